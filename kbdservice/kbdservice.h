@@ -1,0 +1,11 @@
+#ifndef TYPRA_KBDSERVICE_H
+#define TYPRA_KBDSERVICE_H
+
+#include <stdint.h>
+
+// The BIOS keyboard service (INT 16h) as one call: function in AH,
+// subfunction in AL, parameter word in BX. Each platform supplies it; tests
+// link a recording one in its place.
+void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param);
+
+#endif
