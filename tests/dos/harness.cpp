@@ -1,0 +1,196 @@
+// HARNESS.COM: runs TYPRA.COM once for each line of CASES.TXT, with INT 16h
+// hooked and standard output sent to OUTnn.TXT, and writes to RESULTS.TXT a
+// line per case: "nn rc count AX BX AX BX ...", all in hex but nn.
+//
+// A CASES.TXT line is two hex digits of the tail's length byte, one blank,
+// and the tail's text; a carriage return follows the text when it fits.
+#include <stdint.h>
+
+extern "C" {
+extern volatile uint16_t hookcount;
+extern uint16_t hookcalls[];
+void hookinstall();
+void hookremove();
+int dosexec(const char* path, const void* block);
+}
+
+namespace {
+
+constexpr int maxcalls = 16;
+
+struct regs {
+	uint16_t ax, bx, cx, dx;
+};
+
+// INT 21h; false when DOS sets the carry flag.
+bool dos(regs& r)
+{
+	bool carry;
+	asm volatile("int $0x21; setc %0"
+		     : "=qm"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+		     :
+		     : "cc", "memory");
+	return !carry;
+}
+
+uint16_t offset(const void* p)
+{
+	return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+uint16_t codesegment()
+{
+	uint16_t cs;
+	asm("mov %%cs, %0" : "=r"(cs));
+	return cs;
+}
+
+int open(const char* name)
+{
+	regs r{0x3D00, 0, 0, offset(name)};
+	return dos(r) ? r.ax : -1;
+}
+
+int create(const char* name)
+{
+	regs r{0x3C00, 0, 0, offset(name)};
+	return dos(r) ? r.ax : -1;
+}
+
+int read(int h, char* buf, uint16_t n)
+{
+	regs r{0x3F00, static_cast<uint16_t>(h), n, offset(buf)};
+	return dos(r) ? r.ax : -1;
+}
+
+void write(int h, const char* buf, uint16_t n)
+{
+	regs r{0x4000, static_cast<uint16_t>(h), n, offset(buf)};
+	dos(r);
+}
+
+void close(int h)
+{
+	regs r{0x3E00, static_cast<uint16_t>(h), 0, 0};
+	dos(r);
+}
+
+int dup(int h)
+{
+	regs r{0x4500, static_cast<uint16_t>(h), 0, 0};
+	return dos(r) ? r.ax : -1;
+}
+
+void dup2(int h, int to)
+{
+	regs r{0x4600, static_cast<uint16_t>(h), static_cast<uint16_t>(to), 0};
+	dos(r);
+}
+
+// A .COM owns all memory; give back what lies past our 64 KiB for EXEC.
+void shrink()
+{
+	regs r{0x4A00, 0x1000, 0, 0};
+	asm volatile("int $0x21" : "+a"(r.ax), "+b"(r.bx) : : "cc", "memory");
+}
+
+int hexdigit(char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	return 0;
+}
+
+struct [[gnu::packed]] execblock {
+	uint16_t environment;
+	uint16_t tail[2];
+	uint16_t fcb1[2];
+	uint16_t fcb2[2];
+};
+
+char cases[8192];
+char results[4096];
+unsigned char tail[128];
+uint16_t used;
+
+void put(char c)
+{
+	if (used < sizeof results)
+		results[used++] = c;
+}
+
+void puthex(uint16_t v)
+{
+	for (int shift = 12; shift >= 0; shift -= 4)
+		put("0123456789ABCDEF"[v >> shift & 0xF]);
+}
+
+}  // namespace
+
+int main(int, char**)
+{
+	shrink();
+	const int in = open("CASES.TXT");
+	if (in < 0)
+		return 2;
+	const int size = read(in, cases, sizeof cases - 1);
+	close(in);
+	if (size < 0)
+		return 2;
+
+	const uint16_t cs = codesegment();
+	execblock block{0, {offset(tail), cs}, {0x5C, cs}, {0x6C, cs}};
+	char outname[] = "OUT00.TXT";
+	int n = 0;
+	for (int at = 0; at < size; ++n) {
+		int end = at;
+		while (end < size && cases[end] != '\n')
+			++end;
+		int textend = end > at && cases[end - 1] == '\r' ? end - 1 : end;
+		for (auto& b : tail)
+			b = 0;
+		tail[0] = static_cast<unsigned char>(hexdigit(cases[at]) << 4 | hexdigit(cases[at + 1]));
+		int length = 0;
+		for (int i = at + 3; i < textend && length < 127; ++i)
+			tail[1 + length++] = static_cast<unsigned char>(cases[i]);
+		if (length < 127)
+			tail[1 + length] = '\r';
+		at = end + 1;
+
+		outname[3] = static_cast<char>('0' + n / 10);
+		outname[4] = static_cast<char>('0' + n % 10);
+		const int out = create(outname);
+		const int saved = dup(1);
+		dup2(out, 1);
+		close(out);
+		hookcount = 0;
+		hookinstall();
+		const int rc = dosexec("TYPRA.COM", &block);
+		hookremove();
+		dup2(saved, 1);
+		close(saved);
+
+		put(outname[3]);
+		put(outname[4]);
+		put(' ');
+		puthex(static_cast<uint16_t>(rc));
+		put(' ');
+		puthex(hookcount);
+		for (int i = 0; i < hookcount && i < maxcalls; ++i) {
+			put(' ');
+			puthex(hookcalls[2 * i]);
+			put(' ');
+			puthex(hookcalls[2 * i + 1]);
+		}
+		put('\r');
+		put('\n');
+	}
+	const int h = create("RESULTS.TXT");
+	write(h, results, used);
+	close(h);
+	return 0;
+}
