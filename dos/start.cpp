@@ -16,5 +16,4 @@ int dosargs(const unsigned char* tail)
 {
 	return typra::splittail(tail, text, dosargv);
 }
-
 }

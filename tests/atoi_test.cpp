@@ -21,17 +21,17 @@ const conversion conversions[] = {
 	{"5", 5},
 	{"007", 7},
 	{"32767", 32767},
-	{"32768", -32768},     // 2^15
+	{"32768", -32768},  // 2^15
 	{"65535", -1},
-	{"65536", 0},          // 2^16
+	{"65536", 0},  // 2^16
 	{"65537", 1},
 	{"65540", 4},
-	{"4294967296", 0},     // 2^32 wraps in the accumulator
+	{"4294967296", 0},  // 2^32 wraps in the accumulator
 	{"4294967301", 5},
 	{"99999999999", -6145},  // 99999999999 mod 2^32 = 1215752191
 	{"-1", -1},
-	{"-65535", 1},         // -(2^16 - 1)
-	{"-65532", 4},         // -(2^16 - 4)
+	{"-65535", 1},  // -(2^16 - 1)
+	{"-65532", 4},  // -(2^16 - 4)
 	{"-32769", 32767},
 	{"-4294967295", 1},
 	{"+4", 4},
@@ -48,15 +48,15 @@ const conversion conversions[] = {
 	{"abc", 0},
 	{"-", 0},
 	{" 2", 2},
-	{"\t\n\v\f\r 7", 7},   // the whole white-space set
-	{"\x08" "5", 0},       // backspace is not white space
-	{"\x0e" "5", 0},       // nor is 14
-	{"\x1f" "5", 0},
-	{"\xa0" "5", 0},       // nor bytes of 128 and above
-	{"\x85" "5", 0},
-	{"\xff" "5", 0},
-	{"5\xb9", 5},          // a Latin-1 superscript one is no digit
-	{"\xd9\xa5", 0},       // nor an Arabic-Indic five
+	{"\t\n\v\f\r 7", 7},  // the whole white-space set
+	{"\0105", 0},         // backspace (8) is not white space
+	{"\0165", 0},         // nor is 14
+	{"\0375", 0},         // nor 31
+	{"\2405", 0},         // nor bytes of 128 and above: A0h
+	{"\2055", 0},         // 85h
+	{"\3775", 0},         // FFh
+	{"5\xb9", 5},         // a Latin-1 superscript one is no digit
+	{"\xd9\xa5", 0},      // nor an Arabic-Indic five
 	{"  -\t5", 0},
 };
 

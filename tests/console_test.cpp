@@ -15,8 +15,8 @@ namespace {
 class fakeconsole final : public typra::consoleio {
 public:
 	struct device {
-		int openresult;   // descriptor, or -errno
-		int ioctlerror;   // 0 or errno
+		int openresult;  // descriptor, or -errno
+		int ioctlerror;  // 0 or errno
 		typra::repeat applied;
 	};
 	std::map<std::string, device> devices;
@@ -35,7 +35,7 @@ public:
 	int setrepeat(int fd, typra::repeat& r) override
 	{
 		calls.push_back("set " + std::to_string(fd) + " " + std::to_string(r.delay) + "/" +
-			std::to_string(r.period));
+				std::to_string(r.period));
 		for (const auto& [path, dev] : devices) {
 			if (dev.openresult == fd) {
 				if (dev.ioctlerror == 0)
@@ -74,13 +74,14 @@ TEST(console, controllingterminalfirst)
 TEST(console, fallsbackinorderandclosesevery)
 {
 	fakeconsole io;
-	io.devices["/dev/tty"] = {3, ENOTTY, {}};        // a pseudo-terminal
+	io.devices["/dev/tty"] = {3, ENOTTY, {}};  // a pseudo-terminal
 	io.devices["/dev/tty0"] = {-EACCES, 0, {}};
 	io.devices["/dev/console"] = {5, 0, {500, 33}};
 	const typra::outcome what = typra::applyrepeat(io, fast);
 	EXPECT_TRUE(what.applied);
-	EXPECT_EQ(io.calls, (std::vector<std::string>{"open /dev/tty", "set 3 500/33", "close 3",
-		"open /dev/tty0", "open /dev/console", "set 5 500/33", "close 5"}));
+	EXPECT_EQ(io.calls,
+		(std::vector<std::string>{"open /dev/tty", "set 3 500/33", "close 3",
+			"open /dev/tty0", "open /dev/console", "set 5 500/33", "close 5"}));
 	EXPECT_TRUE(io.open_.empty());
 }
 
@@ -95,13 +96,14 @@ TEST(console, delayzeromeansnokeyboardtookit)
 	EXPECT_EQ(what.tried, 3);
 	EXPECT_EQ(describe(what),
 		"typra: keyboard repeat not changed (/dev/tty: No such device or address; "
-		"/dev/tty0: no keyboard took the setting; /dev/console: no keyboard took the setting)\n");
+		"/dev/tty0: no keyboard took the setting; /dev/console: no keyboard took the "
+		"setting)\n");
 }
 
 TEST(console, deniedsayswhathelps)
 {
 	fakeconsole io;
-	io.devices["/dev/tty"] = {3, EPERM, {}};         // a virtual console of the user's own
+	io.devices["/dev/tty"] = {3, EPERM, {}};  // a virtual console of the user's own
 	io.devices["/dev/tty0"] = {-EACCES, 0, {}};
 	io.devices["/dev/console"] = {-EACCES, 0, {}};
 	const typra::outcome what = typra::applyrepeat(io, fast);

@@ -5,12 +5,9 @@
 namespace {
 
 // Characters a second for rate codes 00h-1Fh, as the PC AT BIOS documents them.
-const double atrates[32] = {
-	30.0, 26.7, 24.0, 21.8, 20.0, 18.5, 17.1, 16.0,
-	15.0, 13.3, 12.0, 10.9, 10.0, 9.2, 8.6, 8.0,
-	7.5, 6.7, 6.0, 5.5, 5.0, 4.6, 4.3, 4.0,
-	3.7, 3.3, 3.0, 2.7, 2.5, 2.3, 2.1, 2.0,
-};
+const double atrates[32] = {30.0, 26.7, 24.0, 21.8, 20.0, 18.5, 17.1, 16.0, 15.0, 13.3, 12.0, 10.9,
+	10.0, 9.2, 8.6, 8.0, 7.5, 6.7, 6.0, 5.5, 5.0, 4.6, 4.3, 4.0, 3.7, 3.3, 3.0, 2.7, 2.5, 2.3,
+	2.1, 2.0};
 
 TEST(decoderepeat, everyratecodegivestheatrate)
 {

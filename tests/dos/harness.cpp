@@ -153,7 +153,8 @@ int main(int, char**)
 		int textend = end > at && cases[end - 1] == '\r' ? end - 1 : end;
 		for (auto& b : tail)
 			b = 0;
-		tail[0] = static_cast<unsigned char>(hexdigit(cases[at]) << 4 | hexdigit(cases[at + 1]));
+		tail[0] = static_cast<unsigned char>(
+			hexdigit(cases[at]) << 4 | hexdigit(cases[at + 1]));
 		int length = 0;
 		for (int i = at + 3; i < textend && length < 127; ++i)
 			tail[1 + length++] = static_cast<unsigned char>(cases[i]);

@@ -60,7 +60,8 @@ bool capsets(bool ambient)
 	}
 	if (syscall(SYS_capset, &head, data) < 0)
 		return false;
-	return !ambient || prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_TTY_CONFIG, 0, 0) == 0;
+	return !ambient ||
+	       prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_TTY_CONFIG, 0, 0) == 0;
 }
 
 int as(int argc, char** argv)
@@ -108,6 +109,8 @@ int main(int argc, char** argv)
 		return setcap(argv[2]);
 	if (argc >= 4 && std::strcmp(argv[1], "as") == 0)
 		return as(argc, argv);
-	std::fputs("usage: kbdrep get | set DELAY PERIOD | setcap FILE | as UID [-t TTY] [-a] PROGRAM ARGS...\n", stderr);
+	std::fputs("usage: kbdrep get | set DELAY PERIOD | setcap FILE | as UID [-t TTY] [-a] "
+		   "PROGRAM ARGS...\n",
+		stderr);
 	return 2;
 }
