@@ -24,5 +24,5 @@ void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
 		return;
 	char line[512];
 	const size_t n = typra::describe(what, line, sizeof line);
-	fwrite(line, 1, n, stderr);
+	static_cast<void>(fwrite(line, 1, n, stderr));
 }

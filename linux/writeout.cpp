@@ -10,6 +10,7 @@ void writeout(const char* text)
 	// before the preset is applied; a file or pipe gets it at exit.
 	struct stat st;
 	if (fstat(STDOUT_FILENO, &st) == 0 && S_ISCHR(st.st_mode))
-		std::setvbuf(stdout, nullptr, _IONBF, 0);
-	std::fputs(text, stdout);
+		static_cast<void>(std::setvbuf(stdout, nullptr, _IONBF, 0));
+	// A failed write goes unnoticed, as everywhere in typra.
+	static_cast<void>(std::fputs(text, stdout));
 }

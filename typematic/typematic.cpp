@@ -21,5 +21,6 @@ void floorit()
 {
 	constexpr uint16_t delay = 0x01;  // 500 ms
 	constexpr uint16_t rate = 0x00;   // 30.0 a second
+	// cppcheck-suppress badBitmaskCheck
 	kbdservice(settypematic, setrateanddelay, delay << 8 | rate);
 }

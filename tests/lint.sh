@@ -1,0 +1,26 @@
+#!/bin/bash
+# Static checks of the project's code: clang-format, clang-tidy, cppcheck.
+# Usage: tests/lint.sh [BUILD] (a configured build folder; default build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+mapfile -t all < <(find cli typematic kbdservice linux dos tests -name '*.cpp' -o -name '*.h' | sort)
+mapfile -t program < <(find cli typematic linux dos -name '*.cpp' | sort)
+mapfile -t tests < <(find tests -name '*.cpp' ! -path 'tests/fuzz/*' | sort)
+
+clang-format --dry-run --Werror "${all[@]}"
+
+# clang doesn't take one of the DOS build's gcc flags; the rest it reads as is.
+mkdir -p build-lint
+sed 's/ -mpreferred-stack-boundary=2//g' "$build/compile_commands.json" >build-lint/compile_commands.json
+clang-tidy -p build-lint --quiet "${program[@]}" 2>/dev/null
+clang-tidy -p build-lint --quiet --warnings-as-errors='*' \
+	--checks='-*,bugprone-*,clang-analyzer-*,performance-*,-bugprone-easily-swappable-parameters' \
+	"${tests[@]}" 2>/dev/null
+
+cppcheck --std=c++17 --enable=warning,style,performance,portability --error-exitcode=1 \
+	--inline-suppr --suppress=missingIncludeSystem --suppress=unusedStructMember --suppress=useStlAlgorithm \
+	--library=googletest --quiet -I . cli typematic kbdservice linux dos tests
+
+echo "lint: clean"
