@@ -31,7 +31,7 @@ const char* reason(int error)
 	if (error == nokeyboard)
 		return "no keyboard took the setting";
 	if (error == ENOTTY)
-		return "not a console";
+		return "not a virtual console";
 	return strerror(error);
 }
 

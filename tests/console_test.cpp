@@ -90,14 +90,13 @@ TEST(console, delayzeromeansnokeyboardtookit)
 	fakeconsole io;
 	io.devices["/dev/tty"] = {-ENXIO, 0, {}};
 	io.devices["/dev/tty0"] = {4, 0, {0, 0}};
-	io.devices["/dev/console"] = {5, 0, {0, 0}};
+	io.devices["/dev/console"] = {5, ENOTTY, {}};  // a serial console
 	const typra::outcome what = typra::applyrepeat(io, fast);
 	EXPECT_FALSE(what.applied);
 	EXPECT_EQ(what.tried, 3);
 	EXPECT_EQ(describe(what),
 		"typra: keyboard repeat not changed (/dev/tty: No such device or address; "
-		"/dev/tty0: no keyboard took the setting; /dev/console: no keyboard took the "
-		"setting)\n");
+		"/dev/tty0: no keyboard took the setting; /dev/console: not a virtual console)\n");
 }
 
 TEST(console, deniedsayswhathelps)
