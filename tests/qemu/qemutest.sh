@@ -50,7 +50,7 @@ chmod 755 "$root/init" "$root/typra" "$root/bin/kbdrep"
 
 timeout 240 qemu-system-x86_64 -accel tcg -m 256 -nographic -no-reboot \
 	-kernel "$cache/vmlinuz" -initrd "$work/initrd.gz" \
-	-append "console=ttyS0 quiet panic=-1 rdinit=/init" </dev/null >"$work/console.log" 2>&1
+	-append "console=ttyS0 quiet panic=-1" </dev/null >"$work/console.log" 2>&1
 status=$?
 tr -d '\r' <"$work/console.log" | grep -E '^(ok |FAIL |qemu: )|capability for the user' 
 summary=$(tr -d '\r' <"$work/console.log" | grep -E '^qemu: [0-9]+ passed, [0-9]+ failed$')
