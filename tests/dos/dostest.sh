@@ -30,7 +30,7 @@ while IFS='|' read -r name tail kind length; do
 	kinds+=("$kind")
 done <"$table"
 
-# Two runs through the DOS shell itself, with its own redirection.
+# Three runs through the DOS shell itself, with its own redirection.
 printf 'HARNESS.COM\r\nTYPRA.COM 5 > SHELL1.TXT\r\nTYPRA 1 > SHELL2.TXT\r\nTYPRA > SHELL3.TXT\r\nexit\r\n' >"$dir/RUN.BAT"
 
 mkdir "$dir/home"

@@ -91,7 +91,7 @@ void dup2(int h, int to)
 void shrink()
 {
 	regs r{0x4A00, 0x1000, 0, 0};
-	asm volatile("int $0x21" : "+a"(r.ax), "+b"(r.bx) : : "cc", "memory");
+	dos(r);
 }
 
 int hexdigit(char c)

@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	std::unique_ptr<unsigned char[]> tail(new unsigned char[1 + length]);
 	for (size_t i = 0; i <= length; ++i)
 		tail[i] = i < size ? data[i] : '\r';
-	tail[0] = data[0];
 
 	// The output buffers on the heap at their exact sizes, for the same reason.
 	std::unique_ptr<char[][typra::tailtext]> textbuf(new char[1][typra::tailtext]);
