@@ -2,14 +2,6 @@
 
 #include "kbdservice/kbdservice.h"
 
-namespace {
-
-// INT 16h AH=03h AL=05h: set typematic rate and delay, BH=delay, BL=rate.
-constexpr uint8_t settypematic = 0x03;
-constexpr uint8_t setrateanddelay = 0x05;
-
-}  // namespace
-
 void killspeed()
 {
 	constexpr uint16_t delay = 0x01;  // 500 ms
