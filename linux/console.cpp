@@ -1,5 +1,7 @@
 #include "linux/console.h"
 
+#include "linux/consoleio.h"
+
 #include <errno.h>
 #include <string.h>
 
@@ -37,10 +39,12 @@ const char* reason(int error)
 
 }  // namespace
 
-outcome applyrepeat(consoleio& io, repeat wanted)
+outcome applyrepeat(consoleio& io, repeat wanted, bool fallbacks)
 {
 	outcome result{};
 	for (const char* path : devices) {
+		if (result.tried > 0 && !fallbacks)
+			break;
 		attempt& a = result.attempts[result.tried++];
 		a.path = path;
 		const int fd = io.open(path);
@@ -61,13 +65,12 @@ outcome applyrepeat(consoleio& io, repeat wanted)
 	return result;
 }
 
-size_t describe(const outcome& what, char* line, size_t size)
+size_t describe(const outcome& what, char* detail, size_t size)
 {
 	if (size == 0)
 		return 0;
-	linebuf out(line, size);
+	linebuf out(detail, size);
 	bool denied = false;
-	out.add("typra: keyboard repeat not changed (");
 	for (int i = 0; i < what.tried; ++i) {
 		const attempt& a = what.attempts[i];
 		if (i > 0)
@@ -77,11 +80,29 @@ size_t describe(const outcome& what, char* line, size_t size)
 		out.add(reason(a.error));
 		denied = denied || a.error == EPERM || a.error == EACCES;
 	}
-	out.add(")");
 	if (denied)
 		out.add("; run as root, or grant the executable cap_sys_tty_config with setcap");
-	out.add("\n");
 	return out.used();
 }
+
+namespace {
+
+bool present(const session& s)
+{
+	return s.vt || !s.desktoppresent;
+}
+
+bool apply(const session& s, const setting& want, char* detail, size_t size)
+{
+	systemconsole io;
+	const outcome what = applyrepeat(io, repeat{want.delay, want.period}, !s.desktoppresent);
+	if (!what.applied)
+		describe(what, detail, size);
+	return what.applied;
+}
+
+}  // namespace
+
+const target consoletarget = {"console", false, present, apply};
 
 }  // namespace typra

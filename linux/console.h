@@ -3,9 +3,15 @@
 
 #include <stddef.h>
 
-#include "linux/repeat.h"
+#include "linux/target.h"
 
 namespace typra {
+
+// Key repeat in milliseconds, as KDKBDREP takes it.
+struct repeat {
+	int delay;
+	int period;
+};
 
 // The system calls the console needs, behind an interface so they can be
 // faked in tests. Errors come back as positive errno values.
@@ -36,12 +42,16 @@ struct outcome {
 };
 
 // Sets the repeat on the first console device that takes it: the controlling
-// terminal, then /dev/tty0, then /dev/console.
-outcome applyrepeat(consoleio& io, repeat wanted);
+// terminal, then, with fallbacks, /dev/tty0 and /dev/console.
+outcome applyrepeat(consoleio& io, repeat wanted, bool fallbacks);
 
-// One line for standard error on why nothing was applied and what helps.
-// Returns its length; the text is cut to fit and NUL-terminated.
-size_t describe(const outcome& what, char* line, size_t size);
+// Why nothing was applied and what helps, for the diagnostic. Returns its
+// length; the text is cut to fit and NUL-terminated.
+size_t describe(const outcome& what, char* detail, size_t size);
+
+// The console as a target: present on a virtual console, or anywhere no
+// desktop is.
+extern const target consoletarget;
 
 }  // namespace typra
 

@@ -2,19 +2,18 @@
 
 #include <stdio.h>
 
-#include "linux/console.h"
-#include "linux/consoleio.h"
-#include "linux/repeat.h"
+#include "kbdservice/setting.h"
+#include "linux/target.h"
 
 void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
 {
 	if (function != settypematic || subfunction != setrateanddelay)
 		return;
-	typra::systemconsole io;
-	const typra::outcome what = typra::applyrepeat(io, typra::decoderepeat(param));
-	if (what.applied)
-		return;
-	char line[512];
-	const size_t n = typra::describe(what, line, sizeof line);
-	static_cast<void>(fwrite(line, 1, n, stderr));
+	typra::session s = typra::readsession();
+	const typra::target* chosen[typra::maxtargets];
+	const int n = typra::choose(s, typra::targets, typra::ntargets, chosen);
+	char line[1024];
+	const size_t len = typra::applyall(s, typra::decode(param), chosen, n, line, sizeof line);
+	if (len > 0)
+		static_cast<void>(fwrite(line, 1, len, stderr));
 }

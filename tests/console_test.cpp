@@ -66,8 +66,19 @@ TEST(console, controllingterminalfirst)
 	fakeconsole io;
 	io.devices["/dev/tty"] = {3, 0, {500, 33}};
 	io.devices["/dev/tty0"] = {4, 0, {500, 33}};
-	const typra::outcome what = typra::applyrepeat(io, fast);
+	const typra::outcome what = typra::applyrepeat(io, fast, true);
 	EXPECT_TRUE(what.applied);
+	EXPECT_EQ(io.calls, (std::vector<std::string>{"open /dev/tty", "set 3 500/33", "close 3"}));
+}
+
+// Under a desktop only the controlling terminal is the console's.
+TEST(console, nofallbackswithoutleave)
+{
+	fakeconsole io;
+	io.devices["/dev/tty"] = {3, ENOTTY, {}};
+	io.devices["/dev/tty0"] = {4, 0, {500, 33}};
+	const typra::outcome what = typra::applyrepeat(io, fast, false);
+	EXPECT_FALSE(what.applied);
 	EXPECT_EQ(io.calls, (std::vector<std::string>{"open /dev/tty", "set 3 500/33", "close 3"}));
 }
 
@@ -77,7 +88,7 @@ TEST(console, fallsbackinorderandclosesevery)
 	io.devices["/dev/tty"] = {3, ENOTTY, {}};  // a pseudo-terminal
 	io.devices["/dev/tty0"] = {-EACCES, 0, {}};
 	io.devices["/dev/console"] = {5, 0, {500, 33}};
-	const typra::outcome what = typra::applyrepeat(io, fast);
+	const typra::outcome what = typra::applyrepeat(io, fast, true);
 	EXPECT_TRUE(what.applied);
 	EXPECT_EQ(io.calls,
 		(std::vector<std::string>{"open /dev/tty", "set 3 500/33", "close 3",
@@ -91,12 +102,12 @@ TEST(console, delayzeromeansnokeyboardtookit)
 	io.devices["/dev/tty"] = {-ENXIO, 0, {}};
 	io.devices["/dev/tty0"] = {4, 0, {0, 0}};
 	io.devices["/dev/console"] = {5, ENOTTY, {}};  // a serial console
-	const typra::outcome what = typra::applyrepeat(io, fast);
+	const typra::outcome what = typra::applyrepeat(io, fast, true);
 	EXPECT_FALSE(what.applied);
 	EXPECT_EQ(what.tried, 3);
 	EXPECT_EQ(describe(what),
-		"typra: keyboard repeat not changed (/dev/tty: No such device or address; "
-		"/dev/tty0: no keyboard took the setting; /dev/console: not a virtual console)\n");
+		"/dev/tty: No such device or address; "
+		"/dev/tty0: no keyboard took the setting; /dev/console: not a virtual console");
 }
 
 TEST(console, deniedsayswhathelps)
@@ -105,32 +116,32 @@ TEST(console, deniedsayswhathelps)
 	io.devices["/dev/tty"] = {3, EPERM, {}};  // a virtual console of the user's own
 	io.devices["/dev/tty0"] = {-EACCES, 0, {}};
 	io.devices["/dev/console"] = {-EACCES, 0, {}};
-	const typra::outcome what = typra::applyrepeat(io, fast);
+	const typra::outcome what = typra::applyrepeat(io, fast, true);
 	EXPECT_FALSE(what.applied);
 	EXPECT_TRUE(io.open_.empty());
 	EXPECT_EQ(describe(what),
-		"typra: keyboard repeat not changed (/dev/tty: Operation not permitted; "
-		"/dev/tty0: Permission denied; /dev/console: Permission denied); "
-		"run as root, or grant the executable cap_sys_tty_config with setcap\n");
+		"/dev/tty: Operation not permitted; "
+		"/dev/tty0: Permission denied; /dev/console: Permission denied; "
+		"run as root, or grant the executable cap_sys_tty_config with setcap");
 }
 
 TEST(console, nodevicesatall)
 {
 	fakeconsole io;
-	const typra::outcome what = typra::applyrepeat(io, fast);
+	const typra::outcome what = typra::applyrepeat(io, fast, true);
 	EXPECT_FALSE(what.applied);
 	EXPECT_EQ(describe(what),
-		"typra: keyboard repeat not changed (/dev/tty: No such file or directory; "
-		"/dev/tty0: No such file or directory; /dev/console: No such file or directory)\n");
+		"/dev/tty: No such file or directory; "
+		"/dev/tty0: No such file or directory; /dev/console: No such file or directory");
 }
 
 TEST(console, describecutstofit)
 {
 	fakeconsole io;
-	const typra::outcome what = typra::applyrepeat(io, fast);
+	const typra::outcome what = typra::applyrepeat(io, fast, true);
 	char line[16];
 	EXPECT_EQ(typra::describe(what, line, sizeof line), 15u);
-	EXPECT_STREQ(line, "typra: keyboard");
+	EXPECT_STREQ(line, "/dev/tty: No su");
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#ifndef TYPRA_KBDSERVICE_SETTING_H
+#define TYPRA_KBDSERVICE_SETTING_H
+
+#include <stdint.h>
+
+namespace typra {
+
+// A typematic setting as every back end but the BIOS itself wants it.
+struct setting {
+	int delaycode;   // 0-3, the AT code as given
+	int ratecode;    // 0-31, the AT code as given
+	int delay;       // ms before the first repeat
+	int period;      // ms between repeats
+	int ratetenths;  // repeats a second from the AT table, in tenths: 300 is 30.0
+};
+
+// The INT 16h AX=0305h parameter word: delay code in the high byte, rate
+// code in the low byte.
+setting decode(uint16_t param);
+
+}  // namespace typra
+
+#endif

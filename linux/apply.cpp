@@ -1,0 +1,88 @@
+#include "linux/target.h"
+
+#include <string.h>
+
+namespace typra {
+
+namespace {
+
+class linebuf {
+public:
+	linebuf(char* text, size_t size) : text_(text), size_(size) { text_[0] = '\0'; }
+	void add(const char* s)
+	{
+		while (*s && used_ + 1 < size_)
+			text_[used_++] = *s++;
+		text_[used_] = '\0';
+	}
+	size_t used() const { return used_; }
+
+private:
+	char* text_;
+	size_t size_;
+	size_t used_ = 0;
+};
+
+}  // namespace
+
+int choose(session& s, const target* const* table, int n, const target** chosen)
+{
+	s.desktoppresent = false;
+	for (int i = 0; i < n; ++i)
+		s.desktoppresent = s.desktoppresent || (table[i]->desktop && table[i]->present(s));
+	int k = 0;
+	for (int i = 0; i < n && k < maxtargets; ++i)
+		if (table[i]->present(s))
+			chosen[k++] = table[i];
+	return k;
+}
+
+size_t applyall(const session& s, const setting& want, const target* const* chosen, int count,
+	char* line, size_t size)
+{
+	const int n = count < maxtargets ? count : maxtargets;
+	if (size < 2)
+		return 0;
+	bool took[maxtargets];
+	char detail[maxtargets][256];
+	bool all = true;
+	for (int i = 0; i < n; ++i) {
+		detail[i][0] = '\0';
+		took[i] = chosen[i]->apply(s, want, detail[i], sizeof detail[i]);
+		all = all && took[i];
+	}
+	if (all) {
+		line[0] = '\0';
+		return 0;
+	}
+	// typra: keyboard repeat not changed: A (why; remedy); B (...); changed: C, D
+	linebuf out(line, size - 1);  // room for the line ending
+	out.add("typra: keyboard repeat not changed: ");
+	const char* sep = "";
+	for (int i = 0; i < n; ++i) {
+		if (took[i])
+			continue;
+		out.add(sep);
+		out.add(chosen[i]->name);
+		if (detail[i][0]) {
+			out.add(" (");
+			out.add(detail[i]);
+			out.add(")");
+		}
+		sep = "; ";
+	}
+	sep = "; changed: ";
+	for (int i = 0; i < n; ++i) {
+		if (!took[i])
+			continue;
+		out.add(sep);
+		out.add(chosen[i]->name);
+		sep = ", ";
+	}
+	const size_t used = out.used();
+	line[used] = '\n';
+	line[used + 1] = '\0';
+	return used + 1;
+}
+
+}  // namespace typra

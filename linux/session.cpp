@@ -1,0 +1,44 @@
+#include "linux/target.h"
+
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace typra {
+
+namespace {
+
+const char* env(const char* name)
+{
+	const char* value = getenv(name);
+	return value && *value ? value : nullptr;
+}
+
+// Only a virtual console answers KDGKBTYPE; it needs no privilege.
+bool vtcontrolling()
+{
+	const int fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	char type = 0;
+	const bool vt = ioctl(fd, KDGKBTYPE, &type) == 0;
+	close(fd);
+	return vt;
+}
+
+}  // namespace
+
+session readsession()
+{
+	session s{};
+	s.display = env("DISPLAY");
+	s.waylanddisplay = env("WAYLAND_DISPLAY");
+	s.desktop = env("XDG_CURRENT_DESKTOP");
+	s.swaysock = env("SWAYSOCK");
+	s.vt = vtcontrolling();
+	return s;
+}
+
+}  // namespace typra

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "linux/target.h"
+
+namespace {
+
+// The environments a user may type in, and the targets typra then tries.
+struct environment {
+	const char* name;
+	typra::session s;
+	std::vector<std::string> tried;
+};
+
+void PrintTo(const environment& e, std::ostream* os)
+{
+	*os << e.name;
+}
+
+const environment environments[] = {
+	{"nothing", {}, {"console"}},
+	{"vt", {nullptr, nullptr, nullptr, nullptr, true, false}, {"console"}},
+};
+
+class choosetest : public testing::TestWithParam<environment> {};
+
+TEST_P(choosetest, triestherighttargets)
+{
+	typra::session s = GetParam().s;
+	const typra::target* chosen[16];
+	const int n = typra::choose(s, typra::targets, typra::ntargets, chosen);
+	std::vector<std::string> names;
+	for (int i = 0; i < n; ++i)
+		names.emplace_back(chosen[i]->name);
+	EXPECT_EQ(names, GetParam().tried);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, choosetest, testing::ValuesIn(environments),
+	[](const testing::TestParamInfo<environment>& info) { return info.param.name; });
+
+// Recording fake targets: each takes the setting or says why not.
+std::vector<std::string> applied;
+
+template <bool takes>
+bool fakeapply(const typra::session&, const typra::setting& want, char* detail, size_t size)
+{
+	applied.push_back(std::to_string(want.delay) + "/" + std::to_string(want.period));
+	if (!takes)
+		std::strncpy(detail, "it said no; try again", size - 1);
+	return takes;
+}
+
+bool always(const typra::session&)
+{
+	return true;
+}
+
+const typra::target yes1 = {"one", true, always, fakeapply<true>};
+const typra::target yes2 = {"two", true, always, fakeapply<true>};
+const typra::target no1 = {"three", false, always, fakeapply<false>};
+const typra::target no2 = {"four", false, always, fakeapply<false>};
+
+std::string run(std::vector<const typra::target*> chosen, size_t size = 1024)
+{
+	applied.clear();
+	std::vector<char> line(size + 1, 'x');
+	const size_t n = typra::applyall(typra::session{}, typra::decode(0x0100), chosen.data(),
+		static_cast<int>(chosen.size()), line.data(), size);
+	EXPECT_EQ(std::strlen(line.data()), n);
+	return std::string(line.data(), n);
+}
+
+TEST(applyall, silentwheneverytargettookit)
+{
+	EXPECT_EQ(run({&yes1, &yes2}), "");
+	EXPECT_EQ(applied, (std::vector<std::string>{"500/33", "500/33"}));
+}
+
+TEST(applyall, everytargetgetsthesettingevenafterafailure)
+{
+	run({&no1, &yes1, &no2});
+	EXPECT_EQ(applied.size(), 3u);
+}
+
+TEST(applyall, namesthefailedwithcausesandthenthechanged)
+{
+	EXPECT_EQ(run({&yes1, &no1, &yes2, &no2}),
+		"typra: keyboard repeat not changed: three (it said no; try again); "
+		"four (it said no; try again); changed: one, two\n");
+	EXPECT_EQ(
+		run({&no1}), "typra: keyboard repeat not changed: three (it said no; try again)\n");
+}
+
+TEST(applyall, alinecuttofitstillendsthere)
+{
+	EXPECT_EQ(run({&no1}, 12), "typra: key\n");
+}
+
+}  // namespace
