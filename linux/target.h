@@ -14,6 +14,7 @@ struct session {
 	const char* waylanddisplay;  // WAYLAND_DISPLAY
 	const char* desktop;         // XDG_CURRENT_DESKTOP
 	const char* swaysock;        // SWAYSOCK
+	const char* compositor;      // name of the process serving the Wayland socket, if known
 	bool vt;                     // the controlling terminal is a virtual console
 	bool desktoppresent;         // some desktop target is present; set by choose()
 };

@@ -22,7 +22,7 @@ void PrintTo(const environment& e, std::ostream* os)
 
 const environment environments[] = {
 	{"nothing", {}, {"console"}},
-	{"vt", {nullptr, nullptr, nullptr, nullptr, true, false}, {"console"}},
+	{"vt", {nullptr, nullptr, nullptr, nullptr, nullptr, true, false}, {"console"}},
 };
 
 class choosetest : public testing::TestWithParam<environment> {};
