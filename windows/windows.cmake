@@ -4,8 +4,11 @@
 add_library(typrawindows STATIC ${CMAKE_CURRENT_LIST_DIR}/apply.cpp)
 target_link_libraries(typrawindows PUBLIC typrasetting)
 
+option(TYPRA_WINDOWS "Cross-build typra.exe when mingw-w64 is installed" ON)
 find_program(TYPRA_MINGW_CXX x86_64-w64-mingw32-g++)
-if(TYPRA_MINGW_CXX)
+if(NOT TYPRA_WINDOWS)
+	message(STATUS "Windows: skipped (TYPRA_WINDOWS=OFF)")
+elseif(TYPRA_MINGW_CXX)
 	include(ExternalProject)
 	ExternalProject_Add(typraexe
 		SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}
