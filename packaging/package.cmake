@@ -26,10 +26,13 @@ install(FILES ${typra.1_installed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${TYPRA_PACKAGING_DIR}/copyright ${changelog_installed}
 	DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# Static on purpose (linux/CMakeLists.txt): tell lintian so.
+# Static on purpose (linux/CMakeLists.txt): tell lintian so, in the
+# package and other installs to /usr, not under /usr/local.
 if(TYPRA_STATIC)
-	install(FILES ${TYPRA_PACKAGING_DIR}/lintian-overrides
-		DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME typra)
+	install(CODE "if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+		file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
+			TYPE FILE RENAME typra FILES \"${TYPRA_PACKAGING_DIR}/lintian-overrides\")
+	endif()")
 endif()
 
 # The changelog's first entry names the version being packaged.
@@ -66,7 +69,7 @@ if(TYPRA_DOS)
 		"The package also holds the DOS build, /usr/share/typra/TYPRA.COM.")
 endif()
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
-# Everything installed goes in: no component list to leave a part out.
+# Everything installed goes in: no component list to leave anything out.
 set(CPACK_STRIP_FILES ON)
 # llvm-strip 14 fails on a static glibc executable (it rejects its
 # .rela.plt) and the install goes on with the file unstripped.

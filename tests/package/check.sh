@@ -11,12 +11,12 @@ unavailable() {
 		echo "FAIL: $*" >&2
 		exit 1
 	fi
-	echo "SKIP: $* (tests/run installs what this test needs)" >&2
+	echo "SKIP: $*" >&2
 	exit 77
 }
-command -v dpkg-deb >/dev/null || unavailable "dpkg-deb is not installed"
-command -v lintian >/dev/null || unavailable "lintian is not installed"
-command -v readelf >/dev/null || unavailable "readelf is not installed"
+command -v dpkg-deb >/dev/null || unavailable "dpkg-deb is not installed (tests/run installs it)"
+command -v lintian >/dev/null || unavailable "lintian is not installed (tests/run installs it)"
+command -v readelf >/dev/null || unavailable "readelf is not installed (tests/run installs it)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

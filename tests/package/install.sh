@@ -12,11 +12,11 @@ unavailable() {
 		echo "FAIL: $*" >&2
 		exit 1
 	fi
-	echo "SKIP: $* (tests/run installs what this test needs)" >&2
+	echo "SKIP: $*" >&2
 	exit 77
 }
-[ "$(id -u)" = 0 ] || unavailable "chroot needs root"
-command -v debootstrap >/dev/null || unavailable "debootstrap is not installed"
+[ "$(id -u)" = 0 ] || unavailable "chroot needs root (run the tests as root)"
+command -v debootstrap >/dev/null || unavailable "debootstrap is not installed (tests/run installs it)"
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 [ -n "$codename" ] || unavailable "no VERSION_CODENAME in /etc/os-release"
 
