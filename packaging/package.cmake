@@ -68,8 +68,8 @@ if(TYPRA_DOS)
 	string(APPEND CPACK_PACKAGE_DESCRIPTION "\n\n"
 		"The package also holds the DOS build, /usr/share/typra/TYPRA.COM.")
 endif()
+# Everything installed goes in (one package, every component), stripped.
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
-# Everything installed goes in: no component list to leave anything out.
 set(CPACK_STRIP_FILES ON)
 # llvm-strip 14 fails on a static glibc executable (it rejects its
 # .rela.plt) and the install goes on with the file unstripped.
