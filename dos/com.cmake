@@ -1,12 +1,18 @@
 # add_com(): 16-bit real-mode code for a 386, laid out as a flat .COM image
 # by our own linker script.
 set(TYPRA_DOS_DIR ${CMAKE_CURRENT_LIST_DIR})
-find_program(TYPRA_LD NAMES ld.bfd ld REQUIRED)
 
+# Sized for a 512-byte sector: -flto inlines across files (each helper has
+# one caller); -Oz; no padding to align the messages; nothing keeps EBX, ESI
+# or EDI across a call, as the start-up keeps nothing in them, so no function
+# saves them; no code hoisting, which here only lengthens live ranges into
+# spills.
 set(TYPRA_DOS_FLAGS -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
 	-fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector
-	-Os -fomit-frame-pointer -mregparm=3 -mpreferred-stack-boundary=2
-	-ffunction-sections -fdata-sections -fno-threadsafe-statics)
+	-Oz -fomit-frame-pointer -mregparm=3 -mpreferred-stack-boundary=2
+	-ffunction-sections -fdata-sections -fno-threadsafe-statics
+	-flto -malign-data=abi -fcall-used-ebx -fcall-used-esi -fcall-used-edi
+	-fno-code-hoisting)
 
 # add_com(NAME FILE LIMIT sources...): links the sources with our start-up
 # into FILE, which may be at most LIMIT bytes. Arguments pass in EAX, EDX,
@@ -18,7 +24,8 @@ function(add_com name file limit)
 	target_compile_options(${name}objs PRIVATE ${TYPRA_DOS_FLAGS})
 	set(script ${TYPRA_DOS_DIR}/com.ld)
 	add_custom_command(OUTPUT ${file}
-		COMMAND ${TYPRA_LD} -m elf_i386 -T ${script} --gc-sections -o ${file}
+		COMMAND ${CMAKE_CXX_COMPILER} ${TYPRA_DOS_FLAGS} -nostdlib -static
+			-Wl,-T,${script} -Wl,--gc-sections -Wl,--build-id=none -o ${file}
 			$<TARGET_OBJECTS:${name}objs>
 		COMMAND ${CMAKE_COMMAND} -DFILE=${file} -DLIMIT=${limit}
 			-P ${TYPRA_DOS_DIR}/comsize.cmake
