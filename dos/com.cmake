@@ -2,21 +2,23 @@
 # by our own linker script.
 set(TYPRA_DOS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# Sized for a 512-byte sector: -flto inlines across files (each helper has
-# one caller); -Oz; no padding to align the messages; nothing keeps EBX, ESI
-# or EDI across a call, as the start-up keeps nothing in them, so no function
-# saves them; no code hoisting, which here only lengthens live ranges into
-# spills.
+# Sized for one 512-byte sector. -flto inlines across files (most helpers
+# have one caller). -malign-data=abi: no padding before the messages.
+# -fcall-used-*: nothing keeps EBX, ESI or EDI across a call (the start-up
+# keeps nothing in them), so no function saves them. No code hoisting: here
+# it only stretches live ranges into spills. No if-conversion: without CMOV
+# (a 386) it trades a short branch for longer flag arithmetic.
 set(TYPRA_DOS_FLAGS -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
 	-fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector
 	-Oz -fomit-frame-pointer -mregparm=3 -mpreferred-stack-boundary=2
 	-ffunction-sections -fdata-sections -fno-threadsafe-statics
 	-flto -malign-data=abi -fcall-used-ebx -fcall-used-esi -fcall-used-edi
-	-fno-code-hoisting)
+	-fno-code-hoisting -fno-if-conversion)
 
 # add_com(NAME FILE LIMIT sources...): links the sources with our start-up
 # into FILE, which may be at most LIMIT bytes. Arguments pass in EAX, EDX,
-# ECX (-mregparm=3), in assembly too.
+# ECX (-mregparm=3), in assembly too, and a call may change any register
+# but ESP and EBP.
 function(add_com name file limit)
 	add_library(${name}objs OBJECT ${TYPRA_DOS_DIR}/start.S
 		${TYPRA_DOS_DIR}/start.cpp ${TYPRA_DOS_DIR}/tail.cpp ${ARGN})

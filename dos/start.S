@@ -7,15 +7,14 @@ _start:
 	   Try to set FLAGS bits 12-14: an 8086/186 reads bits 12-15 back set,
 	   a 286 in real mode reads them clear, a 386 keeps bit 15 clear and
 	   lets some of 12-14 change. */
+	pushf				/* DOS's own flags, restored after the test */
 	pushf
-	pop	%bx
-	mov	%bx, %ax
+	pop	%ax
 	or	$0x70, %ah
 	push	%ax
 	popf
 	pushf
 	pop	%ax
-	push	%bx
 	popf
 	and	$0xf0, %ah
 	jz	old
@@ -33,6 +32,7 @@ _start:
 	calll	dosargs
 	mov	$dosargv, %edx
 	calll	main
+exit:
 	mov	$0x4c, %ah		/* INT 21h AH=4Ch: exit, AL = status */
 	int	$0x21
 
@@ -42,8 +42,8 @@ old:
 	mov	$oldlen, %cx
 	mov	$oldmsg, %dx
 	int	$0x21
-	mov	$0x4c01, %ax
-	int	$0x21
+	mov	$1, %al
+	jmp	exit
 
 oldmsg:	.ascii	"typra: needs a 386 or later\r\n"
 	.set	oldlen, . - oldmsg
