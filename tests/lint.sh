@@ -12,9 +12,10 @@ mapfile -t tests < <(find tests -name '*.cpp' ! -path 'tests/fuzz/*' ! -name rea
 
 clang-format --dry-run --Werror "${all[@]}"
 
-# clang doesn't take one of the DOS build's gcc flags; the rest it reads as is.
+# clang doesn't take some of the DOS build's gcc flags; the rest it reads as is.
 mkdir -p build-lint
-sed 's/ -mpreferred-stack-boundary=2//g' "$build/compile_commands.json" >build-lint/compile_commands.json
+sed -E 's/ -(mpreferred-stack-boundary=2|malign-data=abi|fcall-used-e(bx|si|di)|fno-code-hoisting|fno-if-conversion)//g' \
+	"$build/compile_commands.json" >build-lint/compile_commands.json
 clang-tidy -p build-lint --quiet "${program[@]}" 2>/dev/null
 clang-tidy -p build-lint --quiet --warnings-as-errors='*' \
 	--checks='-*,bugprone-*,clang-analyzer-*,performance-*,-bugprone-easily-swappable-parameters' \
