@@ -22,7 +22,7 @@ int systempeer::peer(const char* path)
 int systempeer::comm(int pid, char* name, size_t size)
 {
 	char path[32];
-	snprintf(path, sizeof path, "/proc/%d/comm", pid);
+	static_cast<void>(snprintf(path, sizeof path, "/proc/%d/comm", pid));
 	const int fd = open(path, O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
 		return errno;

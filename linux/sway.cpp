@@ -40,9 +40,9 @@ private:
 };
 
 // A cursor over JSON text: just enough to walk sway's replies.
-class json {
+class cursor {
 public:
-	json(const char* text, size_t len) : p_(text), end_(text + len) {}
+	cursor(const char* text, size_t len) : p_(text), end_(text + len) {}
 	bool eat(char c)
 	{
 		space();
@@ -87,26 +87,29 @@ public:
 		p_ += n;
 		return true;
 	}
-	// Any value, skipped.
+	// Any value, skipped: a container to its matching close, strings whole.
 	bool skip()
 	{
 		space();
-		if (p_ >= end_)
-			return false;
-		if (*p_ == '"')
+		if (p_ < end_ && *p_ == '"')
 			return string(nullptr, 0);
-		if (*p_ == '[' || *p_ == '{') {
-			const char close = *p_ == '[' ? ']' : '}';
-			++p_;
-			if (eat(close))
-				return true;
-			do {
-				if (close == '}' && !(string(nullptr, 0) && eat(':')))
-					return false;
-				if (!skip())
-					return false;
-			} while (eat(','));
-			return eat(close);
+		if (p_ < end_ && (*p_ == '[' || *p_ == '{')) {
+			int depth = 0;
+			while (p_ < end_) {
+				if (*p_ == '"') {
+					if (!string(nullptr, 0))
+						return false;
+					continue;
+				}
+				if (*p_ == '[' || *p_ == '{')
+					++depth;
+				else if (*p_ == ']' || *p_ == '}')
+					--depth;
+				++p_;
+				if (depth == 0)
+					return true;
+			}
+			return false;
 		}
 		const char* start = p_;
 		while (p_ < end_ && strchr(",]} \t\r\n", *p_) == nullptr)
@@ -203,50 +206,60 @@ size_t swaycommands(const setting& want, char* out, size_t size)
 	return text.full() ? 0 : text.used();
 }
 
-i3reply i3parse(const char* text, size_t len, char* error, size_t size)
+namespace {
+
+// One result object: false when it isn't one.
+bool result(cursor& in, bool& success, char* why, size_t size)
 {
-	i3reply r{0, 0};
+	success = false;
+	if (!in.eat('{'))
+		return false;
+	if (in.eat('}'))
+		return true;
+	do {
+		char key[16];
+		if (!in.string(key, sizeof key) || !in.eat(':'))
+			return false;
+		bool ok = true;
+		if (strcmp(key, "success") == 0) {
+			success = in.literal("true");
+			ok = success || in.literal("false");
+		} else if (strcmp(key, "error") == 0) {
+			ok = in.string(why, size);
+		} else {
+			ok = in.skip();
+		}
+		if (!ok)
+			return false;
+	} while (in.eat(','));
+	return in.eat('}');
+}
+
+}  // namespace
+
+i3reply i3parse(const char* json, size_t len, char* error, size_t size)
+{
 	if (size > 0)
 		error[0] = '\0';
-	json in(text, len);
+	cursor in(json, len);
 	const i3reply malformed{-1, 0};
+	i3reply r{0, 0};
 	if (!in.eat('['))
 		return malformed;
-	if (!in.eat(']')) {
-		do {
-			if (!in.eat('{'))
-				return malformed;
-			bool success = false;
-			char why[200] = "";
-			if (!in.eat('}')) {
-				do {
-					char key[16];
-					if (!in.string(key, sizeof key) || !in.eat(':'))
-						return malformed;
-					bool ok = true;
-					if (strcmp(key, "success") == 0) {
-						success = in.literal("true");
-						ok = success || in.literal("false");
-					} else if (strcmp(key, "error") == 0)
-						ok = in.string(why, sizeof why);
-					else
-						ok = in.skip();
-					if (!ok)
-						return malformed;
-				} while (in.eat(','));
-				if (!in.eat('}'))
-					return malformed;
-			}
-			++r.commands;
-			if (!success && r.failed++ == 0 && size > 0) {
-				strncpy(error, why, size - 1);
-				error[size - 1] = '\0';
-			}
-		} while (in.eat(','));
-		if (!in.eat(']'))
+	if (in.eat(']'))
+		return in.done() ? r : malformed;
+	do {
+		bool success = false;
+		char why[200] = "";
+		if (!result(in, success, why, sizeof why))
 			return malformed;
-	}
-	return in.done() ? r : malformed;
+		++r.commands;
+		if (!success && r.failed++ == 0 && size > 0) {
+			strncpy(error, why, size - 1);
+			error[size - 1] = '\0';
+		}
+	} while (in.eat(','));
+	return in.eat(']') && in.done() ? r : malformed;
 }
 
 bool swayapply(i3io& io, const char* path, const setting& want, char* detail, size_t size)

@@ -32,7 +32,7 @@ bool waylandpresent(const session& s)
 	return s.waylanddisplay && !swaysession(s) && !gnomesession(s) && !kdesession(s);
 }
 
-bool waylandapply(const session& s, const setting&, char* detail, size_t size)
+bool waylandapply(const session& s, const setting& /*want*/, char* detail, size_t size)
 {
 	int error = 0;
 	if (!s.compositor) {

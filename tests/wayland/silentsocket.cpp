@@ -16,7 +16,7 @@ int main(int argc, char** argv)
 		std::fputs("usage: silentsocket PATH\n", stderr);
 		return 2;
 	}
-	std::strcpy(addr.sun_path, argv[1]);
+	std::memcpy(addr.sun_path, argv[1], std::strlen(argv[1]) + 1);
 	const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
 	if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
 		listen(fd, 8) != 0) {
