@@ -23,6 +23,22 @@ void PrintTo(const environment& e, std::ostream* os)
 const environment environments[] = {
 	{"nothing", {}, {"console"}},
 	{"vt", {nullptr, nullptr, nullptr, nullptr, nullptr, true, false}, {"console"}},
+	{"sway", {nullptr, "wayland-1", nullptr, "/run/s.sock", "sway", false, false}, {"sway"}},
+	{"swayfromavt", {nullptr, "wayland-1", nullptr, "/run/s.sock", "sway", true, false},
+		{"sway", "console"}},
+	{"swaycompositorunfound",
+		{nullptr, "wayland-1", nullptr, "/run/s.sock", nullptr, false, false}, {"sway"}},
+	{"swaysockoffwayland", {nullptr, nullptr, nullptr, "/run/s.sock", nullptr, false, false},
+		{"sway"}},
+	{"swaysockinheritedelsewhere",
+		{nullptr, "wayland-1", nullptr, "/run/s.sock", "weston", false, false},
+		{"Wayland"}},
+	{"swaywithoutswaysock", {nullptr, "wayland-1", nullptr, nullptr, "sway", false, false},
+		{"Wayland"}},
+	{"othercompositor", {nullptr, "wayland-1", nullptr, nullptr, "weston", false, false},
+		{"Wayland"}},
+	{"compositorunfound", {nullptr, "wayland-1", nullptr, nullptr, nullptr, false, false},
+		{"Wayland"}},
 };
 
 class choosetest : public testing::TestWithParam<environment> {};

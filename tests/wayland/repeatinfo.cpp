@@ -2,6 +2,7 @@
 // key repeat it announces to clients, "RATE DELAY" (wl_keyboard.repeat_info:
 // repeats a second, ms). Waits up to 5 s for the seat to have a keyboard.
 // Exits 1 when none came.
+#include <poll.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -81,14 +82,22 @@ int main()
 	wl_registry* registry = wl_display_get_registry(display);
 	wl_registry_add_listener(registry, &registrylistener, &st);
 	const double deadline = now() + 5;
-	// Each round trip delivers what the last one asked for: the seat, then its
-	// keyboard, then the keyboard's repeat. A seat may get its keyboard late.
 	while (!st.got && now() < deadline) {
 		if (wl_display_roundtrip(display) < 0)
 			break;
-		if (!st.keyboard)
-			usleep(50000);
+		// cppcheck-suppress knownConditionTrueFalse ; set by the roundtrip's callbacks
+		if (st.got)
+			break;
+		pollfd p{wl_display_get_fd(display), POLLIN, 0};
+		wl_display_flush(display);
+		if (poll(&p, 1, 100) > 0 && wl_display_dispatch(display) < 0)
+			break;
 	}
+	if (st.keyboard)
+		wl_keyboard_destroy(st.keyboard);
+	if (st.seat)
+		wl_seat_destroy(st.seat);
+	wl_registry_destroy(registry);
 	wl_display_disconnect(display);
 	if (!st.got) {
 		std::fputs("repeatinfo: no keyboard announced its repeat\n", stderr);
