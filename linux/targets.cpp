@@ -1,10 +1,14 @@
 #include "linux/target.h"
 
 #include "linux/console.h"
+#include "linux/gnome.h"
+#include "linux/kde.h"
 
 namespace typra {
 
 const target* const targets[] = {
+	&gnometarget,
+	&kdetarget,
 	&consoletarget,
 };
 const int ntargets = sizeof targets / sizeof targets[0];
