@@ -29,32 +29,35 @@ bool present(const session& s)
 	return desktopnamed(s, "KDE") && servedbyoneof(s, compositors, 1);
 }
 
-// Writes each key with the first writer that is installed.
+// Writes each key with the first writer that starts.
 bool write(const char* const values[], char* detail, size_t size)
 {
 	const char* writer = nullptr;
+	text out(detail, size);
 	for (int i = 0; i < nkeys; ++i) {
-		spawned what{};
 		for (const char* w : writers) {
 			if (writer && w != writer)
 				continue;
 			const char* const argv[] = {w, "--file", "kcminputrc", "--group", group,
 				"--key", keys[i], values[i], nullptr};
-			what = run(argv, childms);
-			if (what.error != ENOENT) {
+			const spawned what = run(argv, childms);
+			char why[128];
+			if (describe(w, what, why, sizeof why) == 0) {
 				writer = w;
 				break;
 			}
+			if (what.error == 0 || writer) {
+				copy(detail, size, why);
+				return false;
+			}
+			// Not on PATH, or not to be run: the next one may be.
+			out.add(why);
+			out.add("; ");
 		}
 		if (!writer) {
-			copy(detail, size,
-				"neither kwriteconfig6 nor kwriteconfig5 is installed; install "
-				"KDE's "
-				"configuration tools (Debian: libkf5config-bin)");
+			out.add("install KDE's configuration tools (Debian: libkf5config-bin)");
 			return false;
 		}
-		if (describe(writer, what, detail, size) > 0)
-			return false;
 	}
 	return true;
 }
