@@ -195,6 +195,33 @@ private:
 	size_t at_ = 0;
 };
 
+// One header field; the ones typra reads go into h.
+bool headerfield(reader& r, header& h)
+{
+	uint8_t code = 0;
+	char type[4];
+	if (!r.byte(code) || !r.signature(type, sizeof type))
+		return false;
+	switch (type[0]) {
+	case 'u': {
+		uint32_t v = 0;
+		if (!r.u32(v))
+			return false;
+		if (code == fieldreplyserial)
+			h.replyserial = v;
+		return true;
+	}
+	case 's':
+	case 'o':
+		return r.string(code == fielderrorname ? h.errorname : nullptr, sizeof h.errorname);
+	case 'g':
+		return r.signature(
+			code == fieldsignature ? h.signature : nullptr, sizeof h.signature);
+	default:
+		return false;
+	}
+}
+
 enum class parsed { complete, partial, bad };
 
 parsed parse(const uint8_t* p, size_t n, header& h)
@@ -219,37 +246,9 @@ parsed parse(const uint8_t* p, size_t n, header& h)
 	if (n < h.total)
 		return parsed::partial;
 	const size_t fieldsend = fixedheader + fieldslen;
-	while (r.at() < fieldsend) {
-		uint8_t code = 0;
-		char type[4];
-		if (!r.align(8) || r.at() >= fieldsend)
-			break;
-		if (!r.byte(code) || !r.signature(type, sizeof type))
+	while (r.align(8) && r.at() < fieldsend)
+		if (!headerfield(r, h))
 			return parsed::bad;
-		bool ok = false;
-		switch (type[0]) {
-		case 'u': {
-			uint32_t v = 0;
-			ok = r.u32(v);
-			if (code == fieldreplyserial)
-				h.replyserial = v;
-			break;
-		}
-		case 's':
-		case 'o':
-			ok = r.string(
-				code == fielderrorname ? h.errorname : nullptr, sizeof h.errorname);
-			break;
-		case 'g':
-			ok = r.signature(
-				code == fieldsignature ? h.signature : nullptr, sizeof h.signature);
-			break;
-		default:
-			break;
-		}
-		if (!ok)
-			return parsed::bad;
-	}
 	return parsed::complete;
 }
 

@@ -90,7 +90,7 @@ void entry(gvwriter& w, const char* prefix, const value& v)
 	w.offset(keyend, offsetsize(body, 1));
 }
 
-bool apply(const session&, const setting& want, char* detail, size_t size)
+bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
 {
 	uint8_t changeset[512];
 	const size_t n = gnomechangeset(want, changeset, sizeof changeset);

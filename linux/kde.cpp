@@ -120,7 +120,7 @@ bool notify(char* detail, size_t size)
 	return false;
 }
 
-bool apply(const session&, const setting& want, char* detail, size_t size)
+bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
 {
 	char delay[12];
 	char rate[12];

@@ -15,8 +15,6 @@
 
 #include "linux/text.h"
 
-extern char** environ;
-
 namespace typra {
 
 namespace {

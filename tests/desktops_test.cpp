@@ -166,7 +166,7 @@ public:
 		if (r.size() > 1 && r[0] == '-')
 			return std::stol(r);
 		const size_t k = r.size() < n ? r.size() : n;
-		std::memcpy(p, r.data(), k);
+		r.copy(reinterpret_cast<char*>(p), k);
 		return static_cast<long>(k);
 	}
 	long long now() override { return 0; }
@@ -223,7 +223,7 @@ std::string frombus(
 
 const std::string authok = "OK 1234deadbeef\r\n";
 
-struct exchange {
+struct exchange {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
 	const char* name;
 	const char* address;
 	const char* runtimedir;

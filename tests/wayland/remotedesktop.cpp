@@ -32,8 +32,8 @@ int main()
 	GVariant* created = nullptr;
 	for (int tries = 0; tries < 100 && !created; ++tries) {
 		g_clear_error(&error);
-		created = call(bus, "/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop",
-			"CreateSession", nullptr, &error);
+		created = call(bus, "/org/gnome/Mutter/RemoteDesktop",
+			"org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr, &error);
 		if (!created)
 			g_usleep(50000);
 	}
