@@ -363,7 +363,7 @@ private:
 	busoutcome& out_;
 	long long deadline_;
 	int timeoutms_;
-	uint8_t buf_[bufsize];
+	uint8_t buf_[bufsize] = {};
 	size_t used_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -74,12 +75,46 @@ bool waitfor(pid_t pid, long long deadline, int& status)
 	return true;
 }
 
+// argv[0] on PATH, found here rather than by posix_spawnp: a failed exec
+// in a child then can't pass for the program's own exit status. 0 or errno.
+int lookup(const char* name, char* path, size_t size)
+{
+	if (strchr(name, '/')) {
+		copy(path, size, name);
+		return access(path, X_OK) == 0 ? 0 : errno;
+	}
+	const char* dirs = getenv("PATH");
+	if (!dirs || !*dirs)
+		dirs = "/usr/local/bin:/usr/bin:/bin";
+	int error = ENOENT;
+	for (const char* p = dirs;;) {
+		const char* colon = strchr(p, ':');
+		const size_t len = colon ? static_cast<size_t>(colon - p) : strlen(p);
+		if (len > 0 && len + strlen(name) + 2 <= size) {
+			memcpy(path, p, len);
+			path[len] = '/';
+			strcpy(path + len + 1, name);
+			if (access(path, X_OK) == 0)
+				return 0;
+			if (errno == EACCES)
+				error = EACCES;
+		}
+		if (!colon)
+			return error;
+		p = colon + 1;
+	}
+}
+
 }  // namespace
 
 spawned run(const char* const* argv, int timeoutms)
 {
 	spawned result{};
 	result.timeoutms = timeoutms;
+	char path[512];
+	result.error = lookup(argv[0], path, sizeof path);
+	if (result.error != 0)
+		return result;
 	keepcapabilities();
 	posix_spawn_file_actions_t files;
 	posix_spawnattr_t attr;

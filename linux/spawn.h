@@ -6,7 +6,7 @@
 namespace typra {
 
 struct spawned {
-	int error;      // errno of starting it: ENOENT when it isn't on PATH
+	int error;      // errno of starting it: ENOENT when it isn't on PATH, EACCES
 	bool timedout;  // killed at the deadline
 	int timeoutms;
 	int status;  // as waitpid gives it
