@@ -1,7 +1,10 @@
 #include "linux/gnome.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "linux/dbus.h"
 #include "linux/desktop.h"
@@ -18,6 +21,8 @@ bool present(const session& s)
 {
 	return desktopnamed(s, "GNOME") && servedbyoneof(s, compositors, 2);
 }
+
+const char* const schemapath = "/org/gnome/desktop/peripherals/keyboard/";
 
 struct value {
 	const char* key;
@@ -90,6 +95,121 @@ void entry(gvwriter& w, const char* prefix, const value& v)
 	w.offset(keyend, offsetsize(body, 1));
 }
 
+// GVDB's layout (GLib's gvdb-format.h): a header, then the root hash table:
+// its own header, bloom words, buckets and the items, each key a segment
+// after its parent's.
+constexpr size_t gvdbheader = 24;
+constexpr size_t hashheader = 8;
+constexpr size_t itemsize = 24;
+constexpr uint32_t bloommask = (1u << 27) - 1;  // the top bits are the bloom shift
+constexpr uint32_t noparent = 0xffffffff;
+constexpr int maxdepth = 64;
+
+uint32_t le32(const uint8_t* p)
+{
+	return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+class gvdb {
+public:
+	gvdb(const uint8_t* db, size_t n) : db_(db), n_(n) {}
+
+	bool open()
+	{
+		if (n_ < gvdbheader || memcmp(db_, "GVariant", 8) != 0)
+			return false;
+		const uint32_t start = le32(db_ + 16);
+		const uint32_t end = le32(db_ + 20);
+		if (start > end || end > n_ || end - start < hashheader)
+			return false;
+		const uint64_t words =
+			(le32(db_ + start) & bloommask) + uint64_t{le32(db_ + start + 4)};
+		items_ = start + hashheader + 4 * words;
+		if (items_ > end)
+			return false;
+		count_ = (end - items_) / itemsize;
+		return true;
+	}
+	size_t count() const { return count_; }
+	const uint8_t* item(size_t i) const { return db_ + items_ + i * itemsize; }
+
+	// Item i's whole name is name[0, len).
+	bool named(size_t i, const char* name, size_t len, int depth) const
+	{
+		const uint8_t* it = item(i);
+		const uint32_t parent = le32(it + 4);
+		const uint32_t start = le32(it + 8);
+		const size_t size = it[12] | it[13] << 8;
+		if (depth > maxdepth || start + size > n_ || size > len ||
+			memcmp(db_ + start, name + len - size, size) != 0)
+			return false;
+		if (parent == noparent)
+			return len == size;
+		return parent < count_ && named(parent, name, len - size, depth + 1);
+	}
+
+	// Item i's value: a serialized variant, its data then a NUL and its type.
+	bool value(size_t i, char type, uint32_t& v) const
+	{
+		const uint8_t* it = item(i);
+		const uint32_t start = le32(it + 16);
+		const uint32_t end = le32(it + 20);
+		const size_t size = type == 'u' ? 4 : 1;
+		if (it[14] != 'v' || start > end || end > n_ || end - start != size + 2 ||
+			db_[start + size] != 0 || db_[end - 1] != static_cast<uint8_t>(type))
+			return false;
+		v = size == 4 ? le32(db_ + start) : db_[start];
+		return true;
+	}
+
+private:
+	const uint8_t* db_;
+	size_t n_;
+	size_t items_ = 0;
+	size_t count_ = 0;
+};
+
+// dconf's database holds what typra sent; else the cause in detail.
+bool readback(const value* values, int count, char* detail, size_t size)
+{
+	char path[512];
+	if (!configpath("dconf/user", path, sizeof path)) {
+		copy(detail, size, "dconf took it, but neither XDG_CONFIG_HOME nor HOME is set");
+		return false;
+	}
+	static uint8_t db[1 << 20];
+	const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+	ssize_t n = -1;
+	if (fd >= 0) {
+		n = read(fd, db, sizeof db);
+		close(fd);
+	}
+	text out(detail, size);
+	if (n < 0) {
+		out.add("dconf took it, but ");
+		out.add(path);
+		out.add(": ");
+		out.add(strerror(errno));
+		return false;
+	}
+	for (int i = 0; i < count; ++i) {
+		char key[128];
+		text k(key, sizeof key);
+		k.add(schemapath);
+		k.add(values[i].key);
+		uint32_t held = 0;
+		if (!dconfvalue(db, static_cast<size_t>(n), key, values[i].type, held) ||
+			held != values[i].number) {
+			out.add(path);
+			out.add(" does not hold ");
+			out.add(key);
+			out.add(" after dconf took it");
+			return false;
+		}
+	}
+	return true;
+}
+
 bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
 {
 	uint8_t changeset[512];
@@ -104,8 +224,14 @@ bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
 	dbussocket bus;
 	const busoutcome what = dbusexchange(
 		bus, getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR"), change, busms);
-	if (what.fault == busfault::none)
-		return true;
+	if (what.fault == busfault::none) {
+		const value values[] = {
+			{"repeat", 'b', 1},
+			{"delay", 'u', static_cast<uint32_t>(want.delay)},
+			{"repeat-interval", 'u', static_cast<uint32_t>(want.period)},
+		};
+		return readback(values, 3, detail, size);
+	}
 	text out(detail, size);
 	char cause[200];
 	describe(what, cause, sizeof cause);
@@ -132,13 +258,24 @@ size_t gnomechangeset(const setting& want, uint8_t* out, size_t size)
 	size_t ends[count];
 	for (size_t i = 0; i < count; ++i) {
 		w.align(0, 8);
-		entry(w, "/org/gnome/desktop/peripherals/keyboard/", values[i]);
+		entry(w, schemapath, values[i]);
 		ends[i] = w.used();
 	}
 	const size_t width = offsetsize(w.used(), count);
 	for (const size_t end : ends)
 		w.offset(end, width);
 	return w.ok() ? w.used() : 0;
+}
+
+bool dconfvalue(const uint8_t* db, size_t n, const char* key, char type, uint32_t& value)
+{
+	gvdb table(db, n);
+	if (!table.open())
+		return false;
+	for (size_t i = 0; i < table.count(); ++i)
+		if (table.named(i, key, strlen(key), 0))
+			return table.value(i, type, value);
+	return false;
 }
 
 const target gnometarget = {"GNOME", true, present, apply};

@@ -14,6 +14,11 @@ namespace typra {
 // Returns its size, 0 when it doesn't fit.
 size_t gnomechangeset(const setting& want, uint8_t* out, size_t size);
 
+// The number a key holds in dconf's database, a GVDB file: type 'u' or
+// 'b' (as 0 or 1). False when the key isn't there with that type, or the
+// file isn't a little-endian GVDB file.
+bool dconfvalue(const uint8_t* db, size_t n, const char* key, char type, uint32_t& value);
+
 extern const target gnometarget;
 
 }  // namespace typra
