@@ -116,5 +116,28 @@ else
 	passes=$((passes + 1))
 fi
 
+# GNOME on a bus that has no dconf to start.
+if [ "$DESKTOP" = gnome ]; then
+	cat >"$WORK/bare.conf" <<EOF
+<busconfig><type>session</type><listen>unix:tmpdir=$WORK</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/>
+</policy></busconfig>
+EOF
+	out=$(XDG_CURRENT_DESKTOP=GNOME dbus-run-session --config-file="$WORK/bare.conf" -- \
+		"$bin/typra" 5 2>"$WORK/stderr")
+	rc=$?
+	err=$(grep -v '^dbus-daemon' "$WORK/stderr")
+	got=$("$bin/repeatinfo")
+	want="typra: keyboard repeat not changed: GNOME (org.freedesktop.DBus.Error.ServiceUnknown:"
+	want+=" The name ca.desrt.dconf was not provided by any .service files;"
+	want+=" install dconf (Debian: dconf-service))"
+	if [ "$out" != "flooring it" ] || [ $rc -ne 0 ] || [ "$err" != "$want" ] || [ "$got" != "2 500" ]; then
+		fail "gnome without dconf: stdout '$out', exit $rc, stderr '$err' (want '$want'), repeat $got"
+	else
+		echo "ok gnome without dconf -> $got, and says why"
+		passes=$((passes + 1))
+	fi
+fi
+
 echo "$DESKTOP: $passes passed, $fails failed"
 [ $fails -eq 0 ]
