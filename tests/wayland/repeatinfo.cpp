@@ -92,6 +92,11 @@ int main()
 		if (poll(&p, 1, 100) > 0 && wl_display_dispatch(display) < 0)
 			break;
 	}
+	if (st.keyboard)
+		wl_keyboard_destroy(st.keyboard);
+	if (st.seat)
+		wl_seat_destroy(st.seat);
+	wl_registry_destroy(registry);
 	wl_display_disconnect(display);
 	if (!st.got) {
 		std::fputs("repeatinfo: no keyboard announced its repeat\n", stderr);
