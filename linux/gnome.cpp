@@ -133,19 +133,26 @@ public:
 	size_t count() const { return count_; }
 	const uint8_t* item(size_t i) const { return db_ + items_ + i * itemsize; }
 
-	// Item i's whole name is name[0, len).
-	bool named(size_t i, const char* name, size_t len, int depth) const
+	// Item i's whole name is name[0, len): its segment ends the name, its
+	// parent's the rest.
+	bool named(size_t i, const char* name, size_t len) const
 	{
-		const uint8_t* it = item(i);
-		const uint32_t parent = le32(it + 4);
-		const uint32_t start = le32(it + 8);
-		const size_t size = it[12] | it[13] << 8;
-		if (depth > maxdepth || start + size > n_ || size > len ||
-			memcmp(db_ + start, name + len - size, size) != 0)
-			return false;
-		if (parent == noparent)
-			return len == size;
-		return parent < count_ && named(parent, name, len - size, depth + 1);
+		for (int depth = 0; depth < maxdepth; ++depth) {
+			const uint8_t* it = item(i);
+			const uint32_t parent = le32(it + 4);
+			const uint32_t start = le32(it + 8);
+			const size_t size = it[12] | it[13] << 8;
+			if (start + size > n_ || size > len ||
+				memcmp(db_ + start, name + len - size, size) != 0)
+				return false;
+			len -= size;
+			if (parent == noparent)
+				return len == 0;
+			if (parent >= count_)
+				return false;
+			i = parent;
+		}
+		return false;
 	}
 
 	// Item i's value: a serialized variant, its data then a NUL and its type.
@@ -273,7 +280,7 @@ bool dconfvalue(const uint8_t* db, size_t n, const char* key, char type, uint32_
 	if (!table.open())
 		return false;
 	for (size_t i = 0; i < table.count(); ++i)
-		if (table.named(i, key, strlen(key), 0))
+		if (table.named(i, key, strlen(key)))
 			return table.value(i, type, value);
 	return false;
 }

@@ -90,10 +90,11 @@ int lookup(const char* name, char* path, size_t size)
 	for (const char* p = dirs;;) {
 		const char* colon = strchr(p, ':');
 		const size_t len = colon ? static_cast<size_t>(colon - p) : strlen(p);
-		if (len > 0 && len + strlen(name) + 2 <= size) {
+		const size_t namelen = strlen(name);
+		if (len > 0 && len + namelen + 2 <= size) {
 			memcpy(path, p, len);
 			path[len] = '/';
-			strcpy(path + len + 1, name);
+			memcpy(path + len + 1, name, namelen + 1);
 			if (access(path, X_OK) == 0)
 				return 0;
 			if (errno == EACCES)

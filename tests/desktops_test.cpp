@@ -115,7 +115,7 @@ TEST(gnome, readsTheKeyBackFromDconfsDatabase)
 {
 	const std::vector<uint8_t> db = hex(dconfdb);
 	const std::string k = "/org/gnome/desktop/peripherals/keyboard/";
-	struct {
+	struct {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
 		std::string key;
 		char type;
 		size_t size;
