@@ -57,6 +57,7 @@ TEST_P(choosetest, triestherighttargets)
 	const typra::target* chosen[16];
 	const int n = typra::choose(s, typra::targets, typra::ntargets, chosen);
 	std::vector<std::string> names;
+	names.reserve(n);
 	for (int i = 0; i < n; ++i)
 		names.emplace_back(chosen[i]->name);
 	EXPECT_EQ(names, GetParam().tried);
