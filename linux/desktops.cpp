@@ -1,6 +1,9 @@
 #include "linux/desktops.h"
 
+#include <stdlib.h>
 #include <string.h>
+
+#include "linux/text.h"
 
 namespace typra {
 
@@ -53,6 +56,24 @@ bool gnomesession(const session& s)
 bool kdesession(const session& s)
 {
 	return desktopnamed(s, "KDE") && waylandserved(s, kdecomms);
+}
+
+bool configpath(const char* file, char* path, size_t size)
+{
+	const char* config = getenv("XDG_CONFIG_HOME");
+	const char* home = getenv("HOME");
+	text out(path, size);
+	if (config && *config) {
+		out.add(config);
+	} else if (home && *home) {
+		out.add(home);
+		out.add("/.config");
+	} else {
+		return false;
+	}
+	out.add("/");
+	out.add(file);
+	return true;
 }
 
 }  // namespace typra

@@ -28,6 +28,10 @@ bool swaysession(const session& s);   // SWAYSOCK
 bool gnomesession(const session& s);  // XDG_CURRENT_DESKTOP has GNOME
 bool kdesession(const session& s);    // XDG_CURRENT_DESKTOP has KDE
 
+// $XDG_CONFIG_HOME/file, or $HOME/.config/file, where the desktops keep
+// their settings; false when neither is set.
+bool configpath(const char* file, char* path, size_t size);
+
 }  // namespace typra
 
 #endif

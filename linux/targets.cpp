@@ -1,12 +1,16 @@
 #include "linux/target.h"
 
 #include "linux/console.h"
+#include "linux/gnome.h"
+#include "linux/kde.h"
 #include "linux/sway.h"
 #include "linux/wayland.h"
 
 namespace typra {
 
 const target* const targets[] = {
+	&gnometarget,
+	&kdetarget,
 	&swaytarget,
 	&waylandtarget,
 	&consoletarget,

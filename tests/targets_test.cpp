@@ -39,6 +39,30 @@ const environment environments[] = {
 		{"Wayland"}},
 	{"compositorunfound", {nullptr, "wayland-1", nullptr, nullptr, nullptr, false, false},
 		{"Wayland"}},
+	// GNOME and KDE Plasma: by XDG_CURRENT_DESKTOP, and on Wayland only
+	// when the socket's owner is theirs or unknown.
+	{"gnomeonx11", {":0", nullptr, "GNOME", nullptr, nullptr, false, false}, {"GNOME"}},
+	{"gnomeinalist", {nullptr, nullptr, "ubuntu:GNOME", nullptr, nullptr, false, false},
+		{"GNOME"}},
+	{"gnomeflashbackonly",
+		{nullptr, nullptr, "GNOME-Flashback", nullptr, nullptr, false, false}, {"console"}},
+	{"gnomeshell", {nullptr, "wayland-0", "GNOME", nullptr, "gnome-shell", false, false},
+		{"GNOME"}},
+	{"mutter", {nullptr, "wayland-0", "GNOME", nullptr, "mutter", false, false}, {"GNOME"}},
+	{"gnomeunknowncompositor", {nullptr, "wayland-0", "GNOME", nullptr, nullptr, false, false},
+		{"GNOME"}},
+	{"gnomeunderkwin", {nullptr, "wayland-0", "GNOME", nullptr, "kwin_wayland", false, false},
+		{"Wayland"}},
+	{"gnomeonavt", {nullptr, "wayland-0", "GNOME", nullptr, "gnome-shell", true, false},
+		{"GNOME", "console"}},
+	{"kdeonx11", {":0", nullptr, "KDE", nullptr, nullptr, false, false}, {"KDE Plasma"}},
+	{"kwin", {nullptr, "wayland-0", "KDE", nullptr, "kwin_wayland", false, false},
+		{"KDE Plasma"}},
+	{"kdeundermutter", {nullptr, "wayland-0", "KDE", nullptr, "mutter", false, false},
+		{"Wayland"}},
+	{"kdeinherited", {nullptr, "wayland-0", "KDE:GNOME", nullptr, "gnome-shell", false, false},
+		{"GNOME"}},
+	{"kdelowercase", {nullptr, nullptr, "kde", nullptr, nullptr, false, false}, {"console"}},
 };
 
 class choosetest : public testing::TestWithParam<environment> {};

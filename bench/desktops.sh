@@ -1,0 +1,67 @@
+#!/bin/bash
+# typra 5 beside each desktop's own commands doing the same, paired: GNOME
+# (three `gsettings set`) and KDE Plasma (kwriteconfig5 three times and the
+# KConfig notification through `gdbus emit`). Wall time (hyperfine) and
+# instructions of every process involved (callgrind, children traced), under
+# a session bus of its own with dconf, as an unprivileged user in a
+# temporary HOME. Prints a markdown table.
+# Usage: bench/desktops.sh [BUILD]   (needs hyperfine, valgrind, dbus-run-session)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+if [ -z "${TYPRA_BENCH_INSIDE:-}" ]; then
+	for tool in hyperfine valgrind setpriv dbus-run-session gsettings kwriteconfig5 gdbus; do
+		command -v $tool >/dev/null || { echo "bench: needs $tool" >&2; exit 1; }
+	done
+	work=$(mktemp -d)
+	trap 'rm -rf "$work"' EXIT
+	mkdir -p "$work/home" "$work/run"
+	cp "$build/typra" "$work/typra"  # a copy holds no file capability
+	cp "$0" "$work/desktops.sh"
+	chmod 700 "$work/run"
+	chmod 755 "$work" "$work/typra"
+	asuser=()
+	if [ "$(id -u)" = 0 ]; then
+		chown -R 65534:65534 "$work"
+		asuser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+	fi
+	"${asuser[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" \
+		XDG_RUNTIME_DIR="$work/run" TYPRA_BENCH_INSIDE="$work" \
+		dbus-run-session -- bash "$work/desktops.sh" 2>/dev/null
+	exit
+fi
+
+work=$TYPRA_BENCH_INSIDE
+typra=$work/typra
+k=org.gnome.desktop.peripherals.keyboard
+gnome="gsettings set $k repeat true; gsettings set $k delay 500; gsettings set $k repeat-interval 33"
+kw="kwriteconfig5 --file kcminputrc --group Keyboard --key"
+kde="$kw RepeatDelay 500; $kw RepeatRate 30; $kw KeyRepeat repeat;"
+kde+=" gdbus emit --session --object-path /kcminputrc --signal org.kde.kconfig.notify.ConfigChanged"
+kde+=" \"{'Keyboard': [b'RepeatDelay', b'RepeatRate', b'KeyRepeat']}\""
+gsettings get $k delay >/dev/null  # dconf-service started before timing
+
+instructions() {  # desktop command: every process's log, as typra's children write none
+	rm -rf "$work/vg" && mkdir "$work/vg"
+	XDG_CURRENT_DESKTOP=$1 valgrind --tool=callgrind --trace-children=yes \
+		--callgrind-out-file=/dev/null --log-file="$work/vg/%p" sh -c "$2" >/dev/null 2>&1
+	cat "$work"/vg/* | sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | awk '{ n += $1 } END { print n }'
+}
+
+mean() {  # desktop command...: mean wall time in ms over paired runs
+	XDG_CURRENT_DESKTOP=$1 hyperfine -N --warmup 5 --runs 40 --export-json "$work/t.json" \
+		"${@:2}" >/dev/null 2>&1
+	grep -o '"mean": [0-9.e-]*' "$work/t.json" | awk '{ printf "%.2f\n", $2 * 1000 }'
+}
+
+echo "| desktop | command | mean wall time (ms) | instructions (all processes) |"
+echo "|---|---|---|---|"
+for desktop in GNOME KDE; do
+	if [ $desktop = GNOME ]; then own=$gnome; ownname="three \`gsettings set\`"
+	else own=$kde; ownname="kwriteconfig5 three times, \`gdbus emit\`"; fi
+	mapfile -t t < <(mean $desktop "sh -c '$typra 5 >/dev/null'" "sh -c \"$own\"")
+	echo "| $desktop | \`typra 5\` | ${t[0]} | $(instructions $desktop "$typra 5") |"
+	echo "| $desktop | $ownname | ${t[1]} | $(instructions $desktop "$own") |"
+done
+echo
+echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores; each command through sh -c."

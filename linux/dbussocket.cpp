@@ -1,0 +1,109 @@
+#include "linux/dbus.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace typra {
+
+namespace {
+
+// Waits for fd to be ready for events until deadline: 0, or -errno.
+int ready(int fd, short events, long long deadline, long long now)
+{
+	for (;;) {
+		const long long left = deadline - now;
+		if (left <= 0)
+			return -ETIMEDOUT;
+		pollfd p{fd, events, 0};
+		const int n = poll(&p, 1, static_cast<int>(left));
+		if (n > 0)
+			return 0;
+		if (n == 0)
+			return -ETIMEDOUT;
+		if (errno != EINTR)
+			return -errno;
+		timespec ts;
+		clock_gettime(CLOCK_MONOTONIC, &ts);
+		now = ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+	}
+}
+
+}  // namespace
+
+int dbussocket::connect(const char* name, bool abstract)
+{
+	sockaddr_un addr{};
+	addr.sun_family = AF_UNIX;
+	const size_t len = strlen(name);
+	const size_t offset = abstract ? 1 : 0;  // an abstract name starts with a NUL
+	if (len + offset >= sizeof addr.sun_path)
+		return ENAMETOOLONG;
+	memcpy(addr.sun_path + offset, name, len);
+	fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+	if (fd_ < 0)
+		return errno;
+	const socklen_t size = static_cast<socklen_t>(
+		offsetof(sockaddr_un, sun_path) + offset + len + (abstract ? 0 : 1));
+	// A local stream socket connects at once or fails: EAGAIN is a full backlog.
+	if (::connect(fd_, reinterpret_cast<const sockaddr*>(&addr), size) != 0) {
+		const int error = errno;
+		close();
+		return error;
+	}
+	return 0;
+}
+
+long dbussocket::send(const uint8_t* p, size_t n, long long deadline)
+{
+	for (;;) {
+		const ssize_t k = ::send(fd_, p, n, MSG_NOSIGNAL);
+		if (k >= 0)
+			return k;
+		if (errno != EAGAIN && errno != EINTR)
+			return -errno;
+		const int r = ready(fd_, POLLOUT, deadline, now());
+		if (r < 0)
+			return r;
+	}
+}
+
+long dbussocket::receive(uint8_t* p, size_t n, long long deadline)
+{
+	for (;;) {
+		const ssize_t k = ::recv(fd_, p, n, 0);
+		if (k >= 0)
+			return k;
+		if (errno != EAGAIN && errno != EINTR)
+			return -errno;
+		const int r = ready(fd_, POLLIN, deadline, now());
+		if (r < 0)
+			return r;
+	}
+}
+
+long long dbussocket::now()
+{
+	timespec ts;
+	clock_gettime(CLOCK_MONOTONIC, &ts);
+	return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+unsigned dbussocket::uid()
+{
+	return static_cast<unsigned>(geteuid());
+}
+
+void dbussocket::close()
+{
+	if (fd_ >= 0)
+		::close(fd_);
+	fd_ = -1;
+}
+
+}  // namespace typra

@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "linux/dbus.h"
+#include "linux/gnome.h"
+#include "linux/kde.h"
+#include "linux/spawn.h"
+
+namespace {
+
+std::vector<uint8_t> hex(const char* s)
+{
+	std::vector<uint8_t> out;
+	for (; s[0] && s[1]; s += 2)
+		out.push_back(static_cast<uint8_t>(std::stoi(std::string(s, 2), nullptr, 16)));
+	return out;
+}
+
+// Expected bytes below come from GLib itself: GDBusMessage.to_blob() for the
+// D-Bus messages, GVariant.get_data() for the dconf changeset.
+
+TEST(dbusmessage, asGDBusMarshalsTheMethodCall)
+{
+	const uint8_t body[] = {3, 0, 0, 0, 1, 2, 3};
+	const typra::dbuscall c = {typra::dbusmethodcall, "ca.desrt.dconf",
+		"/ca/desrt/dconf/Writer/user", "ca.desrt.dconf.Writer", "Change", "ay", body,
+		sizeof body};
+	uint8_t out[512];
+	const size_t n = typra::dbusmessage(c, 2, out, sizeof out);
+	EXPECT_EQ(std::vector<uint8_t>(out, out + n),
+		hex("6c01000107000000020000007700000001016f001b0000002f63612f64657372742f64636f6e"
+		    "662f5772697465722f757365720000000000020173001500000063612e64657372742e6463"
+		    "6f6e662e577269746572000000060173000e00000063612e64657372742e64636f6e660000"
+		    "080167000261790003017300060000004368616e6765000003000000010203"));
+}
+
+TEST(dbusmessage, aMessageWithNoBodyEndsOnItsHeadersPadding)
+{
+	const typra::dbuscall c = {typra::dbusmethodcall, "org.freedesktop.DBus",
+		"/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello", nullptr, nullptr, 0};
+	uint8_t out[512];
+	const size_t n = typra::dbusmessage(c, 1, out, sizeof out);
+	EXPECT_EQ(std::vector<uint8_t>(out, out + n),
+		hex("6c01000100000000010000006e00000001016f00150000002f6f72672f667265656465736b74"
+		    "6f702f4442757300000002017300140000006f72672e667265656465736b746f702e444275"
+		    "730000000006017300140000006f72672e667265656465736b746f702e4442757300000000"
+		    "030173000500000048656c6c6f000000"));
+	EXPECT_EQ(typra::dbusmessage(c, 1, out, n - 1), 0u);
+}
+
+TEST(kde, theNotificationIsKConfigsSignal)
+{
+	uint8_t body[256];
+	const size_t bodysize = typra::kdenotifybody(body, sizeof body);
+	const typra::dbuscall c = {typra::dbussignal, nullptr, "/kcminputrc",
+		"org.kde.kconfig.notify", "ConfigChanged", "a{saay}", body, bodysize};
+	uint8_t out[512];
+	const size_t n = typra::dbusmessage(c, 2, out, sizeof out);
+	EXPECT_EQ(std::vector<uint8_t>(out, out + n),
+		hex("6c04010149000000020000005e00000001016f000b0000002f6b636d696e707574726300000000"
+		    "00"
+		    "02017300160000006f72672e6b64652e6b636f6e6669672e6e6f7469667900000801670007617b"
+		    "73"
+		    "6161797d00000000030173000d000000436f6e6669674368616e67656400000041000000000000"
+		    "00"
+		    "080000004b6579626f617264000000002d0000000b00000052657065617444656c6179000a0000"
+		    "00"
+		    "526570656174526174650000090000004b6579526570656174"));
+}
+
+// The changeset's bytes up to repeat-interval's value, then the value, then the tail.
+const char* const changesethead =
+	"2f6f72672f676e6f6d652f6465736b746f702f7065726970686572616c732f6b6579626f6172642f726570"
+	"6561740000010062002f0000002f6f72672f676e6f6d652f6465736b746f702f7065726970686572616c73"
+	"2f6b6579626f6172642f64656c6179000000f40100000075002e2f6f72672f676e6f6d652f6465736b746f"
+	"702f7065726970686572616c732f6b6579626f6172642f7265706561742d696e74657276616c00";
+
+TEST(gnome, theChangesetIsGVariants)
+{
+	struct {
+		uint16_t param;
+		const char* interval;
+	} const cases[] = {{0x0100, "21000000"}, {0x011f, "f4010000"}};
+	for (const auto& c : cases) {
+		uint8_t out[512];
+		const size_t n = typra::gnomechangeset(typra::decode(c.param), out, sizeof out);
+		const std::string want = std::string(changesethead) + c.interval + "007500383570b0";
+		EXPECT_EQ(std::vector<uint8_t>(out, out + n), hex(want.c_str())) << c.interval;
+		EXPECT_EQ(typra::gnomechangeset(typra::decode(c.param), out, n - 1), 0u);
+	}
+}
+
+// A database as dconf-service wrote it for repeat true, delay 500 and
+// repeat-interval 33.
+const char* const dconfdb =
+	"4756617269616e740000000000000000180000001c01000000000028090000000000000002000000"
+	"04000000060000000600000006000000080000000900000009000000b988fdda050000001c010000"
+	"08004c002401000028010000e87e203008000000280100000600760030010000330100003aa682bb"
+	"08000000330100000f007600480100004e0100004b50900b060000004e01000004004c0054010000"
+	"580100007617136d0800000058010000050076006001000066010000b0b724300300000066010000"
+	"06004c006c01000070010000d4b50200ffffffff7001000001004c007401000078010000678a5749"
+	"00000000780100000c004c008401000088010000076e9f42070000008801000009004c0094010000"
+	"a00100006465736b746f702f0700000072657065617400000100627265706561742d696e74657276"
+	"616c0000000000002100000000756f72672f00000500000064656c6179000000f40100000075676e"
+	"6f6d652f000000002f000000030000007065726970686572616c732f080000006b6579626f617264"
+	"2f000000040000000100000002000000";
+
+TEST(gnome, readsTheKeyBackFromDconfsDatabase)
+{
+	const std::vector<uint8_t> db = hex(dconfdb);
+	const std::string k = "/org/gnome/desktop/peripherals/keyboard/";
+	struct {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
+		std::string key;
+		char type;
+		size_t size;
+		bool found;
+		uint32_t value;
+	} const cases[] = {
+		{k + "delay", 'u', db.size(), true, 500},
+		{k + "repeat-interval", 'u', db.size(), true, 33},
+		{k + "repeat", 'b', db.size(), true, 1},
+		{k + "repeat", 'u', db.size(), false, 0},
+		{k + "interval", 'u', db.size(), false, 0},
+		{"/org/gnome/desktop/keyboard/delay", 'u', db.size(), false, 0},
+		{"org/gnome/desktop/peripherals/keyboard/delay", 'u', db.size(), false, 0},
+		{k + "delay", 'u', 200, false, 0},  // cut short
+		{k + "delay", 'u', 20, false, 0},
+	};
+	for (const auto& c : cases) {
+		uint32_t value = 0;
+		EXPECT_EQ(
+			typra::dconfvalue(db.data(), c.size, c.key.c_str(), c.type, value), c.found)
+			<< c.key << " " << c.size;
+		EXPECT_EQ(value, c.value) << c.key;
+	}
+	std::vector<uint8_t> bigendian = db;
+	bigendian[0] = 'r';
+	uint32_t value = 0;
+	EXPECT_FALSE(typra::dconfvalue(
+		bigendian.data(), bigendian.size(), (k + "delay").c_str(), 'u', value));
+}
+
+TEST(kde, theRateIsTheATTablesASecond)
+{
+	struct {
+		int tenths;
+		const char* text;
+	} const cases[] = {{300, "30"}, {20, "2"}, {267, "26.7"}, {109, "10.9"}};
+	for (const auto& c : cases) {
+		char out[16];
+		typra::kderate(c.tenths, out, sizeof out);
+		EXPECT_STREQ(out, c.text);
+	}
+}
+
+TEST(kde, readsTheKeyOfItsGroupBack)
+{
+	struct {
+		const char* ini;
+		bool found;
+		const char* value;
+	} const cases[] = {
+		{"[Keyboard]\nRepeatRate=30\n", true, "30"},
+		{"[Mouse]\nRepeatRate=9\n\n[Keyboard]\nNumLock=2\nRepeatRate = 2 \r\n", true, "2"},
+		{"[Keyboard]\nRepeatRate=9\n[Keyboard][Sub]\nRepeatRate=1\n", true, "9"},
+		{"[Keyboard]\nRepeatRateX=9\nRepeatRate", false, ""},
+		{"[Mouse]\nRepeatRate=30\n", false, ""},
+		{"RepeatRate=30\n", false, ""},
+		{"[Keyboard]\nRepeatRate=26.7", true, "26.7"},  // no final line ending
+		{"[Keyboard]\nRepeatRate=9\nRepeatRate=30\n", true, "30"},
+	};
+	for (const auto& c : cases) {
+		char out[16] = "";
+		EXPECT_EQ(typra::kconfigvalue(c.ini, std::strlen(c.ini), "Keyboard", "RepeatRate",
+				  out, sizeof out),
+			c.found)
+			<< c.ini;
+		if (c.found) {
+			EXPECT_STREQ(out, c.value) << c.ini;
+		}
+	}
+}
+
+// A scripted bus: records what typra connects to and sends, and answers
+// from a list of chunks; -errno chunks stand for a failing receive.
+class fakebus final : public typra::dbustransport {
+public:
+	int connecterror = 0;
+	std::string connected;
+	std::string sent;
+	std::vector<std::string> replies;
+	int received = 0;
+	bool closed = false;
+
+	int connect(const char* name, bool abstract) override
+	{
+		connected = std::string(abstract ? "@" : "") + name;
+		return connecterror;
+	}
+	long send(const uint8_t* p, size_t n, long long) override
+	{
+		sent.append(reinterpret_cast<const char*>(p), n);
+		return static_cast<long>(n);
+	}
+	long receive(uint8_t* p, size_t n, long long) override
+	{
+		if (received >= static_cast<int>(replies.size()))
+			return -ETIMEDOUT;
+		const std::string& r = replies[received++];
+		if (r.size() > 1 && r[0] == '-')
+			return std::stol(r);
+		const size_t k = r.size() < n ? r.size() : n;
+		r.copy(reinterpret_cast<char*>(p), k);
+		return static_cast<long>(k);
+	}
+	long long now() override { return 0; }
+	unsigned uid() override { return 1000; }
+	void close() override { closed = true; }
+};
+
+// A message from the bus: a method return or error to serial, or a signal.
+std::string frombus(
+	uint8_t type, uint32_t replyto, const char* error = nullptr, const char* text = nullptr)
+{
+	uint8_t body[256];
+	typra::dbuswriter b(body, sizeof body);
+	if (text)
+		b.string(text);
+	uint8_t out[512];
+	typra::dbuswriter w(out, sizeof out);
+	w.byte('l');
+	w.byte(type);
+	w.byte(0);
+	w.byte(1);
+	w.u32(static_cast<uint32_t>(b.used()));
+	w.u32(7);
+	const auto fields = w.begin(8);
+	if (replyto) {
+		w.align(8);
+		w.byte(5);
+		w.signature("u");
+		w.u32(replyto);
+	}
+	if (error) {
+		w.align(8);
+		w.byte(4);
+		w.signature("s");
+		w.string(error);
+	}
+	if (text) {
+		w.align(8);
+		w.byte(8);
+		w.signature("g");
+		w.signature("s");
+	}
+	if (type == typra::dbussignal) {
+		w.align(8);
+		w.byte(3);
+		w.signature("s");
+		w.string("NameAcquired");
+	}
+	w.end(fields);
+	w.align(8);
+	w.bytes(body, b.used());
+	return std::string(reinterpret_cast<const char*>(out), w.used());
+}
+
+const std::string authok = "OK 1234deadbeef\r\n";
+
+struct exchange {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
+	const char* name;
+	const char* address;
+	const char* runtimedir;
+	int connecterror;
+	std::vector<std::string> replies;
+	const char* connected;
+	bool ok;
+	const char* detail;
+};
+
+void PrintTo(const exchange& e, std::ostream* os)
+{
+	*os << e.name;
+}
+
+const exchange exchanges[] = {
+	{"replied", nullptr, "/run/user/1000", 0,
+		{authok, frombus(typra::dbusmethodreturn, 1) + frombus(typra::dbussignal, 0),
+			frombus(typra::dbusmethodreturn, 2, nullptr, "tag")},
+		"/run/user/1000/bus", true, ""},
+	{"repliedinpieces", "unix:path=/tmp/b%2cus,guid=1", nullptr, 0,
+		{"OK 12", "34\r\n", frombus(typra::dbusmethodreturn, 1).substr(0, 20),
+			frombus(typra::dbusmethodreturn, 1).substr(20) +
+				frombus(typra::dbusmethodreturn, 2)},
+		"/tmp/b,us", true, ""},
+	{"abstract", "tcp:host=x;unix:abstract=/tmp/dbus-Q,guid=1", "/run/user/1000", 0,
+		{authok, frombus(typra::dbusmethodreturn, 2)}, "@/tmp/dbus-Q", true, ""},
+	{"noaddress", nullptr, nullptr, 0, {}, "", false,
+		"no session bus: neither DBUS_SESSION_BUS_ADDRESS nor XDG_RUNTIME_DIR is set"},
+	{"badaddress", "tcp:host=localhost,port=1", nullptr, 0, {}, "", false,
+		"no unix socket in the session bus address tcp:host=localhost,port=1"},
+	{"nobus", nullptr, "/run/user/1000", ENOENT, {}, "/run/user/1000/bus", false,
+		"no session bus at /run/user/1000/bus: No such file or directory"},
+	{"refused", nullptr, "/r", 0, {"REJECTED EXTERNAL\r\n"}, "/r/bus", false,
+		"the session bus at /r/bus refused typra's user"},
+	{"silent", nullptr, "/r", 0, {authok}, "/r/bus", false,
+		"the session bus at /r/bus did not answer within 2000 ms"},
+	{"hungup", nullptr, "/r", 0, {authok, ""}, "/r/bus", false,
+		"the session bus at /r/bus closed the connection"},
+	{"reset", nullptr, "/r", 0, {authok, "-104"}, "/r/bus", false,
+		"the session bus at /r/bus: Connection reset by peer"},
+	{"garbage", nullptr, "/r", 0, {authok, std::string(32, 'x')}, "/r/bus", false,
+		"the session bus at /r/bus sent what typra can't read"},
+	{"errorreply", nullptr, "/r", 0,
+		{authok, frombus(typra::dbuserror, 2, "org.freedesktop.DBus.Error.ServiceUnknown",
+				 "The name ca.desrt.dconf was not provided by any .service files")},
+		"/r/bus", false,
+		"org.freedesktop.DBus.Error.ServiceUnknown: The name ca.desrt.dconf was not "
+		"provided by any .service files"},
+	{"errorforhello", nullptr, "/r", 0,
+		{authok,
+			frombus(typra::dbuserror, 1, "org.freedesktop.DBus.Error.AccessDenied",
+				"no"),
+			frombus(typra::dbuserror, 2, "org.freedesktop.DBus.Error.AccessDenied")},
+		"/r/bus", false, "org.freedesktop.DBus.Error.AccessDenied"},
+};
+
+class exchangetest : public testing::TestWithParam<exchange> {};
+
+const uint8_t blob[] = {1, 0, 0, 0, 7};
+const typra::dbuscall change = {typra::dbusmethodcall, "ca.desrt.dconf",
+	"/ca/desrt/dconf/Writer/user", "ca.desrt.dconf.Writer", "Change", "ay", blob, sizeof blob};
+
+TEST_P(exchangetest, endsAsTheBusAnswers)
+{
+	const exchange& e = GetParam();
+	fakebus bus;
+	bus.connecterror = e.connecterror;
+	bus.replies = e.replies;
+	const typra::busoutcome what =
+		typra::dbusexchange(bus, e.address, e.runtimedir, change, 2000);
+	char detail[256];
+	typra::describe(what, detail, sizeof detail);
+	EXPECT_EQ(what.fault == typra::busfault::none, e.ok);
+	EXPECT_STREQ(detail, e.detail);
+	EXPECT_EQ(bus.connected, e.connected);
+	if (!bus.sent.empty()) {
+		// A NUL, then EXTERNAL with the uid's digits in hex: "1000".
+		EXPECT_EQ(bus.sent.substr(0, 25), std::string("\0AUTH EXTERNAL 31303030\r\n", 25));
+	}
+	if (what.fault != typra::busfault::refused && !bus.sent.empty()) {
+		EXPECT_EQ(bus.sent.substr(25, 7), "BEGIN\r\n");
+		uint8_t call[256];
+		const size_t n = typra::dbusmessage(change, 2, call, sizeof call);
+		EXPECT_NE(bus.sent.find(std::string(reinterpret_cast<char*>(call), n)),
+			std::string::npos);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(table, exchangetest, testing::ValuesIn(exchanges),
+	[](const testing::TestParamInfo<exchange>& info) { return info.param.name; });
+
+TEST(dbusexchange, aSignalIsOutWhenTheBusAnswersTheGetIdAfterIt)
+{
+	uint8_t body[256];
+	const typra::dbuscall signal = {typra::dbussignal, nullptr, "/kcminputrc",
+		"org.kde.kconfig.notify", "ConfigChanged", "a{saay}", body,
+		typra::kdenotifybody(body, sizeof body)};
+	fakebus bus;
+	bus.replies = {authok, frombus(typra::dbusmethodreturn, 1),
+		frombus(typra::dbusmethodreturn, 2), frombus(typra::dbusmethodreturn, 3)};
+	EXPECT_EQ(
+		typra::dbusexchange(bus, nullptr, "/r", signal, 2000).fault, typra::busfault::none);
+	EXPECT_EQ(bus.received, 4);  // the reply to 2 is not the one that counts
+	EXPECT_TRUE(bus.closed);
+	EXPECT_NE(bus.sent.find("GetId"), std::string::npos);
+}
+
+// Real children: fixed argv, PATH searched, a deadline that kills.
+TEST(spawn, reportsHowTheChildEnded)
+{
+	struct {
+		std::vector<const char*> argv;
+		int timeoutms;
+		const char* detail;
+	} const cases[] = {
+		{{"true"}, 2000, ""},
+		{{"false"}, 2000, "false: exited with status 1"},
+		{{"sh", "-c", "kill -9 $$"}, 2000, "sh: killed by signal 9"},
+		{{"sleep", "5"}, 50, "sleep: still running after 50 ms, killed"},
+		{{"typra-no-such-program"}, 2000, "typra-no-such-program: not installed"},
+	};
+	for (const auto& c : cases) {
+		std::vector<const char*> argv = c.argv;
+		argv.push_back(nullptr);
+		const typra::spawned what = typra::run(argv.data(), c.timeoutms);
+		char detail[128];
+		typra::describe(argv[0], what, detail, sizeof detail);
+		EXPECT_STREQ(detail, c.detail);
+	}
+}
+
+TEST(spawn, theChildGetsNoIgnoredSigpipeAndNoTerminal)
+{
+	const auto previous = std::signal(SIGPIPE, SIG_IGN);
+	// Exits 0 only when SIGPIPE is at its default and stdin is /dev/null.
+	const char* const argv[] = {"sh", "-c",
+		"grep -q '^SigIgn:.*[13579bdf]...$' /proc/self/status && exit 1;"
+		" [ \"$(readlink /proc/self/fd/0)\" = /dev/null ]",
+		nullptr};
+	const typra::spawned what = typra::run(argv, 2000);
+	std::signal(SIGPIPE, previous);
+	EXPECT_TRUE(WIFEXITED(what.status) && WEXITSTATUS(what.status) == 0) << what.status;
+}
+
+}  // namespace
