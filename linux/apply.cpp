@@ -43,7 +43,7 @@ size_t applyall(const session& s, const setting& want, const target* const* chos
 	const int n = count < maxtargets ? count : maxtargets;
 	if (size < 2)
 		return 0;
-	bool took[maxtargets];
+	bool took[maxtargets] = {};
 	char detail[maxtargets][256];
 	bool all = true;
 	for (int i = 0; i < n; ++i) {

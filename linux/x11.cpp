@@ -31,7 +31,8 @@ extern "C" int xcb_popcount(uint32_t mask)
 	return __builtin_popcount(mask);
 }
 
-extern "C" int xcb_sumof(uint8_t* list, int len)
+// NOLINTNEXTLINE(readability-non-const-parameter): as xcbext.h declares it
+extern "C" int xcb_sumof(uint8_t* list, int len)  // cppcheck-suppress constParameter
 {
 	int sum = 0;
 	for (int i = 0; i < len; ++i)
@@ -71,29 +72,57 @@ int number(const char* s, const char* end)
 
 }  // namespace
 
+namespace {
+
+enum class via { any, local, tcp };
+
+struct protocol {
+	const char* name;
+	via how;
+};
+
+constexpr protocol protocols[] = {
+	{"unix", via::local}, {"tcp", via::tcp}, {"inet", via::tcp}, {"inet6", via::tcp}};
+
+// The protocol/ before the host, if any; false for one typra can't use.
+bool prefix(const char* name, const char* colon, via& how, const char*& host)
+{
+	how = via::any;
+	host = name;
+	const char* slash = strchr(name, '/');
+	if (!slash || slash > colon)
+		return true;
+	const auto n = static_cast<size_t>(slash - name);
+	for (const protocol& p : protocols)
+		if (strlen(p.name) == n && strncmp(name, p.name, n) == 0) {
+			how = p.how;
+			host = slash + 1;
+			return true;
+		}
+	return false;
+}
+
+// N or N.SCREEN after the colon.
+bool displaynumber(const char* num, int& n)
+{
+	const char* dot = strchr(num, '.');
+	const char* end = dot ? dot : num + strlen(num);
+	if (!digits(num, end) || (dot && !digits(dot + 1, dot + strlen(dot))))
+		return false;
+	n = number(num, end);
+	return n < 100000;
+}
+
+}  // namespace
+
 bool parsedisplay(const char* name, xdisplay& d)
 {
 	d = xdisplay{};
-	if (!name)
+	const char* colon = name ? strrchr(name, ':') : nullptr;
+	via how = via::any;
+	const char* host = nullptr;
+	if (!colon || !prefix(name, colon, how, host))
 		return false;
-	const char* colon = strrchr(name, ':');
-	if (!colon)
-		return false;
-	const char* host = name;
-	bool tcp = false;
-	const char* slash = strchr(name, '/');
-	if (slash && slash < colon) {
-		const size_t n = static_cast<size_t>(slash - name);
-		if (n == 4 && strncmp(name, "unix", n) == 0)
-			d.local = true;
-		else if ((n == 3 && strncmp(name, "tcp", n) == 0) ||
-			 (n == 4 && strncmp(name, "inet", n) == 0) ||
-			 (n == 5 && strncmp(name, "inet6", n) == 0))
-			tcp = true;
-		else
-			return false;
-		host = slash + 1;
-	}
 	const char* hostend = colon;
 	if (hostend > host && hostend[-1] == ':')
 		return false;  // host::N is DECnet
@@ -101,27 +130,17 @@ bool parsedisplay(const char* name, xdisplay& d)
 		++host;
 		--hostend;
 	}
-	const size_t hostlen = static_cast<size_t>(hostend - host);
+	const auto hostlen = static_cast<size_t>(hostend - host);
 	if (hostlen >= sizeof d.host)
 		return false;
 	memcpy(d.host, host, hostlen);
 	d.host[hostlen] = '\0';
-	if (hostlen == 0 || strcmp(d.host, "unix") == 0) {
-		if (tcp && hostlen == 0)
-			return false;
-		d.local = !tcp;
-		if (!d.local)
-			return false;
-	} else if (d.local) {
-		return false;  // unix/otherhost:N names another machine's socket
-	}
-	const char* num = colon + 1;
-	const char* dot = strchr(num, '.');
-	const char* numend = dot ? dot : num + strlen(num);
-	if (!digits(num, numend) || (dot && !digits(dot + 1, dot + strlen(dot))))
+	d.local = hostlen == 0 || strcmp(d.host, "unix") == 0;
+	// tcp/:N asks for a network connection to nowhere; unix/host:N for
+	// another machine's socket.
+	if (d.local ? how == via::tcp : how == via::local)
 		return false;
-	d.number = number(num, numend);
-	return d.number < 100000;
+	return displaynumber(colon + 1, d.number);
 }
 
 bool checkheld(const setting& want, const xkbrepeat& held, char* detail, size_t size)
@@ -129,10 +148,11 @@ bool checkheld(const setting& want, const xkbrepeat& held, char* detail, size_t 
 	if (held.on && held.delay == static_cast<unsigned>(want.delay) &&
 		held.interval == static_cast<unsigned>(want.period))
 		return true;
-	snprintf(detail, size,
-		"the X server kept delay %u ms, interval %u ms, repeat %s; try again, or see whether "
+	static_cast<void>(snprintf(detail, size,
+		"the X server kept delay %u ms, interval %u ms, repeat %s; try again, or see "
+		"whether "
 		"another program resets it",
-		held.delay, held.interval, held.on ? "on" : "off");
+		held.delay, held.interval, held.on ? "on" : "off"));
 	return false;
 }
 
@@ -159,15 +179,17 @@ struct exchange {
 	}
 	bool fail(const char* cause, const char* remedy) const
 	{
-		snprintf(detail, size, "%s (DISPLAY=%s); %s", cause, name, remedy);
+		static_cast<void>(
+			snprintf(detail, size, "%s (DISPLAY=%s); %s", cause, name, remedy));
 		return false;
 	}
 	bool slow() const
 	{
-		snprintf(detail, size,
-			"the X server (DISPLAY=%s) did not answer within %d.%d s; see whether it is "
+		static_cast<void>(snprintf(detail, size,
+			"the X server (DISPLAY=%s) did not answer within %d.%d s; see whether it "
+			"is "
 			"stopped or busy",
-			name, budgetms / 1000, budgetms % 1000 / 100);
+			name, budgetms / 1000, budgetms % 1000 / 100));
 		return false;
 	}
 };
@@ -200,7 +222,7 @@ int connectwithin(const sockaddr* addr, socklen_t len, const exchange& x)
 // then the file.
 int connectlocal(const exchange& x, char* path, size_t pathsize)
 {
-	snprintf(path, pathsize, "/tmp/.X11-unix/X%d", x.d.number);
+	static_cast<void>(snprintf(path, pathsize, "/tmp/.X11-unix/X%d", x.d.number));
 	sockaddr_un addr{};
 	addr.sun_family = AF_UNIX;
 	const size_t n = strlen(path);
@@ -222,14 +244,15 @@ int connectserver(const exchange& x, bool& loopback, char* path, size_t pathsize
 	if (x.d.local)
 		return connectlocal(x, path, pathsize);
 	const uint16_t port = htons(static_cast<uint16_t>(xtcpport + x.d.number));
-	snprintf(path, pathsize, "%s port %d", x.d.host, xtcpport + x.d.number);
+	static_cast<void>(snprintf(path, pathsize, "%s port %d", x.d.host, xtcpport + x.d.number));
 	sockaddr_in in4{};
 	in4.sin_family = AF_INET;
 	in4.sin_port = port;
 	sockaddr_in6 in6{};
 	in6.sin6_family = AF_INET6;
 	in6.sin6_port = port;
-	if (strcmp(x.d.host, "localhost") == 0 || inet_pton(AF_INET, x.d.host, &in4.sin_addr) == 1) {
+	if (strcmp(x.d.host, "localhost") == 0 ||
+		inet_pton(AF_INET, x.d.host, &in4.sin_addr) == 1) {
 		if (strcmp(x.d.host, "localhost") == 0)
 			in4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 		loopback = (ntohl(in4.sin_addr.s_addr) >> 24) == 127;
@@ -252,7 +275,7 @@ constexpr unsigned short familyinternet6 = 6;
 Xauth* cookie(int fd, const xdisplay& d, bool loopback)
 {
 	char num[16];
-	snprintf(num, sizeof num, "%d", d.number);
+	static_cast<void>(snprintf(num, sizeof num, "%d", d.number));
 	char* names[] = {const_cast<char*>("MIT-MAGIC-COOKIE-1")};
 	int lengths[] = {18};
 	unsigned short family = familylocal;
@@ -287,7 +310,7 @@ Xauth* cookie(int fd, const xdisplay& d, bool loopback)
 volatile sig_atomic_t watched = -1;
 volatile sig_atomic_t expired = 0;
 
-void onalarm(int)
+void onalarm(int /*signal*/)
 {
 	expired = 1;
 	if (watched >= 0)
@@ -310,8 +333,8 @@ xcb_connection_t* setup(int fd, Xauth* auth, const exchange& x, char* reason, si
 	if (pipe2(sink, O_CLOEXEC | O_NONBLOCK) == 0)
 		dup2(sink[1], STDERR_FILENO);
 
-	struct sigaction on{};
-	struct sigaction old{};
+	struct sigaction on {};
+	struct sigaction old {};
 	on.sa_handler = onalarm;  // no SA_RESTART
 	sigemptyset(&on.sa_mask);
 	sigaction(SIGALRM, &on, &old);
@@ -320,7 +343,7 @@ xcb_connection_t* setup(int fd, Xauth* auth, const exchange& x, char* reason, si
 	itimerval timer{};
 	const int ms = x.left() > 0 ? x.left() : 1;
 	timer.it_value.tv_sec = ms / 1000;
-	timer.it_value.tv_usec = ms % 1000 * 1000;
+	timer.it_value.tv_usec = static_cast<suseconds_t>(ms % 1000) * 1000;
 	setitimer(ITIMER_REAL, &timer, nullptr);
 	xcb_connection_t* c = xcb_connect_to_fd(fd, auth ? &info : nullptr);
 	timer = itimerval{};
@@ -385,10 +408,10 @@ bool talk(xcb_connection_t* c, const setting& want, const exchange& x)
 		return x.slow();
 	if (w == waited::broken)
 		return x.fail("the X server closed the connection", "see whether it still runs");
-	const bool present = reply && static_cast<xcb_query_extension_reply_t*>(reply)->present;
+	const bool offered = reply && static_cast<xcb_query_extension_reply_t*>(reply)->present;
 	free(reply);
 	free(error);
-	if (!present)
+	if (!offered)
 		return x.fail("the X server offers no XKB to typra (an untrusted cookie, as ssh -X "
 			      "gives, hides it)",
 			"connect with a trusted cookie (ssh -Y)");
@@ -401,8 +424,8 @@ bool talk(xcb_connection_t* c, const setting& want, const exchange& x)
 	const uint8_t perkey[32] = {};  // sent always, applied only when asked for
 	xcb_xkb_set_controls(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 		XCB_XKB_BOOL_CTRL_REPEAT_KEYS, XCB_XKB_BOOL_CTRL_REPEAT_KEYS,
-		XCB_XKB_BOOL_CTRL_REPEAT_KEYS | XCB_XKB_CONTROL_CONTROLS_ENABLED, delay, interval, 0,
-		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, perkey);
+		XCB_XKB_BOOL_CTRL_REPEAT_KEYS | XCB_XKB_CONTROL_CONTROLS_ENABLED, delay, interval,
+		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, perkey);
 	const xcb_xkb_get_controls_cookie_t get = xcb_xkb_get_controls(c, XCB_XKB_ID_USE_CORE_KBD);
 	if (xcb_flush(c) <= 0)
 		return x.fail("the X server closed the connection during the request",
@@ -414,7 +437,8 @@ bool talk(xcb_connection_t* c, const setting& want, const exchange& x)
 		free(reply);
 		free(error);
 		if (!supported)
-			return x.fail("the X server's XKB is older than 1.0", "update the X server");
+			return x.fail(
+				"the X server's XKB is older than 1.0", "update the X server");
 		w = await(c, get.sequence, x, &reply, &error);
 	}
 	if (w == waited::late)
@@ -437,9 +461,10 @@ bool talk(xcb_connection_t* c, const setting& want, const exchange& x)
 			(r->enabledControls & XCB_XKB_BOOL_CTRL_REPEAT_KEYS) != 0};
 		held = checkheld(want, now, x.detail, x.size);
 	} else {
-		snprintf(x.detail, x.size,
-			"the X server rejected the setting with X error %d (DISPLAY=%s); see its log",
-			code, x.name);
+		static_cast<void>(snprintf(x.detail, x.size,
+			"the X server rejected the setting with X error %d (DISPLAY=%s); see its "
+			"log",
+			code, x.name));
 	}
 	free(reply);
 	free(error);
@@ -453,7 +478,8 @@ bool present(const session& s)
 
 bool apply(const session& s, const setting& want, char* detail, size_t size)
 {
-	signal(SIGPIPE, SIG_IGN);  // libxcb writes with writev; a dead server must not kill typra
+	static_cast<void>(signal(
+		SIGPIPE, SIG_IGN));  // libxcb writes with writev; a dead server must not kill typra
 	xdisplay d{};
 	exchange x = {d, s.display, nowms() + budgetms, detail, size};
 	if (!parsedisplay(s.display, d))
@@ -469,8 +495,9 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	if (fd == -ETIMEDOUT)
 		return x.slow();
 	if (fd < 0) {
-		snprintf(detail, size, "no X server at DISPLAY=%s (%s: %s); start one or fix DISPLAY",
-			s.display, where, strerror(-fd));
+		static_cast<void>(snprintf(detail, size,
+			"no X server at DISPLAY=%s (%s: %s); start one or fix DISPLAY", s.display,
+			where, strerror(-fd)));
 		return false;
 	}
 	Xauth* auth = cookie(fd, d, loopback);
@@ -484,12 +511,14 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	else if (expired)
 		x.slow();
 	else if (reason[0])
-		snprintf(detail, size,
-			"the X server refused the connection (authorization): %s (DISPLAY=%s); check "
+		static_cast<void>(snprintf(detail, size,
+			"the X server refused the connection (authorization): %s (DISPLAY=%s); "
+			"check "
 			"XAUTHORITY and its cookie for this display",
-			reason, s.display);
+			reason, s.display));
 	else
-		x.fail("the X server closed the connection during setup", "see whether it still runs");
+		x.fail("the X server closed the connection during setup",
+			"see whether it still runs");
 	xcb_disconnect(c);
 	return held;
 }

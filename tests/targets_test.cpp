@@ -43,6 +43,7 @@ TEST_P(choosetest, triestherighttargets)
 	const typra::target* chosen[16];
 	const int n = typra::choose(s, typra::targets, typra::ntargets, chosen);
 	std::vector<std::string> names;
+	names.reserve(static_cast<size_t>(n));
 	for (int i = 0; i < n; ++i)
 		names.emplace_back(chosen[i]->name);
 	EXPECT_EQ(names, GetParam().tried);
@@ -119,12 +120,12 @@ TEST(applyall, mixedoutcomesnamebothsides)
 		{{&x11failed, &consoletook},
 			"typra: keyboard repeat not changed: X11 (it said no; try again); changed: "
 			"console\n"},
-		{{&x11took, &consolefailed},
-			"typra: keyboard repeat not changed: console (it said no; try again); changed: "
-			"X11\n"},
-		{{&x11failed, &consolefailed},
-			"typra: keyboard repeat not changed: X11 (it said no; try again); console (it "
-			"said no; try again)\n"},
+		{{&x11took, &consolefailed}, "typra: keyboard repeat not changed: console (it said "
+					     "no; try again); changed: "
+					     "X11\n"},
+		{{&x11failed, &consolefailed}, "typra: keyboard repeat not changed: X11 (it said "
+					       "no; try again); console (it "
+					       "said no; try again)\n"},
 		{{&x11took, &consoletook}, ""},
 	};
 	for (const auto& c : cases)

@@ -8,10 +8,10 @@ namespace {
 
 struct name {
 	const char* display;
-	bool ok;
 	const char* host;
-	bool local;
 	int number;
+	bool ok;
+	bool local;
 };
 
 void PrintTo(const name& n, std::ostream* os)
@@ -20,33 +20,33 @@ void PrintTo(const name& n, std::ostream* os)
 }
 
 const name names[] = {
-	{":0", true, "", true, 0},
-	{":0.0", true, "", true, 0},
-	{":12.3", true, "", true, 12},
-	{"unix:5", true, "unix", true, 5},
-	{"unix/:5", true, "", true, 5},
-	{"localhost:10.0", true, "localhost", false, 10},
-	{"tcp/localhost:10", true, "localhost", false, 10},
-	{"192.0.2.1:0", true, "192.0.2.1", false, 0},
-	{"[::1]:2", true, "::1", false, 2},
-	{"::1:2", true, "::1", false, 2},
-	{"inet6/[::1]:2", true, "::1", false, 2},
+	{":0", "", 0, true, true},
+	{":0.0", "", 0, true, true},
+	{":12.3", "", 12, true, true},
+	{"unix:5", "unix", 5, true, true},
+	{"unix/:5", "", 5, true, true},
+	{"localhost:10.0", "localhost", 10, true, false},
+	{"tcp/localhost:10", "localhost", 10, true, false},
+	{"192.0.2.1:0", "192.0.2.1", 0, true, false},
+	{"[::1]:2", "::1", 2, true, false},
+	{"::1:2", "::1", 2, true, false},
+	{"inet6/[::1]:2", "::1", 2, true, false},
 	// What the connection can't use.
-	{"", false, "", false, 0},
-	{"foo", false, "", false, 0},
-	{":", false, "", false, 0},
-	{":x", false, "", false, 0},
-	{":0.", false, "", false, 0},
-	{":0.x", false, "", false, 0},
-	{":-1", false, "", false, 0},
-	{":1 ", false, "", false, 0},
-	{"host::0", false, "", false, 0},
-	{"tcp/:0", false, "", false, 0},
-	{"unix/host:0", false, "", false, 0},
-	{"decnet/host:0", false, "", false, 0},
-	{":99999999999", false, "", false, 0},
-	{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa:0", false, "",
-		false, 0},
+	{"", "", 0, false, false},
+	{"foo", "", 0, false, false},
+	{":", "", 0, false, false},
+	{":x", "", 0, false, false},
+	{":0.", "", 0, false, false},
+	{":0.x", "", 0, false, false},
+	{":-1", "", 0, false, false},
+	{":1 ", "", 0, false, false},
+	{"host::0", "", 0, false, false},
+	{"tcp/:0", "", 0, false, false},
+	{"unix/host:0", "", 0, false, false},
+	{"decnet/host:0", "", 0, false, false},
+	{":99999999999", "", 0, false, false},
+	{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa:0", "", 0, false,
+		false},
 };
 
 class parsetest : public testing::TestWithParam<name> {};

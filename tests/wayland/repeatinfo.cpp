@@ -66,7 +66,7 @@ double now()
 {
 	timespec ts;
 	clock_gettime(CLOCK_MONOTONIC, &ts);
-	return ts.tv_sec + ts.tv_nsec / 1e9;
+	return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 }  // namespace
@@ -85,6 +85,8 @@ int main()
 	while (!st.got && now() < deadline) {
 		if (wl_display_roundtrip(display) < 0)
 			break;
+		// The listeners set it during the round trip.
+		// cppcheck-suppress knownConditionTrueFalse
 		if (st.got)
 			break;
 		pollfd p{wl_display_get_fd(display), POLLIN, 0};

@@ -58,11 +58,11 @@ bool setup(int fd)
 bool accept(int fd)
 {
 	uint8_t reply[40] = {1};
-	put16(reply + 2, 11);     // protocol 11.0
-	put16(reply + 6, 8);      // 32 bytes follow
+	put16(reply + 2, 11);       // protocol 11.0
+	put16(reply + 6, 8);        // 32 bytes follow
 	put16(reply + 26, 0xFFFF);  // maximum request length
-	reply[34] = 8;            // min keycode
-	reply[35] = 255;          // max keycode
+	reply[34] = 8;              // min keycode
+	reply[35] = 255;            // max keycode
 	return write(fd, reply, sizeof reply) == sizeof reply;
 }
 
@@ -111,8 +111,8 @@ int main(int argc, char** argv)
 	for (number = 4000; number < 5000; ++number) {
 		sockaddr_un addr{};
 		addr.sun_family = AF_UNIX;
-		const int n = std::snprintf(addr.sun_path + 1, sizeof addr.sun_path - 1,
-			"/tmp/.X11-unix/X%d", number);
+		const int n = std::snprintf(
+			addr.sun_path + 1, sizeof addr.sun_path - 1, "/tmp/.X11-unix/X%d", number);
 		const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
 		if (bind(s, reinterpret_cast<const sockaddr*>(&addr), len) == 0)
 			break;

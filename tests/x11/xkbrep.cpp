@@ -47,17 +47,19 @@ std::vector<keyboard> keyboards(xcb_connection_t* c)
 		for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem;
 			xcb_input_xi_device_info_next(&it)) {
 			const xcb_input_xi_device_info_t* d = it.data;
-			const bool take = pass == 0
-				? d->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD && master == 0
-				: d->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD &&
-					d->attachment == master;
+			const bool take =
+				pass == 0 ? d->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD &&
+						    master == 0
+					  : d->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD &&
+						    d->attachment == master;
 			if (!take)
 				continue;
 			if (pass == 0)
 				master = d->deviceid;
 			found.push_back({d->deviceid,
 				std::string(xcb_input_xi_device_info_name(d),
-					static_cast<size_t>(xcb_input_xi_device_info_name_length(d)))});
+					static_cast<size_t>(
+						xcb_input_xi_device_info_name_length(d)))});
 		}
 	}
 	std::free(r);
@@ -88,13 +90,13 @@ int main(int argc, char** argv)
 		if (set) {
 			const bool on = std::strcmp(argv[4], "on") == 0;
 			const uint8_t perkey[32] = {};
-			const xcb_void_cookie_t done = xcb_xkb_set_controls_checked(c, k.id, 0, 0, 0, 0,
-				0, 0, 0, 0, 0, 0, 0, XCB_XKB_BOOL_CTRL_REPEAT_KEYS,
+			const xcb_void_cookie_t done = xcb_xkb_set_controls_checked(c, k.id, 0, 0,
+				0, 0, 0, 0, 0, 0, 0, 0, 0, XCB_XKB_BOOL_CTRL_REPEAT_KEYS,
 				on ? XCB_XKB_BOOL_CTRL_REPEAT_KEYS : 0,
 				XCB_XKB_BOOL_CTRL_REPEAT_KEYS | XCB_XKB_CONTROL_CONTROLS_ENABLED,
 				static_cast<uint16_t>(std::atoi(argv[2])),
-				static_cast<uint16_t>(std::atoi(argv[3])), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-				0, perkey);
+				static_cast<uint16_t>(std::atoi(argv[3])), 0, 0, 0, 0, 0, 0, 0, 0,
+				0, 0, 0, 0, perkey);
 			xcb_generic_error_t* e = xcb_request_check(c, done);
 			if (e) {
 				std::free(e);
@@ -109,7 +111,8 @@ int main(int argc, char** argv)
 			continue;
 		}
 		std::printf("%u %u %s %s\n", r->repeatDelay, r->repeatInterval,
-			r->enabledControls & XCB_XKB_BOOL_CTRL_REPEAT_KEYS ? "on" : "off", k.name.c_str());
+			r->enabledControls & XCB_XKB_BOOL_CTRL_REPEAT_KEYS ? "on" : "off",
+			k.name.c_str());
 		std::free(r);
 	}
 	xcb_disconnect(c);
