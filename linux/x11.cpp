@@ -149,9 +149,8 @@ bool checkheld(const setting& want, const xkbrepeat& held, char* detail, size_t 
 		held.interval == static_cast<unsigned>(want.period))
 		return true;
 	static_cast<void>(snprintf(detail, size,
-		"the X server kept delay %u ms, interval %u ms, repeat %s; try again, or see "
-		"whether "
-		"another program resets it",
+		"the X server kept delay %u ms, interval %u ms, repeat %s; "
+		"try again, or see whether another program resets it",
 		held.delay, held.interval, held.on ? "on" : "off"));
 	return false;
 }
@@ -186,9 +185,8 @@ struct exchange {
 	bool slow() const
 	{
 		static_cast<void>(snprintf(detail, size,
-			"the X server (DISPLAY=%s) did not answer within %d.%d s; see whether it "
-			"is "
-			"stopped or busy",
+			"the X server (DISPLAY=%s) did not answer within %d.%d s; "
+			"see whether it is stopped or busy",
 			name, budgetms / 1000, budgetms % 1000 / 100));
 		return false;
 	}
@@ -478,8 +476,8 @@ bool present(const session& s)
 
 bool apply(const session& s, const setting& want, char* detail, size_t size)
 {
-	static_cast<void>(signal(
-		SIGPIPE, SIG_IGN));  // libxcb writes with writev; a dead server must not kill typra
+	// libxcb writes with writev: a server gone mid-request must not kill typra.
+	static_cast<void>(signal(SIGPIPE, SIG_IGN));
 	xdisplay d{};
 	exchange x = {d, s.display, nowms() + budgetms, detail, size};
 	if (!parsedisplay(s.display, d))

@@ -5,7 +5,8 @@
 //   refuse  reads the setup request and closes
 //   stall   completes the setup, then never answers
 //   die     completes the setup, answers typra's two XKB queries (present) and
-//           closes before its next requests, which then meet a closed socket
+//           stops reading: typra's next requests meet a broken pipe (EPIPE,
+//           SIGPIPE), while its own reading end stays open a while
 // Usage: fakex MODE   (runs until killed)
 #include <cstddef>
 #include <cstdint>
@@ -131,8 +132,11 @@ int main(int argc, char** argv)
 			if (setup(fd) && accept(fd))
 				holduntilclosed(fd);
 		} else if (std::strcmp(mode, "die") == 0) {
-			if (setup(fd) && accept(fd))
+			if (setup(fd) && accept(fd)) {
 				answerqueries(fd, 2);
+				shutdown(fd, SHUT_RD);
+				sleep(3);
+			}
 		} else {
 			holduntilclosed(fd);
 		}
