@@ -45,7 +45,9 @@ bool waylandserved(const session& s, const char* const* comms)
 
 bool swaysession(const session& s)
 {
-	return s.swaysock && waylandserved(s, swaycomms);
+	// In an X11 session a SWAYSOCK is left over from elsewhere.
+	const bool x11 = s.display && !s.waylanddisplay;
+	return s.swaysock && !x11 && waylandserved(s, swaycomms);
 }
 
 bool gnomesession(const session& s)

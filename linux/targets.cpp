@@ -5,10 +5,12 @@
 #include "linux/kde.h"
 #include "linux/sway.h"
 #include "linux/wayland.h"
+#include "linux/x11.h"
 
 namespace typra {
 
 const target* const targets[] = {
+	&x11target,
 	&gnometarget,
 	&kdetarget,
 	&swaytarget,

@@ -41,7 +41,7 @@ const environment environments[] = {
 		{"Wayland"}},
 	// GNOME and KDE Plasma: by XDG_CURRENT_DESKTOP, and on Wayland only
 	// when the socket's owner is theirs or unknown.
-	{"gnomeonx11", {":0", nullptr, "GNOME", nullptr, nullptr, false, false}, {"GNOME"}},
+	{"gnomeonx11", {":0", nullptr, "GNOME", nullptr, nullptr, false, false}, {"X11", "GNOME"}},
 	{"gnomeinalist", {nullptr, nullptr, "ubuntu:GNOME", nullptr, nullptr, false, false},
 		{"GNOME"}},
 	{"gnomeflashbackonly",
@@ -55,7 +55,7 @@ const environment environments[] = {
 		{"Wayland"}},
 	{"gnomeonavt", {nullptr, "wayland-0", "GNOME", nullptr, "gnome-shell", true, false},
 		{"GNOME", "console"}},
-	{"kdeonx11", {":0", nullptr, "KDE", nullptr, nullptr, false, false}, {"KDE Plasma"}},
+	{"kdeonx11", {":0", nullptr, "KDE", nullptr, nullptr, false, false}, {"X11", "KDE Plasma"}},
 	{"kwin", {nullptr, "wayland-0", "KDE", nullptr, "kwin_wayland", false, false},
 		{"KDE Plasma"}},
 	{"kdeundermutter", {nullptr, "wayland-0", "KDE", nullptr, "mutter", false, false},
@@ -63,6 +63,16 @@ const environment environments[] = {
 	{"kdeinherited", {nullptr, "wayland-0", "KDE:GNOME", nullptr, "gnome-shell", false, false},
 		{"GNOME"}},
 	{"kdelowercase", {nullptr, nullptr, "kde", nullptr, nullptr, false, false}, {"console"}},
+	// X11: the console behind it is left alone unless typra runs on a VT.
+	{"x11", {":0", nullptr, nullptr, nullptr, nullptr, false, false}, {"X11"}},
+	{"x11fromavt", {":0", nullptr, nullptr, nullptr, nullptr, true, false}, {"X11", "console"}},
+	{"x11staleswaysock", {":0", nullptr, nullptr, "/run/sway.sock", nullptr, false, false},
+		{"X11"}},
+	// Under Wayland, Xwayland takes its repeat from the compositor, which
+	// here is none typra knows.
+	{"xwayland", {":0", "wayland-0", nullptr, nullptr, nullptr, false, false}, {"Wayland"}},
+	{"xwaylandonavt", {":0", "wayland-0", nullptr, nullptr, nullptr, true, false},
+		{"Wayland", "console"}},
 };
 
 class choosetest : public testing::TestWithParam<environment> {};
@@ -133,6 +143,33 @@ TEST(applyall, namesthefailedwithcausesandthenthechanged)
 		"four (it said no; try again); changed: one, two\n");
 	EXPECT_EQ(
 		run({&no1}), "typra: keyboard repeat not changed: three (it said no; try again)\n");
+}
+
+// The real rows' names with fake outcomes: what a user reads.
+const typra::target x11took = {"X11", true, always, fakeapply<true>};
+const typra::target x11failed = {"X11", true, always, fakeapply<false>};
+const typra::target consoletook = {"console", false, always, fakeapply<true>};
+const typra::target consolefailed = {"console", false, always, fakeapply<false>};
+
+TEST(applyall, mixedoutcomesnamebothsides)
+{
+	const struct {
+		std::vector<const typra::target*> chosen;
+		const char* line;
+	} cases[] = {
+		{{&x11failed, &consoletook},
+			"typra: keyboard repeat not changed: X11 (it said no; try again); changed: "
+			"console\n"},
+		{{&x11took, &consolefailed}, "typra: keyboard repeat not changed: console (it said "
+					     "no; try again); changed: "
+					     "X11\n"},
+		{{&x11failed, &consolefailed}, "typra: keyboard repeat not changed: X11 (it said "
+					       "no; try again); console (it "
+					       "said no; try again)\n"},
+		{{&x11took, &consoletook}, ""},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(run(c.chosen), c.line);
 }
 
 TEST(applyall, alinecuttofitstillendsthere)

@@ -1,0 +1,177 @@
+#!/bin/bash
+# The real typra in an X11 session: an Xvfb of the test's own (its own
+# display number and cookie), read back on every keyboard of its core
+# keyboard with xkbrep; and the ways a session can fail, with broken
+# servers from fakex.
+# Usage: x11test.sh TYPRA FAKEX XKBREP
+set -uo pipefail
+typra=$1 fakex=$2 xkbrep=$3
+
+unavailable() {
+	if [ "${CI:-}" = true ]; then
+		echo "FAIL: $*" >&2
+		exit 1
+	fi
+	echo "SKIP: $* (tests/run installs what this test needs)" >&2
+	exit 77
+}
+
+command -v Xvfb >/dev/null || unavailable "Xvfb is not installed (xvfb)"
+command -v xauth >/dev/null || unavailable "xauth is not installed"
+[ -n "$xkbrep" ] && [ -x "$xkbrep" ] || unavailable "xkbrep was not built (libxcb-xinput-dev)"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+	for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+	wait 2>/dev/null
+	rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 755 "$work"
+cp "$typra" "$work/typra"  # a copy holds no file capability
+chmod 755 "$work/typra"
+# As root, typra runs as nobody: nothing it tries can reach this host's console.
+if [ "$(id -u)" = 0 ]; then
+	asuser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+	asuser=()
+fi
+
+touch "$work"/{server,client,wrong,untrusted}.auth
+cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+xauth -q -f "$work/server.auth" add :0 . "$cookie" 2>/dev/null
+Xvfb -displayfd 3 -noreset -nolisten tcp -auth "$work/server.auth" 3>"$work/displayfd" \
+	>"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+	grep -q '^[0-9]' "$work/displayfd" 2>/dev/null && break
+	sleep 0.1
+done
+n=$(head -1 "$work/displayfd" 2>/dev/null)
+[ -n "$n" ] || { cat "$work/xvfb.log" >&2; unavailable "Xvfb did not start"; }
+display=:$n
+export XAUTHORITY=$work/client.auth DISPLAY=$display
+xauth -q add "$display" . "$cookie"
+xauth -q -f "$work/wrong.auth" add "$display" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+xauth -q -f "$work/untrusted.auth" generate "$display" . untrusted timeout 600 ||
+	unavailable "xauth can't make an untrusted cookie"
+chmod 644 "$work"/*.auth
+
+passed=0 failed=0
+ok() { echo "ok $1"; passed=$((passed + 1)); }
+bad() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
+
+# The repeat of every keyboard on the core keyboard: one line each.
+state() {
+	"$xkbrep" get | awk '{ print $1, $2, $3 }' | sort -u | tr '\n' ';'
+}
+start() {  # DELAY INTERVAL on|off
+	"$xkbrep" set "$@" && [ "$(state)" = "$1 $2 $3;" ] || bad setup "can't set $*"
+}
+
+# runs NAME STDOUT STDERR STATE ENV... -- ARGS...  (STDERR - is not checked, STATE "" neither)
+runs() {
+	local name=$1 out=$2 err=$3 want=$4
+	shift 4
+	local env=()
+	while [ "$1" != -- ]; do env+=("$1"); shift; done
+	shift
+	env -i "${env[@]}" "${asuser[@]}" "$work/typra" "$@" >"$work/out" 2>"$work/err"
+	local status=$?
+	local got_out got_err
+	got_out=$(cat "$work/out"; echo x)
+	got_err=$(cat "$work/err"; echo x)
+	if [ "$status" != 0 ]; then
+		bad "$name" "exit status $status"
+	elif [ "$got_out" != "${out}x" ]; then
+		bad "$name" "stdout '${got_out%x}', want '$out'"
+	elif [ "$err" != - ] && [ "$got_err" != "${err}x" ]; then
+		bad "$name" "stderr '${got_err%x}', want '$err'"
+	elif [ -n "$want" ] && [ "$(state)" != "$want" ]; then
+		bad "$name" "keyboards hold '$(state)', want '$want'"
+	else
+		ok "$name"
+	fi
+}
+
+# Every keyboard on the core keyboard: Xvfb's master and its XTEST slave.
+[ "$("$xkbrep" get | wc -l)" -ge 2 ] || bad keyboards "xkbrep found $("$xkbrep" get | wc -l) keyboards"
+
+session=("DISPLAY=$display" "XAUTHORITY=$XAUTHORITY")
+fast="flooring it" slow="turtling...." usage="typra 1 = slow,  typra 5 = fast "
+# start setting | name | arguments | stdout | what every keyboard then holds
+while IFS='|' read -r from name args out want; do
+	for field in from name args out want; do read -r "${field?}" <<<"${!field}"; done
+	[ -n "$name" ] || continue
+	# shellcheck disable=SC2086
+	start $from
+	# shellcheck disable=SC2086
+	runs "$name" "${!out}" "" "$want" "${session[@]}" -- $args
+done <<'EOF'
+500 33 on    | slow            | 1     | slow  | 500 500 on;
+500 500 on   | fast            | 5     | fast  | 500 33 on;
+660 40 off   | fastfromoff     | 9     | fast  | 500 33 on;
+250 100 off  | slowfromoff     | 3     | slow  | 500 500 on;
+300 20 off   | usagenoargs     |       | usage | 300 20 off;
+300 20 on    | usagezero       | 0     | usage | 300 20 on;
+400 60 off   | usagenodigits   | abc   | usage | 400 60 off;
+500 33 on    | firstonlyslow   | 1 5   | slow  | 500 500 on;
+500 500 on   | firstonlyfast   | 5 1   | fast  | 500 33 on;
+500 33 on    | low16bits       | 65537 | slow  | 500 500 on;
+EOF
+
+# Failures: stdout and the exit status stay as ever, one line says why,
+# and the server's keyboards keep what they held.
+start 300 20 off
+kept="300 20 off;"
+line="typra: keyboard repeat not changed: X11"
+runs wrongcookie "$fast" "$line (the X server refused the connection (authorization): Invalid MIT-MAGIC-COOKIE-1 key (DISPLAY=$display); check XAUTHORITY and its cookie for this display)
+" "$kept" "DISPLAY=$display" "XAUTHORITY=$work/wrong.auth" -- 5
+runs nocookie "$fast" "$line (the X server refused the connection (authorization): Authorization required, but no authorization protocol specified (DISPLAY=$display); check XAUTHORITY and its cookie for this display)
+" "$kept" "DISPLAY=$display" "XAUTHORITY=$work/none.auth" -- 5
+runs untrustedcookie "$fast" "$line (the X server offers no XKB to typra (an untrusted cookie, as ssh -X gives, hides it) (DISPLAY=$display); connect with a trusted cookie (ssh -Y))
+" "$kept" "DISPLAY=$display" "XAUTHORITY=$work/untrusted.auth" -- 5
+runs unparsable "$slow" "$line (DISPLAY names no X display (DISPLAY=$n); set it as host:number, e.g. :0)
+" "$kept" "DISPLAY=$n" -- 1
+# Under Wayland, X11 is left to the compositor (the console answers for itself).
+runs wayland "$fast" - "" "${session[@]}" "WAYLAND_DISPLAY=typra-test-none" -- 5
+[ "$(state)" = "$kept" ] && ok waylandleavesx11 || bad waylandleavesx11 "keyboards hold '$(state)'"
+
+# A display number nothing listens on, neither abstract nor in /tmp/.X11-unix.
+free=5999
+while grep -q "/tmp/.X11-unix/X$free\$" /proc/net/unix || [ -e "/tmp/.X11-unix/X$free" ]; do
+	free=$((free - 1))
+done
+runs noserver "$fast" "$line (no X server at DISPLAY=:$free (/tmp/.X11-unix/X$free: No such file or directory); start one or fix DISPLAY)
+" "" "DISPLAY=:$free" -- 5
+
+# Broken servers, each on a display of its own; a stuck one holds typra about 1.5 s.
+for mode in silent stall refuse die; do
+	"$fakex" $mode >"$work/fake.$mode" &
+	pids+=($!)
+done
+for mode in silent stall refuse die; do
+	for _ in $(seq 50); do
+		[ -s "$work/fake.$mode" ] && break
+		sleep 0.1
+	done
+done
+late() { echo "$line (the X server (DISPLAY=:$1) did not answer within 1.5 s; see whether it is stopped or busy)"; }
+for mode in silent stall refuse die; do
+	d=:$(cat "$work/fake.$mode")
+	[ "$d" != : ] || { bad "fake$mode" "fakex did not start"; continue; }
+	case $mode in
+	silent | stall) err="$(late "${d#:}")" ;;
+	refuse) err="$line (the X server closed the connection during setup (DISPLAY=$d); see whether it still runs)" ;;
+	die) err="$line (the X server closed the connection during the request (DISPLAY=$d); see whether it still runs)" ;;
+	esac
+	begin=$(date +%s%N)
+	runs "fake$mode" "$fast" "$err
+" "" "DISPLAY=$d" -- 5
+	ms=$((($(date +%s%N) - begin) / 1000000))
+	[ "$ms" -lt 2500 ] && ok "fake${mode}within2.5s" || bad "fake${mode}within2.5s" "took $ms ms"
+done
+
+echo "x11: $passed passed, $failed failed"
+[ "$failed" = 0 ]
