@@ -89,13 +89,18 @@ long delayhalfticks(long n)
 // ratetenths repeats a second.
 int nearestperiod(window w, int ratetenths, long hz)
 {
-	long best = 0, bestticks = 1, besterror = -1;
+	long best = 0;
+	long bestticks = 1;
+	long besterror = -1;
 	for (long n = ticks(w.low + 1, hz); n <= ticks(w.high, hz); ++n) {
 		const long t = periodticks(n);
 		const long d = 10 * hz - ratetenths * t;  // rate error, times 10 t
 		const long error = d < 0 ? -d : d;
-		if (besterror < 0 || error * bestticks <= besterror * t)
-			best = n, bestticks = t, besterror = error;
+		if (besterror < 0 || error * bestticks <= besterror * t) {
+			best = n;
+			bestticks = t;
+			besterror = error;
+		}
 	}
 	const long ms = best * 1000 / hz;
 	return static_cast<int>(ms < w.high ? ms : w.high);
@@ -104,12 +109,15 @@ int nearestperiod(window w, int ratetenths, long hz)
 // The request in (w.low, w.high] whose first repeat comes nearest ms.
 int nearestdelay(window w, int ms, long hz)
 {
-	long best = 0, besterror = -1;
+	long best = 0;
+	long besterror = -1;
 	for (long n = ticks(w.low + 1, hz); n <= ticks(w.high, hz); ++n) {
 		const long d = delayhalfticks(n) * 1000 - 2L * ms * hz;
 		const long error = d < 0 ? -d : d;
-		if (besterror < 0 || error <= besterror)
-			best = n, besterror = error;
+		if (besterror < 0 || error <= besterror) {
+			best = n;
+			besterror = error;
+		}
 	}
 	const long at = best * 1000 / hz;
 	return static_cast<int>(at < w.high ? at : w.high);

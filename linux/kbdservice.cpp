@@ -23,7 +23,8 @@ bool controllingtty(dev_t d)
 // line of its own.
 bool sharesterminal()
 {
-	struct stat out, err;
+	struct stat out;
+	struct stat err;
 	if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0 ||
 		!S_ISCHR(out.st_mode) || !S_ISCHR(err.st_mode))
 		return false;

@@ -42,7 +42,7 @@ int choose(session& s, const target* const* table, int n, const target** chosen)
 
 // Applies want to every chosen target. Returns the length of the one line
 // for standard error when any of them did not take it, 0 when all did.
-size_t applyall(const session& s, const setting& want, const target* const* chosen, int n,
+size_t applyall(const session& s, const setting& want, const target* const* chosen, int count,
 	char* line, size_t size);
 
 // The real environment.
