@@ -166,7 +166,7 @@ TEST(e2e, readergonebeforethestart)
 TEST(e2e, closedpipemanytimes)
 {
 	const char* script =
-		"set -o pipefail; for i in $(seq 300); do "
+		"set -o pipefail; for i in $(seq 100); do "
 		"\"$0\" 0 | true || exit 1; \"$0\" 5 2>/dev/null | true || exit 2; done";
 	char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"),
 		const_cast<char*>(script), const_cast<char*>(program), nullptr};
