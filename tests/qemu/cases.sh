@@ -14,7 +14,6 @@ until [ "$(kbdrep devices | wc -l)" -ge "$keyboards" ]; do
 	[ $i -gt 150 ] && { echo "qemu $guest: only $(kbdrep devices | wc -l) of $keyboards keyboards came up"; exit 1; }
 	sleep 0.1
 done
-first=$(kbdrep devices | head -1)
 last=$(kbdrep devices | tail -1)
 
 cp /typra /t/typra-cap
