@@ -96,7 +96,8 @@ while :; do
 		mapfile -t asked < <(tr -d '\r' <"$work/$name.log" | sed -n 's/^qemu-hold \([0-9]*\)$/\1/p')
 		held=$(cat "$work/$name.held")
 		while [ "$held" -lt "${#asked[@]}" ]; do
-			echo "sendkey a ${asked[$held]}" >"$work/$name.mon.in"
+			# Read-write: never waits for a reader, even once QEMU is gone.
+			echo "sendkey a ${asked[$held]}" 1<>"$work/$name.mon.in"
 			held=$((held + 1))
 		done
 		echo "$held" >"$work/$name.held"
