@@ -183,6 +183,8 @@ const char* permissionremedy(const standing& where)
 
 }  // namespace
 
+// On a 250 Hz kernel: 28 ms is 7 ticks, delivered as 8, 32 ms (33 ms would
+// be 40); 484 ms is 121 ticks, and half a bucket more makes 500 ms.
 repeat request(const setting& want, long tickns)
 {
 	if (tickns <= 0)
