@@ -18,6 +18,7 @@ SECTIONS
 		*(COMMON)
 		__bss_end = .;
 	}
+	__bss_size = __bss_end - __bss_start;
 	/DISCARD/ : {
 		*(.comment) *(.note*) *(.eh_frame*) *(.debug*)
 	}

@@ -4,44 +4,35 @@
 	.globl _start
 _start:
 	/* The rest is 386 code: check the CPU with 8086 instructions first.
-	   FLAGS bits 12-15 stay set on an 8086/186 and clear on a 286 in
-	   real mode; a 386 can change them. */
-	pushf
-	pop	%bx
-	mov	%bx, %ax
-	and	$0x0f, %ah
-	push	%ax
-	popf
+	   Try to set FLAGS bits 12-14: an 8086/186 reads bits 12-15 back set,
+	   a 286 in real mode reads them clear, a 386 keeps bit 15 clear and
+	   lets some of 12-14 change. */
+	pushf				/* DOS's own flags, restored after the test */
 	pushf
 	pop	%ax
-	and	$0xf0, %ah
-	cmp	$0xf0, %ah
-	je	old
-	mov	%bx, %ax
 	or	$0x70, %ah
 	push	%ax
 	popf
 	pushf
 	pop	%ax
-	push	%bx
 	popf
-	test	$0x70, %ah
+	and	$0xf0, %ah
 	jz	old
+	js	old
 
 	movzwl	%sp, %esp
 	cld
 	/* DOS leaves .bss as it finds it. */
 	mov	$__bss_start, %di
-	mov	$__bss_end, %cx
-	sub	%di, %cx
+	mov	$__bss_size, %cx
 	xor	%al, %al
 	rep stosb
 
 	/* Arguments in EAX, EDX (-mregparm=3). */
-	mov	$0x80, %eax
 	calll	dosargs
 	mov	$dosargv, %edx
 	calll	main
+exit:
 	mov	$0x4c, %ah		/* INT 21h AH=4Ch: exit, AL = status */
 	int	$0x21
 
@@ -51,8 +42,8 @@ old:
 	mov	$oldlen, %cx
 	mov	$oldmsg, %dx
 	int	$0x21
-	mov	$0x4c01, %ax
-	int	$0x21
+	mov	$1, %al
+	jmp	exit
 
 oldmsg:	.ascii	"typra: needs a 386 or later\r\n"
 	.set	oldlen, . - oldmsg

@@ -3,6 +3,9 @@
 
 namespace {
 
+// The command tail sits at offset 80h of the program segment prefix.
+const unsigned char* const pspttail = reinterpret_cast<const unsigned char*>(0x80);
+
 char text[typra::tailtext];
 
 }  // namespace
@@ -11,9 +14,9 @@ extern "C" {
 
 char* dosargv[typra::tailargs + 2];
 
-// Called from start.S with the address of the command tail; returns argc.
-int dosargs(const unsigned char* tail)
+// Called from start.S; returns argc.
+int dosargs()
 {
-	return typra::splittail(tail, text, dosargv);
+	return typra::splittail(pspttail, text, dosargv);
 }
 }

@@ -12,12 +12,12 @@ constexpr uint16_t stdouthandle = 1;
 
 void writeout(const char* text)
 {
-	uint16_t length = 0;
-	while (text[length])
-		++length;
+	const char* end = text;
+	while (*end)
+		++end;
 	uint16_t ax = writehandle;
 	asm volatile("int $0x21"
 		     : "+a"(ax)
-		     : "b"(stdouthandle), "c"(length), "d"(text)
+		     : "b"(stdouthandle), "c"(end - text), "d"(text)
 		     : "cc", "memory");
 }

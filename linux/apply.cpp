@@ -41,9 +41,7 @@ size_t applyall(const session& s, const setting& want, const target* const* chos
 	char* line, size_t size)
 {
 	const int n = count < maxtargets ? count : maxtargets;
-	if (size < 2)
-		return 0;
-	bool took[maxtargets];
+	bool took[maxtargets] = {};
 	char detail[maxtargets][256];
 	bool all = true;
 	for (int i = 0; i < n; ++i) {
@@ -51,8 +49,9 @@ size_t applyall(const session& s, const setting& want, const target* const* chos
 		took[i] = chosen[i]->apply(s, want, detail[i], sizeof detail[i]);
 		all = all && took[i];
 	}
-	if (all) {
-		line[0] = '\0';
+	if (all || size < 2) {
+		if (size > 0)
+			line[0] = '\0';
 		return 0;
 	}
 	// typra: keyboard repeat not changed: A (why; remedy); B (...); changed: C, D

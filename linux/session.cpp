@@ -1,5 +1,7 @@
 #include "linux/target.h"
 
+#include "linux/compositor.h"
+
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <stdlib.h>
@@ -28,6 +30,9 @@ bool vtcontrolling()
 	return vt;
 }
 
+// The process serving the Wayland socket; up to 15 bytes in /proc/PID/comm.
+char compositor[16];
+
 }  // namespace
 
 session readsession()
@@ -37,6 +42,13 @@ session readsession()
 	s.waylanddisplay = env("WAYLAND_DISPLAY");
 	s.desktop = env("XDG_CURRENT_DESKTOP");
 	s.swaysock = env("SWAYSOCK");
+	if (s.waylanddisplay) {
+		systempeer io;
+		if (findcompositor(io, env("XDG_RUNTIME_DIR"), s.waylanddisplay, compositor,
+			    sizeof compositor) == 0 &&
+			compositor[0])
+			s.compositor = compositor;
+	}
 	s.vt = vtcontrolling();
 	return s;
 }

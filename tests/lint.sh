@@ -5,15 +5,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
-mapfile -t all < <(find cli typematic kbdservice linux dos tests -name '*.cpp' -o -name '*.h' | sort)
-mapfile -t program < <(find cli typematic linux dos -name '*.cpp' | sort)
-mapfile -t tests < <(find tests -name '*.cpp' ! -path 'tests/fuzz/*' | sort)
+mapfile -t all < <(find cli typematic kbdservice linux dos windows tests -name '*.cpp' -o -name '*.h' | sort)
+# Of windows/, only the portable part builds natively (the rest needs windows.h).
+mapfile -t program < <(find cli typematic linux dos -name '*.cpp' | sort; echo windows/apply.cpp)
+mapfile -t tests < <(find tests -name '*.cpp' ! -path 'tests/fuzz/*' ! -name reader.cpp | sort)
 
 clang-format --dry-run --Werror "${all[@]}"
 
-# clang doesn't take one of the DOS build's gcc flags; the rest it reads as is.
+# clang doesn't take some of the DOS build's gcc flags; the rest it reads as is.
 mkdir -p build-lint
-sed 's/ -mpreferred-stack-boundary=2//g' "$build/compile_commands.json" >build-lint/compile_commands.json
+sed -E 's/ -(mpreferred-stack-boundary=2|malign-data=abi|fcall-used-e(bx|si|di)|fno-code-hoisting|fno-if-conversion)//g' \
+	"$build/compile_commands.json" >build-lint/compile_commands.json
 clang-tidy -p build-lint --quiet "${program[@]}" 2>/dev/null
 clang-tidy -p build-lint --quiet --warnings-as-errors='*' \
 	--checks='-*,bugprone-*,clang-analyzer-*,performance-*,-bugprone-easily-swappable-parameters' \
@@ -21,6 +23,6 @@ clang-tidy -p build-lint --quiet --warnings-as-errors='*' \
 
 cppcheck --std=c++17 --enable=warning,style,performance,portability --error-exitcode=1 \
 	--inline-suppr --suppress=missingIncludeSystem --suppress=unusedStructMember --suppress=useStlAlgorithm \
-	--library=googletest --quiet -I . cli typematic kbdservice linux dos tests
+	--library=googletest --library=windows --quiet -I . cli typematic kbdservice linux dos windows tests
 
 echo "lint: clean"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // Characters a second for rate codes 00h-1Fh, as the PC AT BIOS documents them.
@@ -25,7 +27,7 @@ TEST(decode, ratesasecondaretheattable)
 {
 	for (int code = 0; code < 32; ++code)
 		EXPECT_EQ(typra::decode(0x0100 | code).ratetenths,
-			static_cast<int>(atrates[code] * 10 + 0.5))
+			static_cast<int>(std::lround(atrates[code] * 10)))
 			<< "rate code " << code;
 }
 

@@ -23,6 +23,22 @@ void PrintTo(const environment& e, std::ostream* os)
 const environment environments[] = {
 	{"nothing", {}, {"console"}},
 	{"vt", {nullptr, nullptr, nullptr, nullptr, nullptr, true, false}, {"console"}},
+	{"sway", {nullptr, "wayland-1", nullptr, "/run/s.sock", "sway", false, false}, {"sway"}},
+	{"swayfromavt", {nullptr, "wayland-1", nullptr, "/run/s.sock", "sway", true, false},
+		{"sway", "console"}},
+	{"swaycompositorunfound",
+		{nullptr, "wayland-1", nullptr, "/run/s.sock", nullptr, false, false}, {"sway"}},
+	{"swaysockoffwayland", {nullptr, nullptr, nullptr, "/run/s.sock", nullptr, false, false},
+		{"sway"}},
+	{"swaysockinheritedelsewhere",
+		{nullptr, "wayland-1", nullptr, "/run/s.sock", "weston", false, false},
+		{"Wayland"}},
+	{"swaywithoutswaysock", {nullptr, "wayland-1", nullptr, nullptr, "sway", false, false},
+		{"Wayland"}},
+	{"othercompositor", {nullptr, "wayland-1", nullptr, nullptr, "weston", false, false},
+		{"Wayland"}},
+	{"compositorunfound", {nullptr, "wayland-1", nullptr, nullptr, nullptr, false, false},
+		{"Wayland"}},
 };
 
 class choosetest : public testing::TestWithParam<environment> {};
@@ -33,6 +49,7 @@ TEST_P(choosetest, triestherighttargets)
 	const typra::target* chosen[16];
 	const int n = typra::choose(s, typra::targets, typra::ntargets, chosen);
 	std::vector<std::string> names;
+	names.reserve(static_cast<size_t>(n));
 	for (int i = 0; i < n; ++i)
 		names.emplace_back(chosen[i]->name);
 	EXPECT_EQ(names, GetParam().tried);

@@ -26,10 +26,10 @@ struct regs {
 bool dos(regs& r)
 {
 	bool carry;
-	asm volatile("int $0x21; setc %0"
-		     : "=qm"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+	asm volatile("int $0x21"
+		     : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
 		     :
-		     : "cc", "memory");
+		     : "memory");
 	return !carry;
 }
 

@@ -1,13 +1,14 @@
 /* The harness's INT 16h hook and DOS EXEC, for code built with -mregparm=3. */
 	.code16
 	.set	maxcalls, 16
+	.set	dirtyesp, 0x5a5a0000
 
 	.data
 	.globl	hookcount, hookcalls
 hookcount:	.word	0
 hookcalls:	.fill	maxcalls * 2, 2, 0	/* AX, BX of each AH=03h call */
 hookold:	.long	0
-savesp:		.word	0
+savesp:		.long	0
 savess:		.word	0
 
 	.text
@@ -60,16 +61,22 @@ dosexec:
 	pushl	%ebp
 	push	%ds
 	push	%es
-	mov	%sp, %cs:savesp
+	mov	%esp, %cs:savesp
 	mov	%ss, %cs:savess
 	mov	%edx, %ebx
 	mov	%eax, %edx
 	mov	$0x4b00, %ax
+	/* DOS promises a program neither the upper half of ESP nor DF=0:
+	   start each one with both dirty. Real-mode stack use goes through
+	   SP only, so the upper half is ours to set. */
+	or	$dirtyesp, %esp
+	std
 	int	$0x21
 	sbb	%cx, %cx
+	cld
 	cli				/* DOS 2 keeps no register through EXEC */
 	mov	%cs:savess, %ss
-	mov	%cs:savesp, %sp
+	mov	%cs:savesp, %esp
 	sti
 	pop	%es
 	pop	%ds

@@ -66,7 +66,7 @@ double now()
 {
 	timespec ts;
 	clock_gettime(CLOCK_MONOTONIC, &ts);
-	return ts.tv_sec + ts.tv_nsec / 1e9;
+	return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 }  // namespace
@@ -85,6 +85,7 @@ int main()
 	while (!st.got && now() < deadline) {
 		if (wl_display_roundtrip(display) < 0)
 			break;
+		// cppcheck-suppress knownConditionTrueFalse ; set by the roundtrip's callbacks
 		if (st.got)
 			break;
 		pollfd p{wl_display_get_fd(display), POLLIN, 0};
@@ -92,6 +93,11 @@ int main()
 		if (poll(&p, 1, 100) > 0 && wl_display_dispatch(display) < 0)
 			break;
 	}
+	if (st.keyboard)
+		wl_keyboard_destroy(st.keyboard);
+	if (st.seat)
+		wl_seat_destroy(st.seat);
+	wl_registry_destroy(registry);
 	wl_display_disconnect(display);
 	if (!st.got) {
 		std::fputs("repeatinfo: no keyboard announced its repeat\n", stderr);

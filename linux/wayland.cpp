@@ -1,0 +1,78 @@
+#include "linux/wayland.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "linux/compositor.h"
+#include "linux/desktops.h"
+
+namespace typra {
+
+namespace {
+
+class linebuf {
+public:
+	linebuf(char* text, size_t size) : text_(text), size_(size) { text_[0] = '\0'; }
+	void add(const char* s)
+	{
+		while (*s && used_ + 1 < size_)
+			text_[used_++] = *s++;
+		text_[used_] = '\0';
+	}
+	size_t used() const { return used_; }
+
+private:
+	char* text_;
+	size_t size_;
+	size_t used_ = 0;
+};
+
+bool waylandpresent(const session& s)
+{
+	return s.waylanddisplay && !swaysession(s) && !gnomesession(s) && !kdesession(s);
+}
+
+bool waylandapply(const session& s, const setting& /*want*/, char* detail, size_t size)
+{
+	int error = 0;
+	if (!s.compositor) {
+		// Found again only to say why it wasn't found the first time.
+		systempeer io;
+		char name[16];
+		error = findcompositor(
+			io, getenv("XDG_RUNTIME_DIR"), s.waylanddisplay, name, sizeof name);
+	}
+	unknowncompositor(s, error, detail, size);
+	return false;
+}
+
+}  // namespace
+
+size_t unknowncompositor(const session& s, int error, char* detail, size_t size)
+{
+	if (size == 0)
+		return 0;
+	linebuf out(detail, size);
+	if (s.compositor && compositoris(s, swaycomms)) {
+		out.add("the compositor is sway but SWAYSOCK is not set; run typra in sway's "
+			"session");
+	} else if (s.compositor) {
+		out.add("the compositor is ");
+		out.add(s.compositor);
+		out.add("; typra can't set its repeat: use its own settings");
+	} else {
+		out.add("can't tell which compositor serves WAYLAND_DISPLAY ");
+		out.add(s.waylanddisplay ? s.waylanddisplay : "");
+		if (error != 0) {
+			out.add(" (");
+			out.add(whynocompositor(error));
+			out.add(")");
+		}
+		out.add("; typra can't set its repeat");
+	}
+	return out.used();
+}
+
+const target waylandtarget = {"Wayland", true, waylandpresent, waylandapply};
+
+}  // namespace typra

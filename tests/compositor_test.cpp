@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "linux/compositor.h"
+#include "linux/target.h"
+#include "linux/wayland.h"
+
+namespace {
+
+// XDG_RUNTIME_DIR, WAYLAND_DISPLAY -> the socket libwayland would use.
+struct place {
+	const char* runtimedir;
+	const char* display;
+	int error;
+	const char* path;
+};
+
+TEST(waylandsocket, underruntimedirunlessabsolute)
+{
+	const std::string longname(120, 'w');
+	const place table[] = {
+		{"/run/user/1000", "wayland-0", 0, "/run/user/1000/wayland-0"},
+		{"/run/user/1000", "/tmp/w/wayland-1", 0, "/tmp/w/wayland-1"},
+		{nullptr, "/tmp/w/wayland-1", 0, "/tmp/w/wayland-1"},
+		{nullptr, "wayland-0", typra::noruntimedir, ""},
+		{"/run/user/1000", longname.c_str(), ENAMETOOLONG, ""},
+	};
+	for (const place& row : table) {
+		char path[108] = "";
+		EXPECT_EQ(typra::waylandsocket(row.runtimedir, row.display, path, sizeof path),
+			row.error)
+			<< row.display;
+		if (row.error == 0) {
+			EXPECT_STREQ(path, row.path);
+		}
+	}
+}
+
+// A recording fake: one listener pid (or -errno) and its comm.
+class fakepeer final : public typra::peerio {
+public:
+	int pid = 0;
+	int commerror = 0;
+	std::vector<std::string> calls;
+
+	int peer(const char* path) override
+	{
+		calls.push_back(std::string("peer ") + path);
+		return pid;
+	}
+	int comm(int p, char* name, size_t size) override
+	{
+		calls.push_back("comm " + std::to_string(p));
+		if (commerror != 0)
+			return commerror;
+		std::strncpy(name, "kwin_wayland", size - 1);
+		name[size - 1] = '\0';
+		return 0;
+	}
+};
+
+TEST(findcompositor, thelistenersnamethroughitspid)
+{
+	fakepeer io;
+	io.pid = 4242;
+	char name[16] = "";
+	EXPECT_EQ(typra::findcompositor(io, "/run/user/7", "wayland-0", name, sizeof name), 0);
+	EXPECT_STREQ(name, "kwin_wayland");
+	EXPECT_EQ(io.calls, (std::vector<std::string>{"peer /run/user/7/wayland-0", "comm 4242"}));
+}
+
+// What the system said -> what findcompositor returns, and what it asked.
+struct lookup {
+	int pid;
+	int commerror;
+	int error;
+	size_t calls;
+};
+
+TEST(findcompositor, failuressaywhy)
+{
+	const lookup table[] = {
+		{-ECONNREFUSED, 0, ECONNREFUSED, 1}, {-ENOENT, 0, ENOENT, 1},
+		{0, 0, typra::nopid, 1},  // another pid namespace
+		{99, ENOENT, ENOENT, 2},  // gone meanwhile
+	};
+	for (const lookup& row : table) {
+		fakepeer io;
+		io.pid = row.pid;
+		io.commerror = row.commerror;
+		char name[16] = "";
+		EXPECT_EQ(typra::findcompositor(io, "/r", "w", name, sizeof name), row.error)
+			<< row.pid;
+		EXPECT_EQ(io.calls.size(), row.calls) << row.pid;
+	}
+	fakepeer io;
+	char name[16];
+	EXPECT_EQ(typra::findcompositor(io, nullptr, "w", name, sizeof name), typra::noruntimedir);
+	EXPECT_TRUE(io.calls.empty());
+}
+
+typra::session wayland(
+	const char* compositor, const char* desktop = nullptr, const char* swaysock = nullptr)
+{
+	typra::session s{};
+	s.waylanddisplay = "wayland-1";
+	s.compositor = compositor;
+	s.desktop = desktop;
+	s.swaysock = swaysock;
+	return s;
+}
+
+// Under Wayland: which sessions the unknown-compositor row takes, leaving the
+// rest to the desktops' own rows.
+struct claim {
+	const char* name;
+	typra::session s;
+	bool unknown;
+};
+
+TEST(waylandtarget, presentonlywhennoknowndesktopservesit)
+{
+	const claim table[] = {
+		{"weston", wayland("weston"), true},
+		{"unfound", wayland(nullptr), true},
+		{"sway", wayland("sway", nullptr, "/s"), false},
+		{"swaynosock", wayland("sway"), true},
+		{"swaysockunderweston", wayland("weston", nullptr, "/s"), true},
+		{"gnome", wayland("gnome-shell", "ubuntu:GNOME"), false},
+		{"gnomeunfound", wayland(nullptr, "GNOME"), false},
+		{"mutter", wayland("mutter", "GNOME"), false},
+		{"gnomeinsidesway", wayland("sway", "GNOME"), true},
+		{"kde", wayland("kwin_wayland", "KDE"), false},
+		{"kdeinsideweston", wayland("weston", "KDE"), true},
+		{"offwayland", typra::session{}, false},
+	};
+	for (const claim& row : table)
+		EXPECT_EQ(typra::waylandtarget.present(row.s), row.unknown) << row.name;
+}
+
+struct said {
+	const char* name;
+	typra::session s;
+	int error;
+	const char* detail;
+};
+
+TEST(unknowncompositor, sayswhichcompositoritfound)
+{
+	const said table[] = {
+		{"named", wayland("weston"), 0,
+			"the compositor is weston; typra can't set its repeat: use its own "
+			"settings"},
+		{"swaynosock", wayland("sway"), 0,
+			"the compositor is sway but SWAYSOCK is not set; run typra in sway's "
+			"session"},
+		{"refused", wayland(nullptr), ECONNREFUSED,
+			"can't tell which compositor serves WAYLAND_DISPLAY wayland-1 (Connection "
+			"refused); typra can't set its repeat"},
+		{"hidden", wayland(nullptr), typra::nopid,
+			"can't tell which compositor serves WAYLAND_DISPLAY wayland-1 (its process "
+			"is "
+			"not visible from here); typra can't set its repeat"},
+		{"noruntime", wayland(nullptr), typra::noruntimedir,
+			"can't tell which compositor serves WAYLAND_DISPLAY wayland-1 "
+			"(XDG_RUNTIME_DIR "
+			"is not set); typra can't set its repeat"},
+	};
+	for (const said& row : table) {
+		char detail[256];
+		const size_t n = typra::unknowncompositor(row.s, row.error, detail, sizeof detail);
+		EXPECT_STREQ(detail, row.detail) << row.name;
+		EXPECT_EQ(n, std::strlen(detail)) << row.name;
+	}
+	char small[8];
+	typra::unknowncompositor(wayland("weston"), 0, small, sizeof small);
+	EXPECT_STREQ(small, "the com");
+}
+
+}  // namespace

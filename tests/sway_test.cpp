@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "linux/sway.h"
+
+namespace {
+
+std::string frame(uint32_t type, const std::string& payload)
+{
+	std::vector<char> out(typra::i3headersize + payload.size());
+	const size_t n =
+		typra::i3frame(type, payload.data(), payload.size(), out.data(), out.size());
+	return std::string(out.data(), n);
+}
+
+std::string le32(uint32_t v)
+{
+	const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8),
+		static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+	return std::string(b, 4);
+}
+
+TEST(i3frame, magiclengthtypethenpayload)
+{
+	EXPECT_EQ(frame(0, "exit"), "i3-ipc" + le32(4) + le32(0) + "exit");
+	EXPECT_EQ(frame(100, ""), "i3-ipc" + le32(0) + le32(100));
+}
+
+TEST(i3frame, nothingwhenitdoesnotfit)
+{
+	char out[16];
+	EXPECT_EQ(typra::i3frame(0, "abc", 3, out, sizeof out), 0u);
+	EXPECT_EQ(typra::i3frame(0, "ab", 2, out, sizeof out), 16u);
+}
+
+TEST(i3header, readsbackwhatwasframedandwantsthemagic)
+{
+	const std::string f = frame(7, "hello");
+	uint32_t len = 0;
+	uint32_t type = 0;
+	ASSERT_TRUE(typra::i3header(f.data(), len, type));
+	EXPECT_EQ(len, 5u);
+	EXPECT_EQ(type, 7u);
+	std::string other = f;
+	other[1] = '4';
+	EXPECT_FALSE(typra::i3header(other.data(), len, type));
+}
+
+// The AT codes -> sway's commands: rates a second rounded to the nearest.
+struct command {
+	uint16_t param;
+	const char* text;
+};
+
+TEST(swaycommands, delayandwholeratefromthesetting)
+{
+	const command table[] = {
+		{0x0100,
+			"input type:keyboard repeat_delay 500; input type:keyboard repeat_rate 30"},
+		{0x011F, "input type:keyboard repeat_delay 500; input type:keyboard repeat_rate 2"},
+		{0x0001,
+			"input type:keyboard repeat_delay 250; input type:keyboard repeat_rate 27"},
+		{0x030B, "input type:keyboard repeat_delay 1000; input type:keyboard repeat_rate "
+			 "11"},
+		{0x021C, "input type:keyboard repeat_delay 750; input type:keyboard repeat_rate 3"},
+		{0x021E, "input type:keyboard repeat_delay 750; input type:keyboard repeat_rate 2"},
+	};
+	for (const command& row : table) {
+		char out[128];
+		const size_t n = typra::swaycommands(typra::decode(row.param), out, sizeof out);
+		EXPECT_EQ(std::string(out, n), row.text) << std::hex << row.param;
+	}
+	char small[20];
+	EXPECT_EQ(typra::swaycommands(typra::decode(0x0100), small, sizeof small), 0u);
+}
+
+// A RUN_COMMAND reply -> commands, failed, the first error.
+struct reply {
+	const char* json;
+	int commands;
+	int failed;
+	const char* error;
+};
+
+TEST(i3parse, countsresultsandkeepsthefirsterror)
+{
+	const reply table[] = {
+		{R"([{"success":true},{"success":true}])", 2, 0, ""},
+		{"[ {\n  \"success\": true\n },\n { \"success\" : true } ]\n", 2, 0, ""},
+		{R"([{"success":true},{"success":false,"parse_error":true,)"
+		 R"("error":"Unknown\/invalid command 'bogus'"}])",
+			2, 1, "Unknown/invalid command 'bogus'"},
+		{R"([{"error":"first \"one\"","success":false},{"success":false,"error":"b"}])", 2,
+			2, "first \"one\""},
+		{R"([{"success":true,"extra":{"a":[1,{"b":"]}"}],"c":null}}])", 1, 0, ""},
+		{R"([{"parse_error":true}])", 1, 1, ""},  // no "success": not a success
+		{"[]", 0, 0, ""},
+		{"", -1, 0, ""},
+		{"[", -1, 0, ""},
+		{R"({"success":true})", -1, 0, ""},
+		{R"([{"success":tru}])", -1, 0, ""},
+		{R"([{"success":true}] x)", -1, 0, ""},
+		{R"([{"success":true},])", -1, 0, ""},
+		{R"([{"success":true,"error":"unterminated}])", -1, 0, ""},
+	};
+	for (const reply& row : table) {
+		char error[64] = "untouched";
+		const typra::i3reply r =
+			typra::i3parse(row.json, std::strlen(row.json), error, sizeof error);
+		EXPECT_EQ(r.commands, row.commands) << row.json;
+		if (r.commands >= 0) {
+			EXPECT_EQ(r.failed, row.failed) << row.json;
+			EXPECT_STREQ(error, row.error) << row.json;
+		}
+	}
+}
+
+TEST(i3parse, errorcuttofit)
+{
+	const char json[] = R"([{"success":false,"error":"a long explanation"}])";
+	char error[7];
+	EXPECT_EQ(typra::i3parse(json, sizeof json - 1, error, sizeof error).failed, 1);
+	EXPECT_STREQ(error, "a long");
+}
+
+// A recording fake socket that answers with what it was given.
+class fakei3 final : public typra::i3io {
+public:
+	int error = 0;
+	uint32_t type = typra::i3runcommand;
+	std::string answer;
+	std::vector<std::string> paths;
+	std::vector<std::string> requests;
+
+	int exchange(const char* path, const char* request, size_t n, char* out, size_t size,
+		size_t& len, uint32_t& replytype) override
+	{
+		paths.emplace_back(path);
+		requests.emplace_back(request, n);
+		if (error != 0)
+			return error;
+		if (answer.size() >= size)
+			return EMSGSIZE;
+		std::memcpy(out, answer.c_str(), answer.size() + 1);
+		len = answer.size();
+		replytype = type;
+		return 0;
+	}
+};
+
+TEST(swayapply, sendsbothcommandsinonemessageandtakestwosuccesses)
+{
+	fakei3 io;
+	io.answer = R"([{"success":true},{"success":true}])";
+	char detail[256] = "";
+	EXPECT_TRUE(typra::swayapply(
+		io, "/run/sway.sock", typra::decode(0x011F), detail, sizeof detail));
+	EXPECT_EQ(io.paths, std::vector<std::string>{"/run/sway.sock"});
+	EXPECT_EQ(io.requests,
+		std::vector<std::string>{frame(0, "input type:keyboard repeat_delay 500; "
+						  "input type:keyboard repeat_rate 2")});
+}
+
+// What the socket did -> what the diagnostic says.
+struct failure {
+	const char* name;
+	int error;
+	uint32_t type;
+	const char* answer;
+	const char* detail;
+};
+
+TEST(swayapply, failuresnamethecause)
+{
+	const failure table[] = {
+		{"stale", ENOENT, 0, "",
+			"/s: no such socket; a SWAYSOCK left from a sway that has ended? run typra "
+			"in "
+			"sway's session"},
+		{"nolistener", ECONNREFUSED, 0, "",
+			"/s: nobody listening; a SWAYSOCK left from a sway that has ended? run "
+			"typra "
+			"in sway's session"},
+		{"silent", ETIMEDOUT, 0, "", "/s: sway did not answer within 2 s"},
+		{"notsway", EPROTO, 0, "", "/s: not an i3-ipc answer; is SWAYSOCK sway's socket?"},
+		{"denied", EACCES, 0, "", "/s: Permission denied"},
+		{"refused", 0, 0,
+			R"([{"success":true},{"success":false,"error":"Invalid repeat_rate"}])",
+			"sway said: Invalid repeat_rate"},
+		{"noreason", 0, 0, R"([{"success":false},{"success":true}])",
+			"sway said: it failed"},
+		{"onlyone", 0, 0, R"([{"success":true}])", "sway's answer was not understood"},
+		{"garbage", 0, 0, "<html>", "sway's answer was not understood"},
+		{"wrongtype", 0, 100, R"([{"success":true},{"success":true}])",
+			"sway's answer was not understood"},
+	};
+	for (const failure& row : table) {
+		fakei3 io;
+		io.error = row.error;
+		io.type = row.type;
+		io.answer = row.answer;
+		char detail[256] = "";
+		EXPECT_FALSE(
+			typra::swayapply(io, "/s", typra::decode(0x0100), detail, sizeof detail))
+			<< row.name;
+		EXPECT_STREQ(detail, row.detail) << row.name;
+	}
+}
+
+}  // namespace

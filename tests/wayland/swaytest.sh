@@ -1,0 +1,172 @@
+#!/bin/bash
+# Runs the real typra against sway, headless, as an unprivileged user, and
+# reads back what sway announces to clients (repeatinfo).
+# Usage: swaytest.sh TYPRA REPEATINFO SILENTSOCKET
+set -uo pipefail
+typra=$1 repeatinfo=$2 silentsocket=$3
+
+unavailable() {
+	if [ "${CI:-}" = true ]; then
+		echo "FAIL: $*" >&2
+		exit 1
+	fi
+	echo "SKIP: $* (tests/run installs what this test needs)" >&2
+	exit 77
+}
+
+command -v sway >/dev/null || unavailable "sway is not installed"
+command -v wtype >/dev/null || unavailable "wtype is not installed"
+command -v swaymsg >/dev/null || unavailable "swaymsg is not installed"
+[ -n "$repeatinfo" ] && [ -x "$repeatinfo" ] ||
+	unavailable "repeatinfo was not built (libwayland-dev)"
+
+# sway refuses root: everything here runs as nobody when started as root.
+if [ "$(id -u)" = 0 ]; then
+	command -v setpriv >/dev/null || unavailable "setpriv is not installed"
+	as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+	owner=65534:65534
+else
+	as=()
+	owner=
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+	for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+	wait 2>/dev/null
+	rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 755 "$work"
+mkdir -m 700 "$work/run" "$work/home"
+mkdir -m 755 "$work/bin"
+cp "$typra" "$repeatinfo" "$silentsocket" "$work/bin/"
+chmod 755 "$work"/bin/*
+[ -n "$owner" ] && chown "$owner" "$work/run" "$work/home"
+run=$work/run
+cat >"$work/config" <<'EOF'
+xwayland disable
+input type:keyboard {
+	repeat_delay 660
+	repeat_rate 25
+}
+EOF
+chmod 644 "$work/config"
+
+# A clean environment for everything started here; a plain command (no
+# function) so that $! is the process itself.
+user=("${as[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$run" PATH=/usr/bin:/bin)
+
+"${user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+	sway -c "$work/config" >"$work/sway.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+	sock=$(ls "$run"/sway-ipc.*.sock 2>/dev/null | head -1)
+	display=$(ls "$run" 2>/dev/null | grep -E '^wayland-[0-9]+$' | head -1)
+	[ -n "$sock" ] && [ -n "$display" ] && break
+	sleep 0.1
+done
+if [ -z "$sock" ] || [ -z "$display" ]; then
+	tail -20 "$work/sway.log" >&2
+	unavailable "sway did not start"
+fi
+session=(WAYLAND_DISPLAY="$display" SWAYSOCK="$sock")
+
+# The seat has a keyboard only while a virtual keyboard exists: wtype's,
+# kept alive by its sleep before typing.
+"${user[@]}" "${session[@]}" wtype -s 600000 x &
+pids+=($!)
+start="25 660"
+for _ in $(seq 50); do
+	[ "$("${user[@]}" "${session[@]}" "$work/bin/repeatinfo" 2>/dev/null)" = "$start" ] && break
+	sleep 0.1
+done
+[ "$("${user[@]}" "${session[@]}" "$work/bin/repeatinfo")" = "$start" ] ||
+	{ echo "FAIL: sway's seat announces no keyboard with its own setting" >&2; exit 1; }
+
+# Stand-ins: a socket whose listener never answers, and one left by a
+# listener that is gone.
+"${user[@]}" "$work/bin/silentsocket" "$run/silent" >"$work/silent.out" &
+pids+=($!)
+"${user[@]}" "$work/bin/silentsocket" "$run/stale" >"$work/stale.out" &
+stalepid=$!
+for _ in $(seq 50); do
+	grep -q ready "$work/silent.out" && grep -q ready "$work/stale.out" && break
+	sleep 0.1
+done
+kill "$stalepid"
+wait "$stalepid" 2>/dev/null
+[ -S "$run/stale" ] && [ -S "$run/silent" ] || { echo "FAIL: no stand-in sockets" >&2; exit 1; }
+
+usage="typra 1 = slow,  typra 5 = fast "
+slow="turtling...."
+fast="flooring it"
+nsock="$run/sway-ipc.65534.1.sock"
+passed=0 failed=0
+
+# name environment want-output want-"RATE DELAY" want-stderr (a pattern) args...
+# Each case starts from sway's own setting; typra gets only the environment given.
+t() {
+	local name=$1 env=$2 wantout=$3 wantrep=$4 wanterr=$5
+	shift 5
+	"${user[@]}" "${session[@]}" swaymsg -q \
+		"input type:keyboard repeat_delay 660; input type:keyboard repeat_rate 25" ||
+		echo "swaymsg could not restore the start" >&2
+	local envs
+	read -ra envs <<<"$env"
+	local began=$SECONDS
+	"${user[@]}" "${envs[@]}" setsid -w "$work/bin/typra" "$@" </dev/null >"$work/out" 2>"$work/err"
+	local rc=$? took=$((SECONDS - began))
+	local got out err
+	got=$("${user[@]}" "${session[@]}" "$work/bin/repeatinfo" 2>&1)
+	out=$(cat "$work/out"; echo .)
+	out=${out%.}
+	err=$(cat "$work/err")
+	# shellcheck disable=SC2053
+	if [ "$out" = "$wantout" ] && [ $rc = 0 ] && [ "$got" = "$wantrep" ] &&
+		[[ $err == $wanterr ]] && [ "$(wc -l <"$work/err")" -le 1 ] && [ $took -le 3 ]; then
+		passed=$((passed + 1))
+		echo "ok $name"
+	else
+		failed=$((failed + 1))
+		echo "FAIL $name: out [$out] status $rc repeat [$got] (wanted $wantrep)" \
+			"stderr [$err] ${took}s"
+	fi
+}
+
+here="WAYLAND_DISPLAY=$display SWAYSOCK=$sock"
+t fast "$here" "$fast" "30 500" "" 5
+t slow "$here" "$slow" "2 500" "" 1
+t fastfour "$here" "$fast" "30 500" "" 4
+t firstcounts "$here" "$slow" "2 500" "" 1 5
+t firstcountsfast "$here" "$fast" "30 500" "" 5 1
+t none "$here" "$usage" "$start" ""
+t zero "$here" "$usage" "$start" "" 0
+t word "$here" "$usage" "$start" "" slow
+t empty "$here" "$usage" "$start" "" ""
+t absolutedisplay "WAYLAND_DISPLAY=$run/$display SWAYSOCK=$sock" "$fast" "30 500" "" 5
+t offwayland "SWAYSOCK=$sock" "$fast" "30 500" "" 5
+
+t stalenosocket "WAYLAND_DISPLAY=$display SWAYSOCK=$nsock" "$fast" "$start" \
+	"typra: keyboard repeat not changed: sway ($nsock: no such socket; *)" 5
+t stalenolistener "WAYLAND_DISPLAY=$display SWAYSOCK=$run/stale" "$slow" "$start" \
+	"typra: keyboard repeat not changed: sway ($run/stale: nobody listening; *)" 1
+t silent "WAYLAND_DISPLAY=$display SWAYSOCK=$run/silent" "$fast" "$start" \
+	"typra: keyboard repeat not changed: sway ($run/silent: sway did not answer within 2 s)" 5
+t noswaysock "WAYLAND_DISPLAY=$display" "$fast" "$start" \
+	"typra: keyboard repeat not changed: Wayland (the compositor is sway but SWAYSOCK is not set; *)" 5
+# An unknown compositor, and sway's socket inherited into its session: sway
+# is not the one the user types in, so it is left alone.
+t unknown "WAYLAND_DISPLAY=$run/silent" "$fast" "$start" \
+	"typra: keyboard repeat not changed: Wayland (the compositor is silentsocket; typra can't set its repeat*)" 5
+t inheritedswaysock "WAYLAND_DISPLAY=$run/silent SWAYSOCK=$sock" "$fast" "$start" \
+	"typra: keyboard repeat not changed: Wayland (the compositor is silentsocket; *)" 5
+t unreachable "WAYLAND_DISPLAY=$run/stale" "$fast" "$start" \
+	"typra: keyboard repeat not changed: Wayland (can't tell which compositor serves WAYLAND_DISPLAY $run/stale (Connection refused); *)" 5
+
+echo "sway: $passed passed, $failed failed"
+if [ $failed -gt 0 ]; then
+	tail -5 "$work/sway.log"
+	exit 1
+fi

@@ -1,0 +1,222 @@
+#include "windows/apply.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Windows' documented scale: speed 0 about 2.5 a second, 31 about 30.
+double windowsrate(int speed)
+{
+	return 2.5 + speed * (30.0 - 2.5) / 31;
+}
+
+TEST(speedcode, everyatratecodegetsthenearestwindowsspeed)
+{
+	for (int code = 0; code < 32; ++code) {
+		const double want = typra::decode(0x0100 | code).ratetenths / 10.0;
+		int best = 0;
+		for (int s = 1; s <= 31; ++s)
+			if (std::fabs(windowsrate(s) - want) < std::fabs(windowsrate(best) - want))
+				best = s;
+		EXPECT_EQ(typra::speedcode(typra::decode(0x0100 | code).ratetenths), best)
+			<< "rate code " << code;
+	}
+}
+
+TEST(speedcode, thepresetsaretheends)
+{
+	EXPECT_EQ(typra::speedcode(typra::decode(0x0100).ratetenths), 31);
+	EXPECT_EQ(typra::speedcode(typra::decode(0x011F).ratetenths), 0);
+}
+
+TEST(speedcode, goesbytherateasecondnotbythecode)
+{
+	// 10.0 a second (code 0Ch) is speed 8 (9.6 a second); 31 - 12 = 19 would be 19.4.
+	EXPECT_EQ(typra::speedcode(100), 8);
+	EXPECT_EQ(typra::speedcode(200), 20);
+	EXPECT_EQ(typra::speedcode(50), 3);
+}
+
+TEST(speedcode, outsidethescaleitstopsattheends)
+{
+	EXPECT_EQ(typra::speedcode(0), 0);
+	EXPECT_EQ(typra::speedcode(24), 0);
+	EXPECT_EQ(typra::speedcode(301), 31);
+	EXPECT_EQ(typra::speedcode(1000), 31);
+}
+
+// A recording SystemParametersInfo: keeps what was set, fails the action
+// named in failing, and can be made to hold other values than it was given.
+struct fakesystem {
+	std::vector<std::string> calls;
+	unsigned failing = 0;
+	unsigned long error = 0;
+	const char* text = "";
+	unsigned long delay = 9, speed = 99;
+	long forcedelay = -1, forcespeed = -1;
+} sys;
+
+bool fakeset(unsigned action, unsigned value, unsigned flags)
+{
+	char line[64];
+	std::snprintf(line, sizeof line, "set %04X %u %X", action, value, flags);
+	sys.calls.emplace_back(line);
+	if (action == sys.failing)
+		return false;
+	if (action == typra::spisetkeyboarddelay)
+		sys.delay =
+			sys.forcedelay >= 0 ? static_cast<unsigned long>(sys.forcedelay) : value;
+	if (action == typra::spisetkeyboardspeed)
+		sys.speed =
+			sys.forcespeed >= 0 ? static_cast<unsigned long>(sys.forcespeed) : value;
+	return true;
+}
+
+bool fakeget(unsigned action, unsigned long* value)
+{
+	char line[64];
+	std::snprintf(line, sizeof line, "get %04X", action);
+	sys.calls.emplace_back(line);
+	if (action == sys.failing)
+		return false;
+	*value = action == typra::spigetkeyboarddelay ? sys.delay : sys.speed;
+	return true;
+}
+
+unsigned long fakelasterror()
+{
+	return sys.error;
+}
+
+void fakedescribe(unsigned long code, char* text, size_t size)
+{
+	if (code == sys.error)
+		std::snprintf(text, size, "%s", sys.text);
+}
+
+const typra::spicalls fake = {fakeset, fakeget, fakelasterror, fakedescribe};
+
+std::string run(uint16_t param, size_t size = 512)
+{
+	sys.calls.clear();
+	std::vector<char> line(size + 1, 'x');
+	const size_t n = typra::apply(fake, typra::decode(param), line.data(), size);
+	EXPECT_EQ(std::strlen(line.data()), n);
+	return std::string(line.data(), n);
+}
+
+class applytest : public testing::Test {
+protected:
+	void SetUp() override { sys = fakesystem{}; }
+};
+
+TEST_F(applytest, setsbothkeptandannouncedthenreadsthemback)
+{
+	EXPECT_EQ(run(0x0100), "");
+	EXPECT_EQ(sys.calls, (std::vector<std::string>{
+				     "set 0017 1 3", "set 000B 31 3", "get 0016", "get 000A"}));
+	EXPECT_EQ(run(0x011F), "");
+	EXPECT_EQ(sys.calls[1], "set 000B 0 3");
+}
+
+TEST_F(applytest, thedelaycodegoesasitis)
+{
+	for (uint16_t code = 0; code < 4; ++code) {
+		EXPECT_EQ(run(static_cast<uint16_t>(code << 8 | 0x1F)), "");
+		EXPECT_EQ(sys.calls[0], "set 0017 " + std::to_string(code) + " 3");
+	}
+}
+
+// A call that fails: the line names it with the system's number and text,
+// and nothing after it is tried.
+struct failure {
+	const char* name;
+	unsigned action;
+	size_t calls;
+	const char* line;
+};
+
+void PrintTo(const failure& f, std::ostream* os)
+{
+	*os << f.name;
+}
+
+class failuretest : public testing::TestWithParam<failure> {
+protected:
+	void SetUp() override { sys = fakesystem{}; }
+};
+
+const failure failures[] = {
+	{"setdelay", typra::spisetkeyboarddelay, 1,
+		"typra: keyboard repeat not changed: SPI_SETKEYBOARDDELAY failed "
+		"(error 5: Access is denied.)\r\n"},
+	{"setspeed", typra::spisetkeyboardspeed, 2,
+		"typra: keyboard repeat not changed: SPI_SETKEYBOARDSPEED failed "
+		"(error 5: Access is denied.)\r\n"},
+	{"getdelay", typra::spigetkeyboarddelay, 3,
+		"typra: keyboard repeat not changed: SPI_GETKEYBOARDDELAY failed "
+		"(error 5: Access is denied.)\r\n"},
+	{"getspeed", typra::spigetkeyboardspeed, 4,
+		"typra: keyboard repeat not changed: SPI_GETKEYBOARDSPEED failed "
+		"(error 5: Access is denied.)\r\n"},
+};
+
+TEST_P(failuretest, notappliedwiththesystemscause)
+{
+	sys.failing = GetParam().action;
+	sys.error = 5;
+	sys.text = "Access is denied.";
+	EXPECT_EQ(run(0x0100), GetParam().line);
+	EXPECT_EQ(sys.calls.size(), GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, failuretest, testing::ValuesIn(failures),
+	[](const testing::TestParamInfo<failure>& info) { return info.param.name; });
+
+TEST_F(applytest, anerrorwithnotextkeepsitsnumber)
+{
+	sys.failing = typra::spisetkeyboardspeed;
+	sys.error = 1439;
+	EXPECT_EQ(run(0x0100),
+		"typra: keyboard repeat not changed: SPI_SETKEYBOARDSPEED failed (error 1439)\r\n");
+}
+
+TEST_F(applytest, adelaythatreadsbackotherwiseisnotapplied)
+{
+	sys.forcedelay = 2;
+	EXPECT_EQ(run(0x011F), "typra: keyboard repeat not changed: Windows holds delay 2 and "
+			       "speed 0, not 1 and 0\r\n");
+}
+
+TEST_F(applytest, aspeedthatreadsbackotherwiseisnotapplied)
+{
+	sys.forcespeed = 31;
+	EXPECT_EQ(run(0x011F), "typra: keyboard repeat not changed: Windows holds delay 1 and "
+			       "speed 31, not 1 and 0\r\n");
+}
+
+TEST_F(applytest, adelayoutsidewindowsrangeisneverset)
+{
+	typra::setting want = typra::decode(0x0100);
+	want.delaycode = 4;
+	char line[128];
+	sys.calls.clear();
+	const size_t n = typra::apply(fake, want, line, sizeof line);
+	EXPECT_EQ(std::string(line, n),
+		"typra: keyboard repeat not changed: delay code 4 is not one of Windows' 0-3\r\n");
+	EXPECT_TRUE(sys.calls.empty());
+}
+
+TEST_F(applytest, alinecuttofitstillendsthere)
+{
+	sys.forcespeed = 3;
+	EXPECT_EQ(run(0x0100, 14), "typra: keyb\r\n");
+}
+
+}  // namespace

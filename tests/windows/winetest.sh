@@ -1,0 +1,86 @@
+#!/bin/bash
+# Runs typra.exe under Wine for every case of cases.sh and reads back, in a
+# process of its own (reader.exe), what Windows then holds. Wine keeps the
+# setting in its prefix and drives no real keyboard.
+# Usage: winetest.sh DIR cases.sh (DIR holds typra.exe and reader.exe)
+set -uo pipefail
+export LC_ALL=C
+exedir=$1 table=$2
+
+unavailable() {
+	if [ "${CI:-}" = true ]; then
+		echo "FAIL: $*" >&2
+		exit 1
+	fi
+	echo "SKIP: $* (tests/run installs what this test needs)" >&2
+	exit 77
+}
+
+for tool in wine wineserver wineboot; do
+	command -v $tool >/dev/null || unavailable "$tool is not installed"
+done
+[ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || unavailable "wine64 is not installed"
+[ -f "$exedir/typra.exe" ] && [ -f "$exedir/reader.exe" ] ||
+	unavailable "typra.exe was not built (install g++-mingw-w64-x86-64 and reconfigure)"
+
+# A prefix of our own, and no display: nothing outside it is touched. Wine 8
+# keeps its server socket under $TMPDIR. Without the host's fonts (thousands,
+# which every process that loads user32 scans) a run takes 0.06 s, not 0.25.
+dir=$(mktemp -d)
+mkdir "$dir/prefix" "$dir/tmp" "$dir/home"
+echo '<fontconfig></fontconfig>' >"$dir/fonts.conf"
+export WINEPREFIX=$dir/prefix TMPDIR=$dir/tmp HOME=$dir/home WINEDEBUG=-all
+export FONTCONFIG_FILE=$dir/fonts.conf
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+	wineserver -k 2>/dev/null
+	rm -rf "$dir"
+}
+trap cleanup EXIT
+cp "$exedir/typra.exe" "$exedir/reader.exe" "$dir/"
+
+# With a server up first, each run takes a few hundredths of a second.
+wineserver -p || unavailable "wineserver does not start"
+wineboot -i >"$dir/wineboot.log" 2>&1 || {
+	cat "$dir/wineboot.log" >&2
+	unavailable "wineboot could not make a prefix"
+}
+
+usage="typra 1 = slow,  typra 5 = fast "
+slow="turtling...."
+fast="flooring it"
+passed=0 failed=0
+# The reader's C runtime ends its line in CR LF.
+reader() { wine "$dir/reader.exe" "$@" | tr -d '\r'; }
+t() {
+	local name=$1 start=$2 kind=$3
+	shift 3
+	local d=${start%/*} s=${start#*/} wantout wantheld
+	case $kind in
+	usage) wantout=$usage wantheld="$d $s $d $s" ;;
+	slow) wantout=$slow wantheld="1 0 1 0" ;;
+	fast) wantout=$fast wantheld="1 31 1 31" ;;
+	esac
+	if [ "$(reader set "$d" "$s")" != "$d $s $d $s" ]; then
+		failed=$((failed + 1))
+		echo "FAIL $name: the reader could not set $d $s"
+		return
+	fi
+	wine "$dir/typra.exe" "$@" 2>"$dir/err" | cat >"$dir/out"
+	local rc=${PIPESTATUS[0]}
+	local held
+	held=$(reader)
+	if printf '%s' "$wantout" | cmp -s - "$dir/out" && [ "$rc" = 0 ] &&
+		[ "$held" = "$wantheld" ] && [ ! -s "$dir/err" ]; then
+		passed=$((passed + 1))
+	else
+		failed=$((failed + 1))
+		echo "FAIL $name: out [$(cat -A "$dir/out")] status $rc holds [$held]" \
+			"(wanted [$wantout] 0 [$wantheld]) stderr [$(cat "$dir/err")]"
+	fi
+}
+# shellcheck source=cases.sh
+. "$table"
+
+echo "wine: $passed passed, $failed failed"
+[ "$failed" = 0 ] && [ "$passed" -gt 0 ]
