@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 
+#include "kbdservice/setting.h"
 #include "linux/target.h"
 
 namespace typra {
@@ -19,20 +20,26 @@ class consoleio {
 public:
 	// A descriptor, or -errno.
 	virtual int open(const char* path) = 0;
-	// KDKBDREP: 0, the applied values left in r; or errno.
+	// KDKBDREP: 0, the kernel's reply left in r; or errno.
 	virtual int setrepeat(int fd, repeat& r) = 0;
 	virtual void close(int fd) = 0;
+	// The kernel's tick in nanoseconds, 0 when unknown.
+	virtual long tick() = 0;
+	// Asked only for the remedy, once something failed.
+	virtual bool root() = 0;     // effective user id 0
+	virtual bool capable() = 0;  // CAP_SYS_TTY_CONFIG in the effective set
 
 protected:
 	~consoleio() = default;
 };
 
-// An attempt that succeeded but reported delay 0: no keyboard took it.
-constexpr int nokeyboard = -1;
+// What a device answered besides errno values.
+constexpr int nokeyboard = -1;  // the reply was 0/0: no keyboard at all
+constexpr int kept = -2;        // the reply was not the request: a keyboard kept its values
 
 struct attempt {
 	const char* path;
-	int error;  // errno, or nokeyboard
+	int error;  // errno, nokeyboard or kept
 };
 
 struct outcome {
@@ -41,13 +48,31 @@ struct outcome {
 	attempt attempts[3];
 };
 
+// Where the user runs typra from, for a remedy that can work from there.
+struct standing {
+	bool root;
+	bool capable;
+	bool vt;  // the controlling terminal is a virtual console
+};
+
+// What to ask KDKBDREP for so that keyboards the input core repeats in
+// software (USB) deliver want as nearly as the kernel's tick allows, while
+// the AT driver still rounds it up to want's own table values. A tick of 0
+// asks for want as it is.
+repeat request(const setting& want, long tickns);
+
 // Sets the repeat on the first console device that takes it: the controlling
-// terminal, then, with fallbacks, /dev/tty0 and /dev/console.
+// terminal, then, with fallbacks, /dev/tty0 and /dev/console. Applied only
+// when the kernel's reply is the request.
 outcome applyrepeat(consoleio& io, repeat wanted, bool fallbacks);
 
-// Why nothing was applied and what helps, for the diagnostic. Returns its
-// length; the text is cut to fit and NUL-terminated.
-size_t describe(const outcome& what, char* detail, size_t size);
+// Each device's answer and what helps from where the user stands, for the
+// diagnostic. Returns its length; the text is cut to fit and NUL-terminated.
+size_t describe(const outcome& what, const standing& where, char* detail, size_t size);
+
+// The whole console target on io: request, apply, and on failure describe.
+bool applyconsole(
+	consoleio& io, const setting& want, bool vt, bool fallbacks, char* detail, size_t size);
 
 // The console as a target: present on a virtual console, or anywhere no
 // desktop is.

@@ -5,12 +5,15 @@
 
 namespace typra {
 
-// The real console devices.
+// The real console devices, tick and privileges.
 class systemconsole final : public consoleio {
 public:
 	int open(const char* path) override;
 	int setrepeat(int fd, repeat& r) override;
 	void close(int fd) override;
+	long tick() override;
+	bool root() override;
+	bool capable() override;
 };
 
 }  // namespace typra

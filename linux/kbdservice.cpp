@@ -1,9 +1,40 @@
 #include "kbdservice/kbdservice.h"
 
-#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "kbdservice/setting.h"
 #include "linux/target.h"
+
+namespace {
+
+// /dev/tty, the controlling terminal under another name: character device
+// 5, 0 (the kernel's Documentation/admin-guide/devices.txt).
+constexpr unsigned ttymajor = 5;
+
+bool controllingtty(dev_t d)
+{
+	return major(d) == ttymajor && minor(d) == 0;
+}
+
+// The message has just gone to standard output with no line ending: when
+// that is the terminal standard error writes to, the diagnostic starts a
+// line of its own.
+bool sharesterminal()
+{
+	struct stat out;
+	struct stat err;
+	if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0 ||
+		!S_ISCHR(out.st_mode) || !S_ISCHR(err.st_mode))
+		return false;
+	if (out.st_rdev != err.st_rdev && !controllingtty(out.st_rdev) &&
+		!controllingtty(err.st_rdev))
+		return false;
+	return isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
+}
+
+}  // namespace
 
 void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
 {
@@ -13,7 +44,15 @@ void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
 	const typra::target* chosen[typra::maxtargets];
 	const int n = typra::choose(s, typra::targets, typra::ntargets, chosen);
 	char line[1024];
-	const size_t len = typra::applyall(s, typra::decode(param), chosen, n, line, sizeof line);
-	if (len > 0)
-		static_cast<void>(fwrite(line, 1, len, stderr));
+	size_t len = typra::applyall(s, typra::decode(param), chosen, n, line + 1, sizeof line - 1);
+	if (len == 0)
+		return;
+	const char* start = line + 1;
+	if (sharesterminal()) {
+		line[0] = '\n';
+		start = line;
+		++len;
+	}
+	// Standard error is the only report; a failed write goes unnoticed.
+	static_cast<void>(write(STDERR_FILENO, start, len));
 }

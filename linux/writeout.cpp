@@ -1,11 +1,15 @@
 #include "cli/writeout.h"
 
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
 void writeout(const char* text)
 {
+	// A reader gone from standard output must not end typra before the preset,
+	// nor change its exit status: the write just fails, unnoticed.
+	static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 	// As on DOS: a character device (a terminal) takes the message at once,
 	// before the preset is applied; a file or pipe gets it at exit.
 	struct stat st;

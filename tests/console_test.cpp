@@ -11,17 +11,22 @@
 namespace {
 
 // A scripted console: each path opens to a descriptor or fails, and each
-// descriptor answers KDKBDREP with an error or with what it applied.
+// descriptor answers KDKBDREP with an error or with its reply. Unscripted
+// replies echo the request, as the kernel does for a keyboard that took it.
 class fakeconsole final : public typra::consoleio {
 public:
 	struct device {
 		int openresult;  // descriptor, or -errno
 		int ioctlerror;  // 0 or errno
-		typra::repeat applied;
+		typra::repeat reply;
+		bool echo = false;
 	};
 	std::map<std::string, device> devices;
 	std::vector<std::string> calls;
 	std::vector<int> open_;
+	long tickns = 0;
+	bool isroot = false;
+	bool hascap = false;
 
 	int open(const char* path) override
 	{
@@ -38,8 +43,8 @@ public:
 				std::to_string(r.period));
 		for (const auto& [path, dev] : devices) {
 			if (dev.openresult == fd) {
-				if (dev.ioctlerror == 0)
-					r = dev.applied;
+				if (dev.ioctlerror == 0 && !dev.echo)
+					r = dev.reply;
 				return dev.ioctlerror;
 			}
 		}
@@ -50,14 +55,26 @@ public:
 		calls.push_back("close " + std::to_string(fd));
 		open_.erase(std::find(open_.begin(), open_.end(), fd));
 	}
+	long tick() override { return tickns; }
+	bool root() override
+	{
+		calls.emplace_back("root?");
+		return isroot;
+	}
+	bool capable() override
+	{
+		calls.emplace_back("capable?");
+		return hascap;
+	}
 };
 
 const typra::repeat fast{500, 33};
+const typra::standing user{false, false, false};
 
-std::string describe(const typra::outcome& what)
+std::string describe(const typra::outcome& what, const typra::standing& where = user)
 {
 	char line[512];
-	const size_t n = typra::describe(what, line, sizeof line);
+	const size_t n = typra::describe(what, where, line, sizeof line);
 	return std::string(line, n);
 }
 
@@ -96,43 +113,141 @@ TEST(console, fallsbackinorderandclosesevery)
 	EXPECT_TRUE(io.open_.empty());
 }
 
-TEST(console, delayzeromeansnokeyboardtookit)
+// The kernel's reply decides: only the request itself means applied. An
+// answered ioctl reaches every keyboard there is, so nothing more is tried.
+struct reply {
+	const char* name;
+	typra::repeat got;
+	bool applied;
+	std::string detail;
+};
+
+void PrintTo(const reply& r, std::ostream* os)
+{
+	*os << r.name;
+}
+
+const reply replies[] = {
+	{"request", {500, 33}, true, ""},
+	{"nokeyboard", {0, 0}, false,
+		"/dev/tty: no controlling terminal; /dev/tty0: no keyboard; "
+		"connect a keyboard, then run typra again"},
+	{"grabbed", {250, 33}, false,
+		"/dev/tty: no controlling terminal; /dev/tty0: keyboard kept its setting "
+		"(another program holds it); run typra again once that program lets go"},
+	{"periodonly", {500, 40}, false,
+		"/dev/tty: no controlling terminal; /dev/tty0: keyboard kept its setting "
+		"(another program holds it); run typra again once that program lets go"},
+};
+
+class replytest : public testing::TestWithParam<reply> {};
+
+TEST_P(replytest, appliedonlywhentherequestcomesback)
 {
 	fakeconsole io;
 	io.devices["/dev/tty"] = {-ENXIO, 0, {}};
-	io.devices["/dev/tty0"] = {4, 0, {0, 0}};
-	io.devices["/dev/console"] = {5, ENOTTY, {}};  // a serial console
+	io.devices["/dev/tty0"] = {4, 0, GetParam().got};
+	io.devices["/dev/console"] = {5, 0, fast};
 	const typra::outcome what = typra::applyrepeat(io, fast, true);
-	EXPECT_FALSE(what.applied);
-	EXPECT_EQ(what.tried, 3);
-	EXPECT_EQ(describe(what),
-		"/dev/tty: No such device or address; "
-		"/dev/tty0: no keyboard took the setting; /dev/console: not a virtual console");
+	EXPECT_EQ(what.applied, GetParam().applied);
+	EXPECT_EQ(what.tried, 2);
+	EXPECT_EQ(io.calls, (std::vector<std::string>{
+				    "open /dev/tty", "open /dev/tty0", "set 4 500/33", "close 4"}));
+	if (!what.applied) {
+		EXPECT_EQ(describe(what), GetParam().detail);
+	}
 }
 
-TEST(console, deniedsayswhathelps)
+INSTANTIATE_TEST_SUITE_P(table, replytest, testing::ValuesIn(replies),
+	[](const testing::TestParamInfo<reply>& info) { return info.param.name; });
+
+// Denied everywhere: the remedy fits where the user stands and never
+// advises what is already in effect.
+struct place {
+	const char* name;
+	typra::standing where;
+	std::string remedy;
+};
+
+void PrintTo(const place& p, std::ostream* os)
+{
+	*os << p.name;
+}
+
+const place places[] = {
+	{"userpty", {false, false, false},
+		"; run typra as root, or from a virtual console with the executable granted "
+		"cap_sys_tty_config (setcap)"},
+	{"uservt", {false, false, true},
+		"; run typra as root, or grant the executable cap_sys_tty_config with setcap"},
+	{"capablepty", {false, true, false},
+		"; its cap_sys_tty_config works only from a virtual console: run typra on one, or "
+		"as root"},
+	{"capablevt", {false, true, true}, "; run typra as root"},
+	{"rootwithoutcap", {true, false, false},
+		"; root here lacks cap_sys_tty_config (a container?): run typra where root holds "
+		"it"},
+	{"rootwithoutcapvt", {true, false, true},
+		"; root here lacks cap_sys_tty_config (a container?): run typra where root holds "
+		"it"},
+	{"rootcapable", {true, true, false}, ""},
+	{"rootcapablevt", {true, true, true}, ""},
+};
+
+class remedytest : public testing::TestWithParam<place> {};
+
+TEST_P(remedytest, fitswheretheuserstands)
 {
 	fakeconsole io;
-	io.devices["/dev/tty"] = {3, EPERM, {}};  // a virtual console of the user's own
+	io.devices["/dev/tty"] = {3, ENOTTY, {}};
 	io.devices["/dev/tty0"] = {-EACCES, 0, {}};
-	io.devices["/dev/console"] = {-EACCES, 0, {}};
-	const typra::outcome what = typra::applyrepeat(io, fast, true);
-	EXPECT_FALSE(what.applied);
-	EXPECT_TRUE(io.open_.empty());
-	EXPECT_EQ(describe(what),
-		"/dev/tty: Operation not permitted; "
-		"/dev/tty0: Permission denied; /dev/console: Permission denied; "
-		"run as root, or grant the executable cap_sys_tty_config with setcap");
+	io.devices["/dev/console"] = {5, EPERM, {}};
+	io.isroot = GetParam().where.root;
+	io.hascap = GetParam().where.capable;
+	char detail[256];
+	EXPECT_FALSE(typra::applyconsole(
+		io, typra::decode(0x0100), GetParam().where.vt, true, detail, sizeof detail));
+	EXPECT_EQ(std::string(detail),
+		"/dev/tty: not a virtual console; /dev/tty0: permission denied; "
+		"/dev/console: permission denied" +
+			GetParam().remedy);
 }
 
+INSTANTIATE_TEST_SUITE_P(table, remedytest, testing::ValuesIn(places),
+	[](const testing::TestParamInfo<place>& info) { return info.param.name; });
+
+// Nothing denied: no privilege can help, so none is advised.
 TEST(console, nodevicesatall)
 {
 	fakeconsole io;
 	const typra::outcome what = typra::applyrepeat(io, fast, true);
 	EXPECT_FALSE(what.applied);
 	EXPECT_EQ(describe(what),
-		"/dev/tty: No such file or directory; "
-		"/dev/tty0: No such file or directory; /dev/console: No such file or directory");
+		"/dev/tty: not present; /dev/tty0: not present; /dev/console: not present");
+}
+
+TEST(console, otherfailuresinthesystemswords)
+{
+	fakeconsole io;
+	io.devices["/dev/tty"] = {-ENXIO, 0, {}};
+	io.devices["/dev/tty0"] = {-ENXIO, 0, {}};
+	io.devices["/dev/console"] = {-EIO, 0, {}};
+	EXPECT_EQ(describe(typra::applyrepeat(io, fast, true)),
+		"/dev/tty: no controlling terminal; /dev/tty0: No such device or address; "
+		"/dev/console: Input/output error");
+}
+
+// A success costs no question about privileges.
+TEST(console, appliedasksnothingmore)
+{
+	fakeconsole io;
+	io.devices["/dev/tty"] = {3, 0, {}, true};
+	io.tickns = 4000000;
+	char detail[64] = "untouched";
+	EXPECT_TRUE(
+		typra::applyconsole(io, typra::decode(0x0100), true, true, detail, sizeof detail));
+	EXPECT_EQ(io.calls, (std::vector<std::string>{"open /dev/tty", "set 3 484/28", "close 3"}));
+	EXPECT_STREQ(detail, "untouched");
 }
 
 TEST(console, describecutstofit)
@@ -140,8 +255,79 @@ TEST(console, describecutstofit)
 	fakeconsole io;
 	const typra::outcome what = typra::applyrepeat(io, fast, true);
 	char line[16];
-	EXPECT_EQ(typra::describe(what, line, sizeof line), 15u);
-	EXPECT_STREQ(line, "/dev/tty: No su");
+	EXPECT_EQ(typra::describe(what, user, line, sizeof line), 15u);
+	EXPECT_STREQ(line, "/dev/tty: not p");
+}
+
+// What is asked of the kernel for each preset, by tick: software repeat
+// delivers a period of ceil(ms/tick) + 1 ticks below 63 ticks, and in
+// buckets of 8 ticks above; the AT driver rounds every request here up to
+// the preset's own table values (500/33, 500/500).
+struct kernel {
+	const char* name;
+	long tickns;
+	typra::repeat fast;
+	typra::repeat slow;
+};
+
+void PrintTo(const kernel& k, std::ostream* os)
+{
+	*os << k.name;
+}
+
+const kernel kernels[] = {
+	// 8 ticks: 32 ms, 31.25 a second; 128 ticks: 512 ms, 1.95 a second;
+	// the first repeat 121 ticks and half a bucket on: 500 ms.
+	{"hz250", 4000000, {484, 28}, {484, 500}},
+	// 33 ms, 30.3; 504 ms, 1.98; 500 ms.
+	{"hz1000", 1000000, {496, 32}, {496, 500}},
+	// 10 ticks: 33.3 ms exactly; 152 ticks: 507 ms, 1.97.
+	{"hz300", 3333333, {486, 30}, {486, 500}},
+	// 3 ticks: 30 ms, 33.3 a second, nearer than 40 ms, 25; 49 ticks and
+	// one: 500 ms.
+	{"hz100", 10000000, {500, 20}, {500, 490}},
+	{"unknowntick", 0, {500, 33}, {500, 500}},
+	{"finerthanamillisecond", 250000, {500, 33}, {500, 500}},
+};
+
+class requesttest : public testing::TestWithParam<kernel> {};
+
+TEST_P(requesttest, nearestthepresetwithintheattableentry)
+{
+	const typra::repeat f = typra::request(typra::decode(0x0100), GetParam().tickns);
+	const typra::repeat s = typra::request(typra::decode(0x011F), GetParam().tickns);
+	EXPECT_EQ(f.delay, GetParam().fast.delay);
+	EXPECT_EQ(f.period, GetParam().fast.period);
+	EXPECT_EQ(s.delay, GetParam().slow.delay);
+	EXPECT_EQ(s.period, GetParam().slow.period);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, requesttest, testing::ValuesIn(kernels),
+	[](const testing::TestParamInfo<kernel>& info) { return info.param.name; });
+
+// Every code's request stays within the AT table entry its own values round
+// to, whatever the tick.
+TEST(console, requestkeepstheattableentry)
+{
+	const int periods[] = {33, 37, 42, 46, 50, 54, 58, 63, 67, 75, 83, 92, 100, 109, 116, 125,
+		133, 149, 167, 182, 200, 217, 232, 250, 270, 303, 333, 370, 400, 435, 470, 500};
+	const int delays[] = {250, 500, 750, 1000};
+	const auto roundup = [](const int* table, int n, int ms) {
+		int i = 0;
+		while (i + 1 < n && table[i] < ms)
+			++i;
+		return table[i];
+	};
+	for (const long tick : {1000000L, 3333333L, 4000000L, 10000000L}) {
+		for (int param = 0; param < 0x400; param += param % 32 == 31 ? 225 : 1) {
+			const typra::setting want = typra::decode(static_cast<uint16_t>(param));
+			const typra::repeat r = typra::request(want, tick);
+			EXPECT_EQ(roundup(periods, 32, r.period), roundup(periods, 32, want.period))
+				<< tick << " " << param;
+			EXPECT_EQ(roundup(delays, 4, r.delay), want.delay) << tick << " " << param;
+			EXPECT_GT(r.period, 0);
+		}
+	}
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The test build of the executable, run as a process: the same program with
-// a keyboard service that reports its calls on standard error.
+// a keyboard service that reports its calls on standard error. And the real
+// one, only ever as a user who may not change this machine's keyboard.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -131,5 +134,131 @@ TEST(e2e, terminalgetsthemessagebeforethecall)
 	EXPECT_EQ(seen, "flooring itkbdservice 03 05 0100\r\n");
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+// A reader gone from standard output: exit status 0 all the same, and the
+// preset still goes after the message.
+TEST(e2e, readergonebeforethestart)
+{
+	for (const char* arg : {"0", "1", "5"}) {
+		int out[2], err[2];
+		ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+		ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+		close(out[0]);
+		posix_spawn_file_actions_t fa;
+		posix_spawn_file_actions_init(&fa);
+		posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+		posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+		char* argv[] = {const_cast<char*>(program), const_cast<char*>(arg), nullptr};
+		pid_t pid;
+		ASSERT_EQ(posix_spawn(&pid, program, &fa, nullptr, argv, environ), 0);
+		posix_spawn_file_actions_destroy(&fa);
+		close(out[1]);
+		close(err[1]);
+		const std::string calls = drain(err[0]);
+		int status;
+		ASSERT_EQ(waitpid(pid, &status, 0), pid);
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arg << " " << status;
+		EXPECT_EQ(calls, arg[0] == '0' ? "" : arg[0] == '1' ? slowcall : fastcall);
+	}
+}
+
+// As a shell runs it, the reader racing the writer.
+TEST(e2e, closedpipemanytimes)
+{
+	const char* script =
+		"set -o pipefail; for i in $(seq 100); do "
+		"\"$0\" 0 | true || exit 1; \"$0\" 5 2>/dev/null | true || exit 2; done";
+	char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"),
+		const_cast<char*>(script), const_cast<char*>(program), nullptr};
+	pid_t pid;
+	ASSERT_EQ(posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ), 0);
+	int status;
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The real typra on a pseudo-terminal, as nobody when the tests run as
+// root: it can't change any keyboard here, and says so.
+const char* const setprivs[] = {"/usr/bin/setpriv", "/bin/setpriv"};
+
+struct streams {
+	const char* name;
+	bool outpty;
+	bool errpty;
+	std::string pty;   // what the terminal shows, up to the diagnostic's detail
+	std::string pipe;  // what the other stream got, up to the detail
+};
+
+void PrintTo(const streams& s, std::ostream* os)
+{
+	*os << s.name;
+}
+
+const std::string diagnostic = "typra: keyboard repeat not changed: console (/dev/tty: ";
+
+const streams terminals[] = {
+	// The message has no line ending: the diagnostic starts its own line.
+	{"bothonpty", true, true, "flooring it\r\n" + diagnostic, ""},
+	{"outtoapipe", false, true, diagnostic, "flooring it"},
+	{"errtoapipe", true, false, "flooring it", diagnostic},
+};
+
+class terminaltest : public testing::TestWithParam<streams> {};
+
+TEST_P(terminaltest, thediagnosticstartsalineofitsown)
+{
+	const char* setpriv = nullptr;
+	if (geteuid() == 0) {
+		for (const char* p : setprivs)
+			if (access(p, X_OK) == 0)
+				setpriv = p;
+		ASSERT_NE(setpriv, nullptr)
+			<< "setpriv (util-linux) is needed to run typra as nobody";
+	}
+	int other[2];
+	ASSERT_EQ(pipe2(other, O_CLOEXEC), 0);
+	int master;
+	const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+	ASSERT_GE(pid, 0);
+	if (pid == 0) {
+		if (!GetParam().outpty)
+			dup2(other[1], 1);
+		if (!GetParam().errpty)
+			dup2(other[1], 2);
+		char* env[] = {nullptr};  // no desktop to try
+		const char* real = TYPRA_REAL;
+		if (setpriv)
+			execle(setpriv, setpriv, "--reuid=65534", "--regid=65534", "--clear-groups",
+				"--no-new-privs", real, "5", static_cast<char*>(nullptr), env);
+		else
+			execle(real, real, "5", static_cast<char*>(nullptr), env);
+		_exit(127);
+	}
+	close(other[1]);
+	std::string seen;
+	char buf[512];
+	ssize_t n;
+	while ((n = read(master, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+		if (n > 0)
+			seen.append(buf, static_cast<size_t>(n));
+	close(master);
+	const std::string piped = drain(other[0]);
+	int status;
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+	const std::string& line = GetParam().errpty ? seen : piped;
+	const std::string ending = GetParam().errpty ? ")\r\n" : ")\n";
+	EXPECT_EQ(seen.substr(0, GetParam().pty.size()), GetParam().pty) << seen;
+	EXPECT_EQ(piped.substr(0, GetParam().pipe.size()), GetParam().pipe) << piped;
+	// One line, the controlling terminal named for what it is.
+	const std::string diag = line.substr(std::min(line.find("typra: "), line.size()));
+	EXPECT_NE(diag.find("(/dev/tty: not a virtual console;"), std::string::npos) << line;
+	ASSERT_GE(diag.size(), ending.size());
+	EXPECT_EQ(diag.substr(diag.size() - ending.size()), ending) << line;
+	EXPECT_EQ(diag.find('\n'), diag.size() - 1) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(table, terminaltest, testing::ValuesIn(terminals),
+	[](const testing::TestParamInfo<streams>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,71 +1,176 @@
-# Runs typra on a real kernel and reads back what the console applied.
+# Runs typra on a real kernel and reads back what the keyboards hold: the
+# cases of one guest ($guest, with $keyboards keyboards), in tables.
 # Each case starts from a setting of its own (the AT keyboard's table values).
 usage="typra 1 = slow,  typra 5 = fast "
 slow="turtling...."
 fast="flooring it"
 user=1000
 
-# The keyboard driver probes after boot: wait for it.
+# The drivers probe after boot, a USB keyboard a second or more later:
+# wait for every keyboard, or a late one arrives at 250/33 mid-case.
 i=0
-until kbdrep get 2>/dev/null | grep -qv '^0/'; do
+until [ "$(kbdrep devices | wc -l)" -ge "$keyboards" ]; do
 	i=$((i + 1))
-	[ $i -gt 100 ] && { echo "qemu: no keyboard came up"; exit 1; }
+	[ $i -gt 150 ] && { echo "qemu $guest: only $(kbdrep devices | wc -l) of $keyboards keyboards came up"; exit 1; }
 	sleep 0.1
 done
+last=$(kbdrep devices | tail -1)
 
 cp /typra /t/typra-cap
 chmod 755 /t/typra-cap
 if kbdrep setcap /t/typra-cap; then capby=file; else capby=ambient; fi
-echo "capability for the user: $capby"
+[ $guest = at ] && echo "capability for the user: $capby"
+
+# What the kernel holds: its KDKBDREP reply (the keyboard registered last)
+# and, in brackets, each keyboard's own values. The AT driver rounds to its
+# table in a work item: give it a moment to get there.
+held() {
+	echo "$(kbdrep get) [$(kbdrep keyboards)]"
+}
+settle() {
+	i=0
+	while [ "$(held)" != "$1" ] && [ $i -lt 20 ]; do
+		sleep 0.05
+		i=$((i + 1))
+	done
+}
+
+# The diagnostic's start; each case gives the console's detail.
+not="typra: keyboard repeat not changed: console"
+notty="/dev/tty: no controlling terminal"
+denied="/dev/tty0: permission denied; /dev/console: permission denied"
 
 passed=0 failed=0
-# name start how want-output want-setting want-diagnostic(yes/no) args...
+pass() {
+	passed=$((passed + 1))
+	echo "ok $guest/$1"
+}
+fail() {
+	failed=$((failed + 1))
+	echo "FAIL $guest/$1"
+}
+
+# name start how want-output want-held want-detail(- for none) args...
 t() {
-	name=$1 start=$2 how=$3 wantout=$4 wantrep=$5 wantdiag=$6
+	name=$1 start=$2 how=$3 wantout=$4 wantrep=$5 wantdetail=$6
 	shift 6
 	kbdrep set ${start%/*} ${start#*/} >/dev/null
+	settle "$(held | sed "s#[0-9]*/[0-9]*#$start#g")"
 	case $how in
 	root) /typra "$@" >/out 2>/err ;;
+	rootnocap) kbdrep as 0 -n /typra "$@" >/out 2>/err ;;
 	user) kbdrep as $user /typra "$@" >/out 2>/err ;;
 	uservt) kbdrep as $user -t /dev/tty2 /typra "$@" >/out 2>/err ;;
-	capvt)
+	capvt | capnovt)
+		tty=
+		[ $how = capvt ] && tty="-t /dev/tty3"
 		if [ $capby = file ]; then
-			kbdrep as $user -t /dev/tty3 /t/typra-cap "$@" >/out 2>/err
+			kbdrep as $user $tty /t/typra-cap "$@" >/out 2>/err
 		else
-			kbdrep as $user -t /dev/tty3 -a /typra "$@" >/out 2>/err
+			kbdrep as $user $tty -a /typra "$@" >/out 2>/err
 		fi ;;
+	grabbed)
+		kbdrep grab "$last" >/t/grab &
+		grabber=$!
+		until [ -s /t/grab ]; do sleep 0.02; done
+		/typra "$@" >/out 2>/err
+		rc=$?
+		kill $grabber
+		wait $grabber 2>/dev/null
+		rm -f /t/grab
+		(exit $rc) ;;
 	esac
 	rc=$?
-	got=$(kbdrep get)
+	settle "$wantrep"
+	got=$(held)
 	out=$(cat /out; echo .)
 	out=${out%.}
-	diag=no
-	grep -q "keyboard repeat not changed" /err && diag=yes
-	if [ "$out" = "$wantout" ] && [ $rc = 0 ] && [ "$got" = "$wantrep" ] && [ $diag = $wantdiag ] &&
-		{ [ $diag = yes ] || [ ! -s /err ]; } && [ $(wc -l </err) -le 1 ]; then
-		passed=$((passed + 1))
-		echo "ok $name"
+	err=$(cat /err; echo .)
+	err=${err%.}
+	if [ "$wantdetail" = - ]; then
+		wanterr=
 	else
-		failed=$((failed + 1))
-		echo "FAIL $name: out [$out] status $rc setting $got (wanted $wantrep) stderr [$(cat /err)]"
+		wanterr="$not ($wantdetail)
+"
+	fi
+	if [ "$out" = "$wantout" ] && [ $rc = 0 ] && [ "$got" = "$wantrep" ] && [ "$err" = "$wanterr" ]; then
+		pass $name
+	else
+		fail "$name: out [$out] status $rc held $got (wanted $wantrep) stderr [$err] (wanted [$wanterr])"
 	fi
 }
 
-t slow 250/100 root "$slow" 500/500 no 1
-t fast 750/200 root "$fast" 500/33 no 5
-t slowthree 1000/67 root "$slow" 500/500 no 3
-t fastlarge 250/250 root "$fast" 500/33 no 32767
-t noargument 1000/250 root "$usage" 1000/250 no
-t zero 250/67 root "$usage" 250/67 no 0
-t two16 750/125 root "$usage" 750/125 no 65536
-t negative 1000/400 root "$usage" 1000/400 no -1
-t two15 250/303 root "$usage" 250/303 no 32768
-t firstonlyslow 750/83 root "$slow" 500/500 no 1 5
-t firstonlyusage 1000/133 root "$usage" 1000/133 no 0 5
-t useroffconsole 250/200 user "$fast" 250/200 yes 5
-t useronvt 1000/250 uservt "$slow" 1000/250 yes 1
-t usercapvt 750/200 capvt "$fast" 500/33 no 5
-t usercapvtslow 250/67 capvt "$slow" 500/500 no 2
-t userusage 750/100 uservt "$usage" 750/100 no 0
+# Holds a key from the host and times the repeats typra set:
+# name args... ; bounds in microseconds for the period, and for the first
+# repeat 500 ms within 10%.
+r() {
+	name=$1 arg=$2 hold=$3 low=$4 high=$5
+	kbdrep set 250 33 >/dev/null  # a keyboard's start
+	/typra $arg >/dev/null 2>/err
+	set -- $(kbdrep time "$last" $hold)
+	if [ $# != 3 ]; then
+		fail "$name: $* (stderr [$(cat /err)])"
+		return
+	fi
+	said=$(printf "first repeat %d.%d ms, then every %d.%d ms: %d.%02d a second (%d repeats)" \
+		$(($1 / 1000)) $(($1 / 100 % 10)) $(($2 / 1000)) $(($2 / 100 % 10)) \
+		$((100000000 / $2 / 100)) $((100000000 / $2 % 100)) $3)
+	if [ $1 -ge 450000 ] && [ $1 -le 550000 ] && [ $2 -ge $low ] && [ $2 -le $high ] && [ ! -s /err ]; then
+		pass "$name: $said"
+	else
+		fail "$name: $said; stderr [$(cat /err)]"
+	fi
+}
 
-echo "qemu: $passed passed, $failed failed"
+case $guest in
+at)
+	t slow 250/100 root "$slow" "500/500 [500/500]" - 1
+	t fast 750/200 root "$fast" "500/33 [500/33]" - 5
+	t slowthree 1000/67 root "$slow" "500/500 [500/500]" - 3
+	t fastlarge 250/250 root "$fast" "500/33 [500/33]" - 32767
+	t noargument 1000/250 root "$usage" "1000/250 [1000/250]" -
+	t zero 250/67 root "$usage" "250/67 [250/67]" - 0
+	t two16 750/125 root "$usage" "750/125 [750/125]" - 65536
+	t negative 1000/400 root "$usage" "1000/400 [1000/400]" - -1
+	t two15 250/303 root "$usage" "250/303 [250/303]" - 32768
+	t firstonlyslow 750/83 root "$slow" "500/500 [500/500]" - 1 5
+	t firstonlyusage 1000/133 root "$usage" "1000/133 [1000/133]" - 0 5
+	t useroffconsole 250/200 user "$fast" "250/200 [250/200]" \
+		"$notty; $denied; run typra as root, or from a virtual console with the executable granted cap_sys_tty_config (setcap)" 5
+	t useronvt 1000/250 uservt "$slow" "1000/250 [1000/250]" \
+		"/dev/tty: permission denied; $denied; run typra as root, or grant the executable cap_sys_tty_config with setcap" 1
+	t usercapvt 750/200 capvt "$fast" "500/33 [500/33]" - 5
+	t usercapvtslow 250/67 capvt "$slow" "500/500 [500/500]" - 2
+	t usercapnovt 750/200 capnovt "$fast" "750/200 [750/200]" \
+		"$notty; $denied; its cap_sys_tty_config works only from a virtual console: run typra on one, or as root" 5
+	t rootnocap 1000/250 rootnocap "$fast" "1000/250 [1000/250]" \
+		"$notty; /dev/tty0: permission denied; /dev/console: not a virtual console; root here lacks cap_sys_tty_config (a container?): run typra where root holds it" 5
+	t grabbed 250/100 grabbed "$fast" "250/100 [250/100]" \
+		"$notty; /dev/tty0: keyboard kept its setting (another program holds it); run typra again once that program lets go" 5
+	t userusage 750/100 uservt "$usage" "750/100 [750/100]" - 0
+	;;
+atusb)
+	# The reply carries the USB keyboard's values, registered last: what
+	# typra asked for on this 250 Hz kernel. The AT keyboard rounds that up
+	# to its table.
+	t fast 750/200 root "$fast" "484/28 [500/33 484/28]" - 5
+	t slow 250/100 root "$slow" "484/500 [500/500 484/500]" - 1
+	t usercapvt 1000/67 capvt "$fast" "484/28 [500/33 484/28]" - 5
+	t grabbedusb 250/100 grabbed "$fast" "250/100 [500/33 250/100]" \
+		"$notty; /dev/tty0: keyboard kept its setting (another program holds it); run typra again once that program lets go" 5
+	;;
+usb)
+	t fast 750/200 root "$fast" "484/28 [484/28]" - 5
+	t slow 250/100 root "$slow" "484/500 [484/500]" - 1
+	# 30.0 and 2.0 a second within 5%.
+	r fastrate 5 2500 31746 35088
+	r slowrate 1 3000 476190 526316
+	;;
+none)
+	t nokeyboard 0/0 root "$fast" "0/0 []" \
+		"$notty; /dev/tty0: no keyboard; connect a keyboard, then run typra again" 5
+	t nokeyboardusage 0/0 root "$usage" "0/0 []" - 0
+	;;
+esac
+
+echo "qemu $guest: $passed passed, $failed failed"

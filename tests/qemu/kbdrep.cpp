@@ -2,14 +2,26 @@
 //   kbdrep get                      prints the repeat in force: DELAY/PERIOD
 //   kbdrep set DELAY PERIOD         sets it
 //   kbdrep setcap FILE              grants FILE cap_sys_tty_config (+ep)
-//   kbdrep as UID [-t TTY] [-a] PROGRAM ARGS...
+//   kbdrep as UID [-t TTY] [-a] [-n] PROGRAM ARGS...
 //       runs PROGRAM as UID in a session of its own; with -t, TTY is its
 //       controlling terminal and standard input; with -a, it holds
-//       CAP_SYS_TTY_CONFIG as an ambient capability.
+//       CAP_SYS_TTY_CONFIG as an ambient capability; with -n, the capability
+//       is gone from the bounding set (root in a container).
+//   kbdrep keyboards                each keyboard's repeat (EVIOCGREP), in
+//                                   event device order: "DELAY/PERIOD ..."
+//   kbdrep devices                  their event devices, one a line
+//   kbdrep grab DEVICE              holds the device to itself (EVIOCGRAB),
+//                                   says "grabbed", waits to be killed
+//   kbdrep time DEVICE MS           asks the host to hold a key for MS ms
+//       ("qemu-hold MS" on standard error) and times its repeats:
+//       prints "FIRST PERIOD COUNT", the first repeat after the press and
+//       the mean period in microseconds, and the number of repeats.
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
+#include <linux/input.h>
 #include <linux/kd.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -64,17 +76,100 @@ bool capsets(bool ambient)
 	       prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_TTY_CONFIG, 0, 0) == 0;
 }
 
+bool haskeyrepeat(int fd)
+{
+	unsigned long bits = 0;
+	return ioctl(fd, EVIOCGBIT(0, sizeof bits), &bits) >= 0 && (bits >> EV_REP & 1) != 0;
+}
+
+// Every event device of a keyboard the input core repeats for, in order.
+int keyboards(bool values)
+{
+	const char* sep = "";
+	for (int i = 0; i < 32; ++i) {
+		char path[32];
+		std::snprintf(path, sizeof path, "/dev/input/event%d", i);
+		const int fd = open(path, O_RDONLY | O_CLOEXEC);
+		if (fd < 0)
+			continue;
+		unsigned rep[2] = {0, 0};
+		if (haskeyrepeat(fd) && ioctl(fd, EVIOCGREP, rep) >= 0) {
+			if (values)
+				std::printf("%s%u/%u", sep, rep[0], rep[1]);
+			else
+				std::printf("%s\n", path);
+			sep = " ";
+		}
+		close(fd);
+	}
+	if (values)
+		std::printf("\n");
+	return 0;
+}
+
+int grab(const char* device)
+{
+	const int fd = open(device, O_RDONLY | O_CLOEXEC);
+	if (fd < 0 || ioctl(fd, EVIOCGRAB, 1) < 0)
+		return fail(device);
+	std::printf("grabbed\n");
+	std::fflush(stdout);
+	pause();
+	return 0;
+}
+
+long long micros(const input_event& e)
+{
+	return static_cast<long long>(e.input_event_sec) * 1000000 + e.input_event_usec;
+}
+
+int timerepeats(const char* device, int holdms)
+{
+	const int fd = open(device, O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return fail(device);
+	std::fprintf(stderr, "qemu-hold %d\n", holdms);
+	long long press = -1, first = -1, last = -1;
+	int count = 0;
+	pollfd p{fd, POLLIN, 0};
+	while (poll(&p, 1, 10000) > 0) {  // the host answers within seconds
+		input_event e{};
+		if (read(fd, &e, sizeof e) != static_cast<ssize_t>(sizeof e))
+			return fail("read");
+		if (e.type != EV_KEY)
+			continue;
+		if (e.value == 1 && press < 0) {
+			press = micros(e);
+		} else if (e.value == 2 && press >= 0) {
+			last = micros(e);
+			if (count++ == 0)
+				first = last;
+		} else if (e.value == 0 && press >= 0) {
+			break;
+		}
+	}
+	if (count < 2) {
+		std::printf("no repeats timed (press %s, %d repeats)\n",
+			press < 0 ? "none" : "seen", count);
+		return 1;
+	}
+	std::printf("%lld %lld %d\n", first - press, (last - first) / (count - 1), count);
+	return 0;
+}
+
 int as(int argc, char** argv)
 {
 	const uid_t uid = static_cast<uid_t>(std::atoi(argv[2]));
 	const char* tty = nullptr;
-	bool ambient = false;
+	bool ambient = false, nocap = false;
 	int i = 3;
 	for (; i < argc && argv[i][0] == '-'; ++i) {
 		if (std::strcmp(argv[i], "-t") == 0 && i + 1 < argc)
 			tty = argv[++i];
 		else if (std::strcmp(argv[i], "-a") == 0)
 			ambient = true;
+		else if (std::strcmp(argv[i], "-n") == 0)
+			nocap = true;
 	}
 	if (i >= argc)
 		return 2;
@@ -87,6 +182,8 @@ int as(int argc, char** argv)
 		dup2(fd, 0);
 		close(fd);
 	}
+	if (nocap && prctl(PR_CAPBSET_DROP, CAP_SYS_TTY_CONFIG, 0, 0, 0) < 0)
+		return fail("bounding set");
 	if (ambient && prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) < 0)
 		return fail("keepcaps");
 	if (setgroups(0, nullptr) < 0 || setgid(uid) < 0 || setuid(uid) < 0)
@@ -109,8 +206,16 @@ int main(int argc, char** argv)
 		return setcap(argv[2]);
 	if (argc >= 4 && std::strcmp(argv[1], "as") == 0)
 		return as(argc, argv);
-	std::fputs("usage: kbdrep get | set DELAY PERIOD | setcap FILE | as UID [-t TTY] [-a] "
-		   "PROGRAM ARGS...\n",
+	if (argc == 2 && std::strcmp(argv[1], "keyboards") == 0)
+		return keyboards(true);
+	if (argc == 2 && std::strcmp(argv[1], "devices") == 0)
+		return keyboards(false);
+	if (argc == 3 && std::strcmp(argv[1], "grab") == 0)
+		return grab(argv[2]);
+	if (argc == 4 && std::strcmp(argv[1], "time") == 0)
+		return timerepeats(argv[2], std::atoi(argv[3]));
+	std::fputs("usage: kbdrep get | set DELAY PERIOD | setcap FILE | as UID [-t TTY] [-a] [-n] "
+		   "PROGRAM ARGS... | keyboards | devices | grab DEVICE | time DEVICE MS\n",
 		stderr);
 	return 2;
 }
