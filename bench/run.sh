@@ -1,7 +1,8 @@
 #!/bin/bash
 # Measures the whole-process cost of typra beside /bin/true: wall time
 # (hyperfine) and instructions per run (callgrind), and TYPRA.COM's size.
-# Writes bench/latest.md and the README's figures. Runs a copy of build/typra
+# Then each desktop's bench beside that desktop's own tools. Writes
+# bench/latest.md and the README's figures. Runs a copy of build/typra
 # as an unprivileged user, so it can't change this machine's keyboard.
 # Usage: bench/run.sh [BUILD]   (needs hyperfine and valgrind)
 set -euo pipefail
@@ -44,6 +45,13 @@ mapfile -t means < <(grep -o '"mean": [0-9.e-]*' "$work/times.json" | awk '{ pri
 	echo
 	echo "TYPRA.COM: $(stat -c %s "$build/dos/TYPRA.COM") bytes. Measured $(date -u +%Y-%m-%d)" \
 		"on $(nproc) cores, as an unprivileged user with an empty environment."
+	# Each desktop beside its own tools, where this machine has them.
+	for desktop in x11:X11 desktops:"GNOME and KDE Plasma" sway:sway; do
+		echo
+		echo "${desktop#*:}, \`bench/${desktop%%:*}.sh\`:"
+		echo
+		bash "bench/${desktop%%:*}.sh" "$build" 2>/dev/null || echo "(not measured here)"
+	done
 } >bench/latest.md
 cat bench/latest.md
 

@@ -1,29 +1,11 @@
 #include "linux/target.h"
 
+#include "linux/text.h"
 #include <string.h>
 
 namespace typra {
 
-namespace {
-
-class linebuf {
-public:
-	linebuf(char* text, size_t size) : text_(text), size_(size) { text_[0] = '\0'; }
-	void add(const char* s)
-	{
-		while (*s && used_ + 1 < size_)
-			text_[used_++] = *s++;
-		text_[used_] = '\0';
-	}
-	size_t used() const { return used_; }
-
-private:
-	char* text_;
-	size_t size_;
-	size_t used_ = 0;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 int choose(session& s, const target* const* table, int n, const target** chosen)
 {
@@ -55,7 +37,7 @@ size_t applyall(const session& s, const setting& want, const target* const* chos
 		return 0;
 	}
 	// typra: keyboard repeat not changed: A (why; remedy); B (...); changed: C, D
-	linebuf out(line, size - 1);  // room for the line ending
+	text out(line, size - 1);  // room for the line ending
 	out.add("typra: keyboard repeat not changed: ");
 	const char* sep = "";
 	for (int i = 0; i < n; ++i) {

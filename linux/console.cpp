@@ -2,6 +2,7 @@
 
 #include "linux/consoleio.h"
 
+#include "linux/text.h"
 #include <errno.h>
 #include <string.h>
 
@@ -10,23 +11,6 @@ namespace typra {
 namespace {
 
 const char* const devices[] = {"/dev/tty", "/dev/tty0", "/dev/console"};
-
-class linebuf {
-public:
-	linebuf(char* text, size_t size) : text_(text), size_(size) { text_[0] = '\0'; }
-	void add(const char* s)
-	{
-		while (*s && used_ + 1 < size_)
-			text_[used_++] = *s++;
-		text_[used_] = '\0';
-	}
-	size_t used() const { return used_; }
-
-private:
-	char* text_;
-	size_t size_;
-	size_t used_ = 0;
-};
 
 // The AT driver's tables (drivers/input/keyboard/atkbd.c,
 // atkbd_set_repeat_rate): it rounds a request up to the first entry not
@@ -228,7 +212,7 @@ size_t describe(const outcome& what, const standing& where, char* detail, size_t
 {
 	if (size == 0)
 		return 0;
-	linebuf out(detail, size);
+	text out(detail, size);
 	bool denied = false;
 	int last = 0;
 	for (int i = 0; i < what.tried; ++i) {

@@ -4,40 +4,13 @@
 #include <string.h>
 
 #include "linux/desktops.h"
+#include "linux/text.h"
 
 namespace typra {
 
 namespace {
 
 const char i3magic[] = {'i', '3', '-', 'i', 'p', 'c'};
-
-class linebuf {
-public:
-	linebuf(char* text, size_t size) : text_(text), size_(size) { text_[0] = '\0'; }
-	void add(const char* s)
-	{
-		while (*s && used_ + 1 < size_)
-			text_[used_++] = *s++;
-		text_[used_] = '\0';
-	}
-	void add(unsigned n)
-	{
-		char digits[12];
-		char* p = digits + sizeof digits;
-		*--p = '\0';
-		do
-			*--p = static_cast<char>('0' + n % 10);
-		while (n /= 10);
-		add(p);
-	}
-	size_t used() const { return used_; }
-	bool full() const { return used_ + 1 >= size_; }
-
-private:
-	char* text_;
-	size_t size_;
-	size_t used_ = 0;
-};
 
 // A cursor over JSON text: just enough to walk sway's replies.
 class cursor {
@@ -198,12 +171,12 @@ size_t swaycommands(const setting& want, char* out, size_t size)
 	// sway's repeat_rate is a whole number a second: the nearest to the AT
 	// table's (2.0 and 30.0 exactly for the presets; 10.9 becomes 11).
 	const unsigned rate = (static_cast<unsigned>(want.ratetenths) + 5) / 10;
-	linebuf text(out, size);
-	text.add("input type:keyboard repeat_delay ");
-	text.add(static_cast<unsigned>(want.delay));
-	text.add("; input type:keyboard repeat_rate ");
-	text.add(rate);
-	return text.full() ? 0 : text.used();
+	text command(out, size);
+	command.add("input type:keyboard repeat_delay ");
+	command.number(static_cast<unsigned>(want.delay));
+	command.add("; input type:keyboard repeat_rate ");
+	command.number(rate);
+	return command.full() ? 0 : command.used();
 }
 
 namespace {
@@ -271,7 +244,7 @@ bool swayapply(i3io& io, const char* path, const setting& want, char* detail, si
 	char reply[4096];
 	size_t len = 0;
 	uint32_t type = 0;
-	linebuf out(detail, size);
+	text out(detail, size);
 	const int error = io.exchange(path, request, n, reply, sizeof reply, len, type);
 	if (error != 0) {
 		out.add(path);

@@ -18,6 +18,7 @@ public:
 	void number(unsigned v);
 	void hexbyte(uint8_t b);  // two lower-case digits
 	size_t used() const { return used_; }
+	bool full() const { return used_ + 1 >= size_; }  // cut, or just fits
 
 private:
 	char* buf_;

@@ -5,27 +5,11 @@
 
 #include "linux/compositor.h"
 #include "linux/desktops.h"
+#include "linux/text.h"
 
 namespace typra {
 
 namespace {
-
-class linebuf {
-public:
-	linebuf(char* text, size_t size) : text_(text), size_(size) { text_[0] = '\0'; }
-	void add(const char* s)
-	{
-		while (*s && used_ + 1 < size_)
-			text_[used_++] = *s++;
-		text_[used_] = '\0';
-	}
-	size_t used() const { return used_; }
-
-private:
-	char* text_;
-	size_t size_;
-	size_t used_ = 0;
-};
 
 bool waylandpresent(const session& s)
 {
@@ -52,7 +36,7 @@ size_t unknowncompositor(const session& s, int error, char* detail, size_t size)
 {
 	if (size == 0)
 		return 0;
-	linebuf out(detail, size);
+	text out(detail, size);
 	if (s.compositor && compositoris(s, swaycomms)) {
 		out.add("the compositor is sway but SWAYSOCK is not set; run typra in sway's "
 			"session");

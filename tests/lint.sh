@@ -16,12 +16,13 @@ clang-format --dry-run --Werror "${all[@]}"
 mkdir -p build-lint
 sed -E 's/ -(mpreferred-stack-boundary=2|malign-data=abi|fcall-used-e(bx|si|di)|fno-code-hoisting|fno-if-conversion)//g' \
 	"$build/compile_commands.json" >build-lint/compile_commands.json
-clang-tidy -p build-lint --quiet "${program[@]}" 2>/dev/null
-clang-tidy -p build-lint --quiet --warnings-as-errors='*' \
-	--checks='-*,bugprone-*,clang-analyzer-*,performance-*,-bugprone-easily-swappable-parameters' \
-	"${tests[@]}" 2>/dev/null
+# A few files a process, every core busy; xargs fails when any of them does.
+jobs=$(nproc)
+printf '%s\n' "${program[@]}" | xargs -P"$jobs" -n4 clang-tidy -p build-lint --quiet 2>/dev/null
+printf '%s\n' "${tests[@]}" | xargs -P"$jobs" -n2 clang-tidy -p build-lint --quiet --warnings-as-errors='*' \
+	--checks='-*,bugprone-*,clang-analyzer-*,performance-*,-bugprone-easily-swappable-parameters' 2>/dev/null
 
-cppcheck --std=c++17 --enable=warning,style,performance,portability --error-exitcode=1 \
+cppcheck -j"$jobs" --std=c++17 --enable=warning,style,performance,portability --error-exitcode=1 \
 	--inline-suppr --suppress=missingIncludeSystem --suppress=unusedStructMember --suppress=useStlAlgorithm \
 	--library=googletest --library=windows --quiet -I . cli typematic kbdservice linux dos windows tests
 

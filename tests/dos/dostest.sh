@@ -6,14 +6,8 @@ set -uo pipefail
 export LC_ALL=C
 com=$1 harness=$2 table=$3
 
-if ! command -v dosbox >/dev/null; then
-	if [ "${CI:-}" = true ]; then
-		echo "FAIL: dosbox is not installed" >&2
-		exit 1
-	fi
-	echo "SKIP: dosbox is not installed (tests/run installs it)" >&2
-	exit 77
-fi
+. "$(dirname "$0")/../unavailable.sh"
+command -v dosbox >/dev/null || unavailable "dosbox is not installed"
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

@@ -6,17 +6,10 @@ set -uo pipefail
 export LC_ALL=C
 deb=$1 version=$2
 
-unavailable() {
-	if [ "${CI:-}" = true ]; then
-		echo "FAIL: $*" >&2
-		exit 1
-	fi
-	echo "SKIP: $*" >&2
-	exit 77
-}
-command -v dpkg-deb >/dev/null || unavailable "dpkg-deb is not installed (tests/run installs it)"
-command -v lintian >/dev/null || unavailable "lintian is not installed (tests/run installs it)"
-command -v readelf >/dev/null || unavailable "readelf is not installed (tests/run installs it)"
+. "$(dirname "$0")/../unavailable.sh"
+command -v dpkg-deb >/dev/null || unavailable "dpkg-deb is not installed"
+command -v lintian >/dev/null || unavailable "lintian is not installed"
+command -v readelf >/dev/null || unavailable "readelf is not installed"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -7,16 +7,9 @@ set -uo pipefail
 export LC_ALL=C
 deb=$1 cache=$2
 
-unavailable() {
-	if [ "${CI:-}" = true ]; then
-		echo "FAIL: $*" >&2
-		exit 1
-	fi
-	echo "SKIP: $*" >&2
-	exit 77
-}
+. "$(dirname "$0")/../unavailable.sh"
 [ "$(id -u)" = 0 ] || unavailable "chroot needs root (run the tests as root)"
-command -v debootstrap >/dev/null || unavailable "debootstrap is not installed (tests/run installs it)"
+command -v debootstrap >/dev/null || unavailable "debootstrap is not installed"
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 [ -n "$codename" ] || unavailable "no VERSION_CODENAME in /etc/os-release"
 

@@ -8,14 +8,7 @@ set -uo pipefail
 typra=$1 helper=$2 cache=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-unavailable() {
-	if [ "${CI:-}" = true ]; then
-		echo "FAIL: $*" >&2
-		exit 1
-	fi
-	echo "SKIP: $* (tests/run installs what this test needs)" >&2
-	exit 77
-}
+. "$(dirname "$0")/../unavailable.sh"
 
 # name|QEMU options|keyboards the guest waits for|USB drivers
 guests=(

@@ -7,14 +7,7 @@
 set -uo pipefail
 typra=$1
 
-unavailable() {
-	if [ "${CI:-}" = true ]; then
-		echo "FAIL: $*" >&2
-		exit 1
-	fi
-	echo "SKIP: $*" >&2
-	exit 77
-}
+. "$(dirname "$0")/../unavailable.sh"
 
 [ "$(id -u)" = 0 ] || unavailable "setting a file capability needs root"
 command -v setcap >/dev/null || unavailable "setcap is not installed (libcap2-bin)"

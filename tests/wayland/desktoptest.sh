@@ -8,14 +8,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 desktop=$1 typra=$2 repeatinfo=${3:-} remotedesktop=${4:-}
 
-unavailable() {
-	if [ "${CI:-}" = true ]; then
-		echo "FAIL: $*" >&2
-		exit 1
-	fi
-	echo "SKIP: $* (tests/run installs what this test needs)" >&2
-	exit 77
-}
+. "$(dirname "$0")/../unavailable.sh"
 
 [ -n "$repeatinfo" ] || unavailable "repeatinfo was not built (needs libwayland-dev)"
 command -v dbus-run-session >/dev/null || unavailable "dbus-run-session is not installed"

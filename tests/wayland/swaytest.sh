@@ -5,14 +5,7 @@
 set -uo pipefail
 typra=$1 repeatinfo=$2 silentsocket=$3
 
-unavailable() {
-	if [ "${CI:-}" = true ]; then
-		echo "FAIL: $*" >&2
-		exit 1
-	fi
-	echo "SKIP: $* (tests/run installs what this test needs)" >&2
-	exit 77
-}
+. "$(dirname "$0")/../unavailable.sh"
 
 command -v sway >/dev/null || unavailable "sway is not installed"
 command -v wtype >/dev/null || unavailable "wtype is not installed"

@@ -7,14 +7,7 @@ set -uo pipefail
 export LC_ALL=C
 exedir=$1 table=$2
 
-unavailable() {
-	if [ "${CI:-}" = true ]; then
-		echo "FAIL: $*" >&2
-		exit 1
-	fi
-	echo "SKIP: $* (tests/run installs what this test needs)" >&2
-	exit 77
-}
+. "$(dirname "$0")/../unavailable.sh"
 
 for tool in wine wineserver wineboot; do
 	command -v $tool >/dev/null || unavailable "$tool is not installed"

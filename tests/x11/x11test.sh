@@ -7,14 +7,7 @@
 set -uo pipefail
 typra=$1 fakex=$2 xkbrep=$3
 
-unavailable() {
-	if [ "${CI:-}" = true ]; then
-		echo "FAIL: $*" >&2
-		exit 1
-	fi
-	echo "SKIP: $* (tests/run installs what this test needs)" >&2
-	exit 77
-}
+. "$(dirname "$0")/../unavailable.sh"
 
 command -v Xvfb >/dev/null || unavailable "Xvfb is not installed (xvfb)"
 command -v xauth >/dev/null || unavailable "xauth is not installed"
