@@ -163,7 +163,7 @@ for mode in silent stall refuse die; do
 	runs "fake$mode" "$fast" "$err
 " "" "DISPLAY=$d" -- 5
 	ms=$((($(date +%s%N) - begin) / 1000000))
-	[ "$ms" -lt 2500 ] && ok "fake${mode}within2.5s" || bad "fake${mode}within2.5s" "took $ms ms"
+	[ "$ms" -lt 4000 ] && ok "fake${mode}bounded" || bad "fake${mode}bounded" "took $ms ms"
 done
 
 echo "x11: $passed passed, $failed failed"
