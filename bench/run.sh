@@ -45,18 +45,55 @@ mapfile -t means < <(grep -o '"mean": [0-9.e-]*' "$work/times.json" | awk '{ pri
 	echo
 	echo "TYPRA.COM: $(stat -c %s "$build/dos/TYPRA.COM") bytes. Measured $(date -u +%Y-%m-%d)" \
 		"on $(nproc) cores, as an unprivileged user with an empty environment."
-	# Each desktop beside its own tools, where this machine has them.
+} >"$work/process.md"
+
+# Each desktop beside its own tools, where this machine has them.
+for desktop in x11 desktops sway; do
+	bash "bench/$desktop.sh" "$build" >"$work/$desktop.md" 2>/dev/null ||
+		echo "(not measured here)" >"$work/$desktop.md"
+done
+
+# Wall time of typra 5 and of the desktop's own tools, from each table's
+# rows (typra first): "| what | instructions | wall |" and, for the
+# desktops, "| desktop | what | wall | instructions |".
+ratio() {  # file label [desktop]
+	awk -F' *[|] *' -v label="$2" -v desktop="${3:-}" '
+		desktop == "" && /^[|] `/ { n++; wall[n] = $4; ins[n] = $3; what[n] = $2 }
+		desktop != "" && $2 == desktop { n++; wall[n] = $4; ins[n] = $5; what[n] = $3 }
+		END {
+			if (n < 2) { printf "| %s | not measured here | | |\n", label; exit }
+			printf "| %s | %s, %s instructions | %s: %s, %s | %.2f |\n", label, wall[1], ins[1],
+				what[2], wall[2], ins[2], wall[1] / wall[2]
+		}' "$1"
+}
+
+{
+	cat "$work/process.md"
+	echo
+	echo "The fast preset beside each desktop's own tools, on a server or compositor of the"
+	echo "bench's own (wall time, us or ms as given; all of it in bench/latest.md):"
+	echo
+	echo "| where | \`typra 5\` | the desktop's own tools | wall time ratio |"
+	echo "|---|---|---|---|"
+	ratio "$work/x11.md" "X11 (Xvfb), us"
+	ratio "$work/desktops.md" "GNOME (dconf), ms" GNOME
+	ratio "$work/desktops.md" "KDE Plasma, ms" KDE
+	ratio "$work/sway.md" "sway, us"
+} >"$work/summary.md"
+
+{
+	cat "$work/summary.md"
 	for desktop in x11:X11 desktops:"GNOME and KDE Plasma" sway:sway; do
 		echo
 		echo "${desktop#*:}, \`bench/${desktop%%:*}.sh\`:"
 		echo
-		bash "bench/${desktop%%:*}.sh" "$build" 2>/dev/null || echo "(not measured here)"
+		cat "$work/${desktop%%:*}.md"
 	done
 } >bench/latest.md
 cat bench/latest.md
 
-# The README shows the latest figures between its bench markers.
-awk -v figures=bench/latest.md '
+# The README shows the summary between its bench markers.
+awk -v figures="$work/summary.md" '
 	/<!-- bench -->/ { print; while ((getline line < figures) > 0) print line; skip = 1; next }
 	/<!-- end bench -->/ { skip = 0 }
 	!skip' README.md >"$work/README.md" && cp "$work/README.md" README.md
