@@ -68,7 +68,9 @@ bool accept(int fd)
 }
 
 // Answers QueryExtension requests (present, XKB's opcode), count of them.
-void answerqueries(int fd, unsigned count)
+// With deaf, it stops reading before the last answer, so whatever the client
+// sends on that answer meets a broken pipe, however the two are scheduled.
+void answerqueries(int fd, unsigned count, bool deaf)
 {
 	unsigned sequence = 0;
 	while (sequence < count) {
@@ -87,6 +89,8 @@ void answerqueries(int fd, unsigned count)
 		put16(reply + 2, sequence);
 		reply[8] = 1;
 		reply[9] = xkbopcode;
+		if (deaf && sequence == count)
+			shutdown(fd, SHUT_RD);
 		if (write(fd, reply, sizeof reply) != sizeof reply)
 			return;
 	}
@@ -133,8 +137,7 @@ int main(int argc, char** argv)
 				holduntilclosed(fd);
 		} else if (std::strcmp(mode, "die") == 0) {
 			if (setup(fd) && accept(fd)) {
-				answerqueries(fd, 2);
-				shutdown(fd, SHUT_RD);
+				answerqueries(fd, 2, true);
 				sleep(3);
 			}
 		} else {
