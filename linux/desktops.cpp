@@ -1,7 +1,10 @@
 #include "linux/desktops.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "linux/text.h"
 
@@ -76,6 +79,35 @@ bool configpath(const char* file, char* path, size_t size)
 	out.add("/");
 	out.add(file);
 	return true;
+}
+
+int readfile(const char* path, void* buf, size_t size, size_t& n)
+{
+	n = 0;
+	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return errno;
+	char* p = static_cast<char*>(buf);
+	int error = 0;
+	for (;;) {
+		char extra;
+		const ssize_t got = n < size ? read(fd, p + n, size - n) : read(fd, &extra, 1);
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0) {
+			error = errno;
+			break;
+		}
+		if (got == 0)
+			break;
+		if (n == size) {
+			error = EFBIG;
+			break;
+		}
+		n += static_cast<size_t>(got);
+	}
+	close(fd);
+	return error;
 }
 
 }  // namespace typra

@@ -32,6 +32,10 @@ bool kdesession(const session& s);    // XDG_CURRENT_DESKTOP has KDE
 // their settings; false when neither is set.
 bool configpath(const char* file, char* path, size_t size);
 
+// The whole of a settings file into buf: 0, or errno (EFBIG when it is
+// larger than size).
+int readfile(const char* path, void* buf, size_t size, size_t& n);
+
 }  // namespace typra
 
 #endif

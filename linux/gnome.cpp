@@ -178,18 +178,14 @@ bool readback(const value* values, int count, char* detail, size_t size)
 		return false;
 	}
 	static uint8_t db[1 << 20];
-	const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-	ssize_t n = -1;
-	if (fd >= 0) {
-		n = read(fd, db, sizeof db);
-		close(fd);
-	}
+	size_t n = 0;
+	const int error = readfile(path, db, sizeof db, n);
 	text out(detail, size);
-	if (n < 0) {
+	if (error) {
 		out.add("dconf took it, but ");
 		out.add(path);
 		out.add(": ");
-		out.add(strerror(errno));
+		out.add(strerror(error));
 		return false;
 	}
 	for (int i = 0; i < count; ++i) {
@@ -198,8 +194,7 @@ bool readback(const value* values, int count, char* detail, size_t size)
 		k.add(schemapath);
 		k.add(values[i].key);
 		uint32_t held = 0;
-		if (!dconfvalue(db, static_cast<size_t>(n), key, values[i].type, held) ||
-			held != values[i].number) {
+		if (!dconfvalue(db, n, key, values[i].type, held) || held != values[i].number) {
 			out.add(path);
 			out.add(" does not hold ");
 			out.add(key);

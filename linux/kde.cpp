@@ -64,23 +64,18 @@ bool readback(const char* const values[], char* detail, size_t size)
 		return false;
 	}
 	static char ini[65536];
-	const int fd = open(path, O_RDONLY | O_CLOEXEC);
-	ssize_t n = -1;
-	if (fd >= 0) {
-		n = read(fd, ini, sizeof ini);
-		close(fd);
-	}
+	size_t n = 0;
+	const int error = readfile(path, ini, sizeof ini, n);
 	text out(detail, size);
-	if (n < 0) {
+	if (error) {
 		out.add(path);
 		out.add(": ");
-		out.add(strerror(errno));
+		out.add(strerror(error));
 		return false;
 	}
 	for (int i = 0; i < nkeys; ++i) {
 		char value[32];
-		if (!kconfigvalue(
-			    ini, static_cast<size_t>(n), group, keys[i], value, sizeof value) ||
+		if (!kconfigvalue(ini, n, group, keys[i], value, sizeof value) ||
 			strcmp(value, values[i]) != 0) {
 			out.add(path);
 			out.add(" does not hold ");

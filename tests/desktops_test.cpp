@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "linux/desktops.h"
 
@@ -48,6 +53,24 @@ TEST(waylandserved, onlyaknownothercompositorrulesitout)
 			<< (row.waylanddisplay ? row.waylanddisplay : "-") << " "
 			<< (row.compositor ? row.compositor : "-");
 	}
+}
+
+// A settings file is read whole, or its size is the cause.
+TEST(readfile, wholeornamesthecause)
+{
+	char path[] = "/tmp/typra-readfileXXXXXX";
+	const int fd = mkstemp(path);
+	ASSERT_GE(fd, 0);
+	ASSERT_EQ(write(fd, "abc", 3), 3);
+	close(fd);
+	char buf[8];
+	size_t n = 99;
+	EXPECT_EQ(typra::readfile(path, buf, 3, n), 0);
+	EXPECT_EQ(n, 3u);
+	EXPECT_EQ(std::string(buf, n), "abc");
+	EXPECT_EQ(typra::readfile(path, buf, 2, n), EFBIG);
+	unlink(path);
+	EXPECT_EQ(typra::readfile(path, buf, sizeof buf, n), ENOENT);
 }
 
 }  // namespace
