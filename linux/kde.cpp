@@ -174,9 +174,11 @@ bool kconfigvalue(
 				const char* v = q + 1;
 				trimmed(v, stop);
 				const size_t len = static_cast<size_t>(stop - v);
-				const size_t k = len < size - 1 ? len : size - 1;
-				memcpy(out, v, k);
-				out[k] = '\0';
+				if (size > 0) {
+					const size_t k = len < size - 1 ? len : size - 1;
+					memcpy(out, v, k);
+					out[k] = '\0';
+				}
 				found = true;  // the last one counts, as in KConfig
 			}
 		}
