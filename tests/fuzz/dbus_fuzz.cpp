@@ -65,8 +65,7 @@ private:
 	bool hangup_;
 };
 
-template <size_t n>
-void terminated(const char (&s)[n])
+template <size_t n> void terminated(const char (&s)[n])
 {
 	check(strnlen(s, n) < n);
 }

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 			check(size >= 8 && std::memcmp(db.get(), "GVariant", 8) == 0);
 		if (isu) {
 			const uint8_t v[] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
-				static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24), 0, 'u'};
+				static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24), 0,
+				'u'};
 			check(infile(db.get(), size, v, sizeof v));
 		}
 		if (isb) {

@@ -81,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		const size_t len = strnlen(out.get(), outsize);
 		check(len < outsize);
 		// A NUL in the value ends it as C sees it.
-		want = want.substr(0, want.find('\0'));
+		const size_t nul = want.find('\0');
+		if (nul != std::string::npos)
+			want.resize(nul);
 		check(std::string(out.get(), len) == want.substr(0, outsize - 1));
 	}
 	return 0;

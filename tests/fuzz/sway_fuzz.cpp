@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	fakei3 io(json.get(), n, type);
 	char detail[200];
 	std::memset(detail, 'x', sizeof detail);
-	const bool ok = typra::swayapply(io, "/run/sway", typra::decode(0x0100), detail, sizeof detail);
+	const bool ok =
+		typra::swayapply(io, "/run/sway", typra::decode(0x0100), detail, sizeof detail);
 	check(strnlen(detail, sizeof detail) < sizeof detail);
 	if (ok)
 		check(type == typra::i3runcommand && all.commands == 2 && all.failed == 0);
