@@ -150,7 +150,8 @@ bool kconfigvalue(
 	const size_t keylen = strlen(key);
 	const char* end = ini + n;
 	bool ingroup = false;
-	bool found = false;
+	const char* value = nullptr;  // the last one counts, as in KConfig
+	size_t len = 0;
 	for (const char* line = ini; line < end;) {
 		const char* eol = static_cast<const char*>(memchr(line, '\n', end - line));
 		const char* next = eol ? eol + 1 : end;
@@ -166,18 +167,19 @@ bool kconfigvalue(
 			while (q < stop && (*q == ' ' || *q == '\t'))
 				++q;
 			if (q < stop && *q == '=') {
-				const char* v = q + 1;
-				trimmed(v, stop);
-				const size_t len = static_cast<size_t>(stop - v);
-				const size_t k = len < size - 1 ? len : size - 1;
-				memcpy(out, v, k);
-				out[k] = '\0';
-				found = true;  // the last one counts, as in KConfig
+				value = q + 1;
+				trimmed(value, stop);
+				len = static_cast<size_t>(stop - value);
 			}
 		}
 		line = next;
 	}
-	return found;
+	if (value && size > 0) {
+		const size_t k = len < size - 1 ? len : size - 1;
+		memcpy(out, value, k);
+		out[k] = '\0';
+	}
+	return value != nullptr;
 }
 
 size_t kdenotifybody(uint8_t* out, size_t size)

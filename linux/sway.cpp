@@ -49,7 +49,10 @@ public:
 		}
 		if (out && size > 0)
 			out[used] = '\0';
-		return p_++ < end_;
+		if (p_ == end_)
+			return false;  // unterminated: p_ may not pass the end
+		++p_;
+		return true;
 	}
 	bool literal(const char* word)
 	{

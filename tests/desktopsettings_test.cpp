@@ -187,6 +187,14 @@ TEST(kde, readsTheKeyOfItsGroupBack)
 	}
 }
 
+TEST(kde, anOutputOfNoBytesIsLeftAlone)
+{
+	const char ini[] = "[Keyboard]\nRepeatRate=30\n";
+	char out[4] = "abc";
+	EXPECT_TRUE(typra::kconfigvalue(ini, sizeof ini - 1, "Keyboard", "RepeatRate", out, 0));
+	EXPECT_STREQ(out, "abc");
+}
+
 // A scripted bus: records what typra connects to and sends, and answers
 // from a list of chunks; -errno chunks stand for a failing receive.
 class fakebus final : public typra::dbustransport {

@@ -1,36 +1,52 @@
 #!/bin/bash
-# Builds the libFuzzer targets with clang and runs each for SECONDS (default
-# 20) from the seed corpus; first replays every kept regression input. A
-# crash input is copied into regressions/ to be kept.
+# Builds the libFuzzer targets with clang and runs them all at once, each for
+# SECONDS (default 20) from its seed corpus, after replaying every kept
+# regression input. A crash input is copied into regressions/ to be kept.
 # Usage: tests/fuzz/run.sh [SECONDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../..
 seconds=${1:-20}
 build=$root/build-fuzz
+targets=(atoi tail dconf kconfig sway display dbus)
 
 CXX=clang++ cmake -S "$root" -B "$build" -DTYPRA_FUZZ=ON -DTYPRA_TESTS=OFF -DTYPRA_DOS=OFF \
 	-DTYPRA_STATIC=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target atoi_fuzz tail_fuzz
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
 
-failed=0
-for target in atoi tail; do
-	fuzzer=$build/tests/fuzz/${target}_fuzz
-	kept=$here/regressions/$target
+# One target: its regressions, then SECONDS of fuzzing; its output in its log.
+fuzz() {
+	local target=$1
+	local fuzzer=$build/tests/fuzz/${target}_fuzz kept=$here/regressions/$target
+	local work=$build/corpus/$target crashes=$build/crashes/$target/ log=$build/$target.log
+	local cases
 	mapfile -t cases < <(find "$kept" -type f ! -name .keep)
-	if [ ${#cases[@]} -gt 0 ]; then
-		"$fuzzer" "${cases[@]}" || failed=1
+	if [ ${#cases[@]} -gt 0 ] && ! "$fuzzer" "${cases[@]}" >"$log" 2>&1; then
+		tail -40 "$log" >&2
+		echo "$target: a kept regression input fails again" >&2
+		return 1
 	fi
-	work=$build/corpus/$target crashes=$build/crashes/$target/
 	mkdir -p "$work" "$crashes"
 	if ! "$fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
 		-artifact_prefix="$crashes" -print_final_stats=1 "$work" "$here/corpus/$target" \
-		2>"$build/$target.log"; then
-		failed=1
-		tail -40 "$build/$target.log" >&2
+		>"$log" 2>&1; then
+		tail -40 "$log" >&2
 		cp "$crashes"* "$kept/" 2>/dev/null || true
 		echo "$target: crash input kept in tests/fuzz/regressions/$target" >&2
+		return 1
 	fi
-	grep -E 'stat::number_of_executed_units|Done' "$build/$target.log" | sed "s/^/$target: /"
+	grep -E 'stat::number_of_executed_units|Done' "$log" | sed "s/^/$target: /"
+}
+
+# Each report whole, in the targets' order, once all have ended.
+pids=()
+for target in "${targets[@]}"; do
+	fuzz "$target" >"$build/$target.report" 2>&1 &
+	pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+	wait "${pids[$i]}" || failed=1
+	cat "$build/${targets[$i]}.report"
 done
 exit $failed
