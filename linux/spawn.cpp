@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -97,7 +98,10 @@ int lookup(const char* name, char* path, size_t size)
 			memcpy(path + len + 1, name, namelen + 1);
 			if (access(path, X_OK) == 0)
 				return 0;
-			if (errno == EACCES)
+			// A directory this user can't search holds nothing for it; a file
+			// there that isn't executable is worth naming.
+			struct stat st;
+			if (errno == EACCES && stat(path, &st) == 0)
 				error = EACCES;
 		}
 		if (!colon)

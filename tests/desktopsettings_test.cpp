@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "linux/dbus.h"
@@ -412,6 +415,53 @@ TEST(spawn, reportsHowTheChildEnded)
 		typra::describe(argv[0], what, detail, sizeof detail);
 		EXPECT_STREQ(detail, c.detail);
 	}
+}
+
+// PATH as a user may have it: a directory that isn't there or can't be
+// searched holds nothing; a file that can't be run is named as such.
+TEST(spawn, pathsearchnamesonlywhatisthere)
+{
+	char dir[] = "/tmp/typra-pathXXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	const std::string base = dir;
+	const std::string closed = base + "/closed";
+	const std::string plain = base + "/plain";
+	ASSERT_EQ(mkdir(closed.c_str(), 0700), 0);
+	ASSERT_EQ(mkdir(plain.c_str(), 0755), 0);
+	const std::string script = plain + "/typra-not-runnable";
+	const int fd = open(script.c_str(), O_WRONLY | O_CREAT, 0644);
+	ASSERT_GE(fd, 0);
+	close(fd);
+	const char* const saved = getenv("PATH");
+	const std::string oldpath = saved ? saved : "";
+	struct {
+		std::string path;
+		const char* program;
+		const char* detail;
+	} const cases[] = {
+		{base + "/missing:" + closed, "typra-no-such-program",
+			"typra-no-such-program: not installed"},
+		{closed + ":" + plain, "typra-not-runnable",
+			"typra-not-runnable: Permission denied"},
+	};
+	// Root searches every directory: only a user meets a closed one.
+	if (geteuid() != 0) {
+		ASSERT_EQ(chmod(closed.c_str(), 0), 0);
+	}
+	for (const auto& c : cases) {
+		setenv("PATH", c.path.c_str(), 1);
+		const char* argv[] = {c.program, nullptr};
+		const typra::spawned what = typra::run(argv, 2000);
+		char detail[128];
+		typra::describe(c.program, what, detail, sizeof detail);
+		EXPECT_STREQ(detail, c.detail) << c.path;
+	}
+	setenv("PATH", oldpath.c_str(), 1);
+	chmod(closed.c_str(), 0700);
+	unlink(script.c_str());
+	rmdir(plain.c_str());
+	rmdir(closed.c_str());
+	rmdir(dir);
 }
 
 TEST(spawn, theChildGetsNoIgnoredSigpipeAndNoTerminal)
