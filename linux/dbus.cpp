@@ -71,7 +71,7 @@ void dbuswriter::end(const array& a)
 
 namespace {
 
-// Header field codes (D-Bus Specification, "Header Fields").
+// Header field codes, as the D-Bus wire protocol numbers them.
 constexpr uint8_t fieldpath = 1;
 constexpr uint8_t fieldinterface = 2;
 constexpr uint8_t fieldmember = 3;

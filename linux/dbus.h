@@ -6,8 +6,7 @@
 
 namespace typra {
 
-// Message types and header fields of the D-Bus wire protocol
-// (D-Bus Specification, "Message Format").
+// Message types of the D-Bus wire protocol, as it numbers them.
 constexpr uint8_t dbusmethodcall = 1;
 constexpr uint8_t dbusmethodreturn = 2;
 constexpr uint8_t dbuserror = 3;
