@@ -44,9 +44,9 @@ session readsession()
 	s.swaysock = env("SWAYSOCK");
 	if (s.waylanddisplay) {
 		systempeer io;
-		if (findcompositor(io, env("XDG_RUNTIME_DIR"), s.waylanddisplay, compositor,
-			    sizeof compositor) == 0 &&
-			compositor[0])
+		s.compositorerror = findcompositor(io, env("XDG_RUNTIME_DIR"), s.waylanddisplay,
+			compositor, sizeof compositor);
+		if (s.compositorerror == 0 && compositor[0])
 			s.compositor = compositor;
 	}
 	s.vt = vtcontrolling();

@@ -1,6 +1,5 @@
 #include "linux/wayland.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include "linux/compositor.h"
@@ -18,15 +17,7 @@ bool waylandpresent(const session& s)
 
 bool waylandapply(const session& s, const setting& /*want*/, char* detail, size_t size)
 {
-	int error = 0;
-	if (!s.compositor) {
-		// Found again only to say why it wasn't found the first time.
-		systempeer io;
-		char name[16];
-		error = findcompositor(
-			io, getenv("XDG_RUNTIME_DIR"), s.waylanddisplay, name, sizeof name);
-	}
-	unknowncompositor(s, error, detail, size);
+	unknowncompositor(s, s.compositor ? 0 : s.compositorerror, detail, size);
 	return false;
 }
 
