@@ -1,7 +1,6 @@
 #include "linux/target.h"
 
 #include "linux/text.h"
-#include <string.h>
 
 namespace typra {
 

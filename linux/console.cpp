@@ -1,10 +1,10 @@
 #include "linux/console.h"
 
-#include "linux/consoleio.h"
-
-#include "linux/text.h"
 #include <errno.h>
 #include <string.h>
+
+#include "linux/consoleio.h"
+#include "linux/text.h"
 
 namespace typra {
 

@@ -117,6 +117,12 @@ struct busoutcome {
 busoutcome dbusexchange(dbustransport& t, const char* address, const char* runtimedir,
 	const dbuscall& c, int timeoutms);
 
+// How long the session bus may take, in ms.
+constexpr int busdeadline = 2000;
+
+// dbusexchange on this process's own session bus, through a dbussocket.
+busoutcome sessionbus(const dbuscall& c);
+
 // Why the exchange failed, for the diagnostic; returns its length.
 size_t describe(const busoutcome& what, char* detail, size_t size);
 

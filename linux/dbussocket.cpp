@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -104,6 +105,13 @@ void dbussocket::close()
 	if (fd_ >= 0)
 		::close(fd_);
 	fd_ = -1;
+}
+
+busoutcome sessionbus(const dbuscall& c)
+{
+	dbussocket bus;
+	return dbusexchange(
+		bus, getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR"), c, busdeadline);
 }
 
 }  // namespace typra

@@ -1,10 +1,7 @@
 #include "linux/gnome.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "linux/dbus.h"
 #include "linux/desktops.h"
@@ -14,7 +11,6 @@ namespace typra {
 
 namespace {
 
-constexpr int busms = 2000;
 const char* const schemapath = "/org/gnome/desktop/peripherals/keyboard/";
 
 struct value {
@@ -22,6 +18,15 @@ struct value {
 	char type;  // 'b' or 'u'
 	uint32_t number;
 };
+
+// The keys typra sets, and what it sets them to.
+constexpr size_t nvalues = 3;
+void keyvalues(const setting& want, value (&values)[nvalues])
+{
+	values[0] = {"repeat", 'b', 1};
+	values[1] = {"delay", 'u', static_cast<uint32_t>(want.delay)};
+	values[2] = {"repeat-interval", 'u', static_cast<uint32_t>(want.period)};
+}
 
 // GVariant's framing offsets take the fewest bytes that can address the
 // whole container, offsets included (GVariant serialization, "Framing
@@ -170,7 +175,7 @@ private:
 };
 
 // dconf's database holds what typra sent; else the cause in detail.
-bool readback(const value* values, int count, char* detail, size_t size)
+bool readback(const value* values, size_t count, char* detail, size_t size)
 {
 	char path[512];
 	if (!configpath("dconf/user", path, sizeof path)) {
@@ -188,7 +193,7 @@ bool readback(const value* values, int count, char* detail, size_t size)
 		out.add(strerror(error));
 		return false;
 	}
-	for (int i = 0; i < count; ++i) {
+	for (size_t i = 0; i < count; ++i) {
 		char key[128];
 		text k(key, sizeof key);
 		k.add(schemapath);
@@ -216,16 +221,11 @@ bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
 	w.end(blob);
 	const dbuscall change = {dbusmethodcall, "ca.desrt.dconf", "/ca/desrt/dconf/Writer/user",
 		"ca.desrt.dconf.Writer", "Change", "ay", body, w.used()};
-	dbussocket bus;
-	const busoutcome what = dbusexchange(
-		bus, getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR"), change, busms);
+	const busoutcome what = sessionbus(change);
 	if (what.fault == busfault::none) {
-		const value values[] = {
-			{"repeat", 'b', 1},
-			{"delay", 'u', static_cast<uint32_t>(want.delay)},
-			{"repeat-interval", 'u', static_cast<uint32_t>(want.period)},
-		};
-		return readback(values, 3, detail, size);
+		value values[nvalues];
+		keyvalues(want, values);
+		return readback(values, nvalues, detail, size);
 	}
 	text out(detail, size);
 	char cause[200];
@@ -243,20 +243,16 @@ bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
 
 size_t gnomechangeset(const setting& want, uint8_t* out, size_t size)
 {
-	const value values[] = {
-		{"repeat", 'b', 1},
-		{"delay", 'u', static_cast<uint32_t>(want.delay)},
-		{"repeat-interval", 'u', static_cast<uint32_t>(want.period)},
-	};
-	constexpr size_t count = sizeof values / sizeof values[0];
+	value values[nvalues];
+	keyvalues(want, values);
 	gvwriter w(out, size);
-	size_t ends[count];
-	for (size_t i = 0; i < count; ++i) {
+	size_t ends[nvalues];
+	for (size_t i = 0; i < nvalues; ++i) {
 		w.align(0, 8);
 		entry(w, schemapath, values[i]);
 		ends[i] = w.used();
 	}
-	const size_t width = offsetsize(w.used(), count);
+	const size_t width = offsetsize(w.used(), nvalues);
 	for (const size_t end : ends)
 		w.offset(end, width);
 	return w.ok() ? w.used() : 0;

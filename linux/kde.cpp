@@ -1,10 +1,7 @@
 #include "linux/kde.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "linux/dbus.h"
 #include "linux/desktops.h"
@@ -16,7 +13,6 @@ namespace typra {
 namespace {
 
 constexpr int childms = 2000;
-constexpr int busms = 2000;
 const char* const group = "Keyboard";
 const char* const keys[] = {"RepeatDelay", "RepeatRate", "KeyRepeat"};
 constexpr int nkeys = sizeof keys / sizeof keys[0];
@@ -94,9 +90,7 @@ bool notify(char* detail, size_t size)
 	uint8_t body[256];
 	const dbuscall signal = {dbussignal, nullptr, "/kcminputrc", "org.kde.kconfig.notify",
 		"ConfigChanged", "a{saay}", body, kdenotifybody(body, sizeof body)};
-	dbussocket bus;
-	const busoutcome what = dbusexchange(
-		bus, getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR"), signal, busms);
+	const busoutcome what = sessionbus(signal);
 	if (what.fault == busfault::none)
 		return true;
 	text out(detail, size);
