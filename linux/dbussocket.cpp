@@ -7,35 +7,13 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
+
+#include "linux/deadline.h"
 
 namespace typra {
 
-namespace {
-
-// Waits for fd to be ready for events until deadline: 0, or -errno.
-int ready(int fd, short events, long long deadline, long long now)
-{
-	for (;;) {
-		const long long left = deadline - now;
-		if (left <= 0)
-			return -ETIMEDOUT;
-		pollfd p{fd, events, 0};
-		const int n = poll(&p, 1, static_cast<int>(left));
-		if (n > 0)
-			return 0;
-		if (n == 0)
-			return -ETIMEDOUT;
-		if (errno != EINTR)
-			return -errno;
-		timespec ts;
-		clock_gettime(CLOCK_MONOTONIC, &ts);
-		now = ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-	}
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int dbussocket::connect(const char* name, bool abstract)
 {
@@ -68,7 +46,7 @@ long dbussocket::send(const uint8_t* p, size_t n, long long deadline)
 			return k;
 		if (errno != EAGAIN && errno != EINTR)
 			return -errno;
-		const int r = ready(fd_, POLLOUT, deadline, now());
+		const int r = -waitready(fd_, POLLOUT, deadline);
 		if (r < 0)
 			return r;
 	}
@@ -82,7 +60,7 @@ long dbussocket::receive(uint8_t* p, size_t n, long long deadline)
 			return k;
 		if (errno != EAGAIN && errno != EINTR)
 			return -errno;
-		const int r = ready(fd_, POLLIN, deadline, now());
+		const int r = -waitready(fd_, POLLIN, deadline);
 		if (r < 0)
 			return r;
 	}
@@ -90,9 +68,7 @@ long dbussocket::receive(uint8_t* p, size_t n, long long deadline)
 
 long long dbussocket::now()
 {
-	timespec ts;
-	clock_gettime(CLOCK_MONOTONIC, &ts);
-	return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+	return nowms();
 }
 
 unsigned dbussocket::uid()

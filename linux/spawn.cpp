@@ -15,18 +15,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "linux/deadline.h"
 #include "linux/text.h"
 
 namespace typra {
 
 namespace {
-
-long long nowms()
-{
-	timespec ts;
-	clock_gettime(CLOCK_MONOTONIC, &ts);
-	return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
 
 // A file capability (+ep) is not passed on by exec; only the ambient set,
 // and the inheritable set to a program whose file allows it, carry one

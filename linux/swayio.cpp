@@ -3,37 +3,14 @@
 #include <errno.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
+#include "linux/deadline.h"
 #include "linux/unixsocket.h"
 
 namespace typra {
 
 namespace {
-
-long long nowms()
-{
-	timespec ts{};
-	clock_gettime(CLOCK_MONOTONIC, &ts);
-	return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
-
-// Waits until fd is ready for events or the deadline passes: 0, or errno.
-int ready(int fd, short events, long long deadline)
-{
-	for (;;) {
-		const long long left = deadline - nowms();
-		if (left <= 0)
-			return ETIMEDOUT;
-		pollfd p{fd, events, 0};
-		const int n = poll(&p, 1, static_cast<int>(left));
-		if (n > 0)
-			return 0;
-		if (n < 0 && errno != EINTR)
-			return errno;
-	}
-}
 
 int sendall(int fd, const char* data, size_t n, long long deadline)
 {
@@ -47,7 +24,7 @@ int sendall(int fd, const char* data, size_t n, long long deadline)
 		}
 		if (sent < 0 && errno != EAGAIN && errno != EINTR)
 			return errno;
-		const int error = ready(fd, POLLOUT, deadline);
+		const int error = waitready(fd, POLLOUT, deadline);
 		if (error != 0)
 			return error;
 	}
@@ -67,7 +44,7 @@ int recvall(int fd, char* data, size_t n, long long deadline)
 			return ECONNRESET;
 		if (errno != EAGAIN && errno != EINTR)
 			return errno;
-		const int error = ready(fd, POLLIN, deadline);
+		const int error = waitready(fd, POLLIN, deadline);
 		if (error != 0)
 			return error;
 	}

@@ -1,4 +1,5 @@
 #include "linux/x11.h"
+#include "linux/deadline.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -156,13 +157,6 @@ bool checkheld(const setting& want, const xkbrepeat& held, char* detail, size_t 
 }
 
 namespace {
-
-long long nowms()
-{
-	timespec t{};
-	clock_gettime(CLOCK_MONOTONIC, &t);
-	return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 struct exchange {
 	const xdisplay& d;
