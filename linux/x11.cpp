@@ -196,14 +196,11 @@ int connectwithin(const sockaddr* addr, socklen_t len, const exchange& x)
 		return fd;
 	int error = errno;
 	if (error == EINPROGRESS) {
-		pollfd p = {fd, POLLOUT, 0};
-		const int ready = poll(&p, 1, x.left());
+		error = waitready(fd, POLLOUT, x.deadline);
 		socklen_t elen = sizeof error;
-		if (ready == 0)
-			error = ETIMEDOUT;
-		else if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &elen) != 0)
+		if (error == 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &elen) != 0)
 			error = errno;
-		if (ready > 0 && error == 0)
+		if (error == 0)
 			return fd;
 	}
 	close(fd);
@@ -378,9 +375,7 @@ waited await(xcb_connection_t* c, unsigned seq, const exchange& x, void** reply,
 			return *reply || *error ? waited::reply : waited::broken;
 		if (xcb_connection_has_error(c))
 			return waited::broken;
-		pollfd p = {xcb_get_file_descriptor(c), POLLIN, 0};
-		const int left = x.left();
-		if (left == 0 || poll(&p, 1, left) == 0)
+		if (waitready(xcb_get_file_descriptor(c), POLLIN, x.deadline) == ETIMEDOUT)
 			return waited::late;
 	}
 }
