@@ -7,6 +7,7 @@
 # Usage: bench/run.sh [BUILD]   (needs hyperfine and valgrind)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/lib.sh
 build=${1:-build}
 for tool in hyperfine valgrind setpriv; do
 	command -v $tool >/dev/null || { echo "bench: needs $tool" >&2; exit 1; }
@@ -17,11 +18,6 @@ trap 'rm -rf "$work"' EXIT
 chmod 777 "$work"
 cp "$build/typra" "$work/typra"  # a copy holds no file capability
 chmod 755 "$work/typra"
-if [ "$(id -u)" = 0 ]; then
-	asuser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-else
-	asuser=()
-fi
 
 names=("/bin/true" "typra 0" "typra 5")
 commands=("/bin/true" "$work/typra 0" "$work/typra 5")

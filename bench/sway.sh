@@ -6,18 +6,12 @@
 # Usage: bench/sway.sh [BUILD]   (needs sway, wtype, hyperfine, valgrind)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/lib.sh
 build=${1:-build}
 for tool in sway swaymsg wtype hyperfine valgrind setpriv; do
 	command -v $tool >/dev/null || { echo "bench: needs $tool" >&2; exit 1; }
 done
 
-if [ "$(id -u)" = 0 ]; then
-	as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-	owner=65534:65534
-else
-	as=()
-	owner=
-fi
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -28,12 +22,12 @@ cleanup() {
 trap cleanup EXIT
 chmod 755 "$work"
 mkdir -m 700 "$work/run" "$work/home"
-[ -n "$owner" ] && chown "$owner" "$work/run" "$work/home"
+[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"
 cp "$build/typra" "$work/typra"  # a copy holds no file capability
 chmod 755 "$work/typra"
 printf 'xwayland disable\n' >"$work/config"
 chmod 644 "$work/config"
-user=("${as[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin)
+user=("${asuser[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin)
 
 "${user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
 	sway -c "$work/config" >/dev/null 2>&1 &

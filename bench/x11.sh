@@ -5,6 +5,7 @@
 # Usage: bench/x11.sh [BUILD] [ROUNDS]  (needs Xvfb, xauth, xset, hyperfine, valgrind)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/lib.sh
 build=${1:-build}
 rounds=${2:-5}
 for tool in Xvfb xauth xset hyperfine valgrind setpriv; do
@@ -21,11 +22,6 @@ trap cleanup EXIT
 chmod 777 "$work"  # hyperfine writes its results here as the user
 cp "$build/typra" "$work/typra"  # a copy holds no file capability
 chmod 755 "$work/typra"
-if [ "$(id -u)" = 0 ]; then
-	asuser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-else
-	asuser=()
-fi
 
 touch "$work/server.auth" "$work/client.auth"
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')

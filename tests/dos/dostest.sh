@@ -6,7 +6,7 @@ set -uo pipefail
 export LC_ALL=C
 com=$1 harness=$2 table=$3
 
-. "$(dirname "$0")/../unavailable.sh"
+. "$(dirname "$0")/../lib.sh"
 command -v dosbox >/dev/null || unavailable "dosbox is not installed"
 
 dir=$(mktemp -d)

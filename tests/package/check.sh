@@ -6,7 +6,7 @@ set -uo pipefail
 export LC_ALL=C
 deb=$1 version=$2
 
-. "$(dirname "$0")/../unavailable.sh"
+. "$(dirname "$0")/../lib.sh"
 command -v dpkg-deb >/dev/null || unavailable "dpkg-deb is not installed"
 command -v lintian >/dev/null || unavailable "lintian is not installed"
 command -v readelf >/dev/null || unavailable "readelf is not installed"

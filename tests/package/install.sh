@@ -7,7 +7,7 @@ set -uo pipefail
 export LC_ALL=C
 deb=$1 cache=$2
 
-. "$(dirname "$0")/../unavailable.sh"
+. "$(dirname "$0")/../lib.sh"
 [ "$(id -u)" = 0 ] || unavailable "chroot needs root (run the tests as root)"
 command -v debootstrap >/dev/null || unavailable "debootstrap is not installed"
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")

@@ -8,7 +8,7 @@ set -uo pipefail
 typra=$1 helper=$2 cache=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-. "$(dirname "$0")/../unavailable.sh"
+. "$(dirname "$0")/../lib.sh"
 
 # name|QEMU options|keyboards the guest waits for|USB drivers
 guests=(

@@ -7,7 +7,7 @@
 set -uo pipefail
 typra=$1
 
-. "$(dirname "$0")/../unavailable.sh"
+. "$(dirname "$0")/../lib.sh"
 
 [ "$(id -u)" = 0 ] || unavailable "setting a file capability needs root"
 command -v setcap >/dev/null || unavailable "setcap is not installed (libcap2-bin)"

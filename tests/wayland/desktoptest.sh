@@ -8,7 +8,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 desktop=$1 typra=$2 repeatinfo=${3:-} remotedesktop=${4:-}
 
-. "$(dirname "$0")/../unavailable.sh"
+. "$(dirname "$0")/../lib.sh"
 
 [ -n "$repeatinfo" ] || unavailable "repeatinfo was not built (needs libwayland-dev)"
 command -v dbus-run-session >/dev/null || unavailable "dbus-run-session is not installed"
@@ -40,12 +40,7 @@ cp "$repeatinfo" "$work/bin/repeatinfo"
 [ -n "$remotedesktop" ] && cp "$remotedesktop" "$work/bin/remotedesktop"
 [ "$desktop" = kde ] && cp "$(command -v kwin_wayland)" "$work/bin/kwin_wayland"
 chmod -R a+rX "$work"
-if [ "$(id -u)" = 0 ]; then
-	chown -R 65534:65534 "$work"
-	asuser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-else
-	asuser=()
-fi
+[ "$(id -u)" = 0 ] && chown -R 65534:65534 "$work"
 
 # Everything from here runs inside the session bus, with nothing of this
 # machine's environment.

@@ -5,7 +5,7 @@
 set -uo pipefail
 typra=$1 repeatinfo=$2 silentsocket=$3
 
-. "$(dirname "$0")/../unavailable.sh"
+. "$(dirname "$0")/../lib.sh"
 
 command -v sway >/dev/null || unavailable "sway is not installed"
 command -v wtype >/dev/null || unavailable "wtype is not installed"
@@ -14,14 +14,7 @@ command -v swaymsg >/dev/null || unavailable "swaymsg is not installed"
 	unavailable "repeatinfo was not built (libwayland-dev)"
 
 # sway refuses root: everything here runs as nobody when started as root.
-if [ "$(id -u)" = 0 ]; then
-	command -v setpriv >/dev/null || unavailable "setpriv is not installed"
-	as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-	owner=65534:65534
-else
-	as=()
-	owner=
-fi
+[ ${#asuser[@]} = 0 ] || command -v setpriv >/dev/null || unavailable "setpriv is not installed"
 
 work=$(mktemp -d)
 pids=()
@@ -36,7 +29,7 @@ mkdir -m 700 "$work/run" "$work/home"
 mkdir -m 755 "$work/bin"
 cp "$typra" "$repeatinfo" "$silentsocket" "$work/bin/"
 chmod 755 "$work"/bin/*
-[ -n "$owner" ] && chown "$owner" "$work/run" "$work/home"
+[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"
 run=$work/run
 cat >"$work/config" <<'EOF'
 xwayland disable
@@ -49,7 +42,7 @@ chmod 644 "$work/config"
 
 # A clean environment for everything started here; a plain command (no
 # function) so that $! is the process itself.
-user=("${as[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$run" PATH=/usr/bin:/bin)
+user=("${asuser[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$run" PATH=/usr/bin:/bin)
 
 "${user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
 	sway -c "$work/config" >"$work/sway.log" 2>&1 &

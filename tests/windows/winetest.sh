@@ -7,7 +7,7 @@ set -uo pipefail
 export LC_ALL=C
 exedir=$1 table=$2
 
-. "$(dirname "$0")/../unavailable.sh"
+. "$(dirname "$0")/../lib.sh"
 
 for tool in wine wineserver wineboot; do
 	command -v $tool >/dev/null || unavailable "$tool is not installed"

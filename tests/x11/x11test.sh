@@ -7,7 +7,7 @@
 set -uo pipefail
 typra=$1 fakex=$2 xkbrep=$3
 
-. "$(dirname "$0")/../unavailable.sh"
+. "$(dirname "$0")/../lib.sh"
 
 command -v Xvfb >/dev/null || unavailable "Xvfb is not installed (xvfb)"
 command -v xauth >/dev/null || unavailable "xauth is not installed"
@@ -24,12 +24,6 @@ trap cleanup EXIT
 chmod 755 "$work"
 cp "$typra" "$work/typra"  # a copy holds no file capability
 chmod 755 "$work/typra"
-# As root, typra runs as nobody: nothing it tries can reach this host's console.
-if [ "$(id -u)" = 0 ]; then
-	asuser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-else
-	asuser=()
-fi
 
 touch "$work"/{server,client,wrong,untrusted}.auth
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
