@@ -12,14 +12,7 @@ for tool in sway swaymsg wtype hyperfine valgrind setpriv; do
 	command -v $tool >/dev/null || { echo "bench: needs $tool" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-	for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-	wait 2>/dev/null || true
-	rm -rf "$work"
-}
-trap cleanup EXIT
+workspace
 chmod 755 "$work"
 mkdir -m 700 "$work/run" "$work/home"
 [ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"

@@ -19,3 +19,16 @@ if [ "$(id -u)" = 0 ]; then
 else
 	asuser=()
 fi
+
+# workspace: $work, a folder removed at exit after the background processes
+# whose pids are added to pids have been ended.
+workspace() {
+	work=$(mktemp -d)
+	pids=()
+	trap endworkspace EXIT
+}
+endworkspace() {
+	for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+	wait 2>/dev/null || true
+	rm -rf "$work"
+}

@@ -16,14 +16,7 @@ command -v swaymsg >/dev/null || unavailable "swaymsg is not installed"
 # sway refuses root: everything here runs as nobody when started as root.
 [ ${#asuser[@]} = 0 ] || command -v setpriv >/dev/null || unavailable "setpriv is not installed"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-	for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-	wait 2>/dev/null
-	rm -rf "$work"
-}
-trap cleanup EXIT
+workspace
 chmod 755 "$work"
 mkdir -m 700 "$work/run" "$work/home"
 mkdir -m 755 "$work/bin"

@@ -13,14 +13,7 @@ command -v Xvfb >/dev/null || unavailable "Xvfb is not installed (xvfb)"
 command -v xauth >/dev/null || unavailable "xauth is not installed"
 [ -n "$xkbrep" ] && [ -x "$xkbrep" ] || unavailable "xkbrep was not built (libxcb-xinput-dev)"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-	for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-	wait 2>/dev/null
-	rm -rf "$work"
-}
-trap cleanup EXIT
+workspace
 chmod 755 "$work"
 cp "$typra" "$work/typra"  # a copy holds no file capability
 chmod 755 "$work/typra"
