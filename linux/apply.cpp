@@ -1,6 +1,6 @@
 #include "linux/target.h"
 
-#include "linux/text.h"
+#include "text/text.h"
 
 namespace typra {
 
@@ -10,7 +10,8 @@ int choose(session& s, const target* const* table, int n, const target** chosen)
 {
 	s.desktoppresent = false;
 	for (int i = 0; i < n; ++i)
-		s.desktoppresent = s.desktoppresent || (table[i]->desktop && table[i]->present(s));
+		s.desktoppresent = s.desktoppresent ||
+				   (table[i]->kind == kind::desktop && table[i]->present(s));
 	int k = 0;
 	for (int i = 0; i < n && k < maxtargets; ++i)
 		if (table[i]->present(s))

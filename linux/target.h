@@ -4,28 +4,20 @@
 #include <stddef.h>
 
 #include "kbdservice/setting.h"
+#include "linux/session/session.h"
 
 namespace typra {
 
-// What the environment shows about where the user types, read once per run.
-// Null for an unset variable.
-struct session {
-	const char* display;         // DISPLAY
-	const char* waylanddisplay;  // WAYLAND_DISPLAY
-	const char* desktop;         // XDG_CURRENT_DESKTOP
-	const char* swaysock;        // SWAYSOCK
-	const char* compositor;      // name of the process serving the Wayland socket, if known
-	bool vt;                     // the controlling terminal is a virtual console
-	bool desktoppresent;         // some desktop target is present; set by choose()
-	int compositorerror = 0;     // why compositor is unknown: errno or compositor.h's codes
-};
+// What a row is: a desktop's own repeat, or a fallback for where no desktop
+// is (the console behind a desktop is left alone).
+enum class kind { desktop, fallback };
 
 // A place that keeps key repeat. apply() sets it, reads it back and returns
 // true only when the place now holds the setting; otherwise it writes the
 // cause and what helps into detail (NUL-terminated, cut to size).
 struct target {
 	const char* name;  // for the diagnostic
-	bool desktop;      // a desktop's own repeat: the console behind it is left alone
+	typra::kind kind;
 	bool (*present)(const session& s);
 	bool (*apply)(const session& s, const setting& want, char* detail, size_t size);
 };
@@ -45,9 +37,6 @@ int choose(session& s, const target* const* table, int n, const target** chosen)
 // for standard error when any of them did not take it, 0 when all did.
 size_t applyall(const session& s, const setting& want, const target* const* chosen, int count,
 	char* line, size_t size);
-
-// The real environment.
-session readsession();
 
 }  // namespace typra
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "linux/compositor.h"
+#include "linux/session/compositor.h"
 #include "linux/target.h"
-#include "linux/wayland.h"
+#include "linux/targets/wayland/wayland.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "linux/console.h"
+#include "linux/targets/console/console.h"
 
 #include <gtest/gtest.h>
 

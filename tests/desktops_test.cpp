@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "linux/desktops.h"
+#include "linux/io/userfile.h"
+#include "linux/session/desktop.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "linux/dbus.h"
-#include "linux/gnome.h"
-#include "linux/kde.h"
-#include "linux/spawn.h"
+#include "linux/io/dbus.h"
+#include "linux/io/spawn.h"
+#include "linux/targets/gnome/gnome.h"
+#include "linux/targets/kde/kde.h"
 
 namespace {
 

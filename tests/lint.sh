@@ -5,9 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
-mapfile -t all < <(find cli typematic kbdservice linux dos windows tests -name '*.cpp' -o -name '*.h' | sort)
+mapfile -t all < <(find cli typematic kbdservice text linux dos windows tests -name '*.cpp' -o -name '*.h' | sort)
 # Of windows/, only the portable part builds natively (the rest needs windows.h).
-mapfile -t program < <(find cli typematic linux dos -name '*.cpp' | sort; echo windows/apply.cpp)
+mapfile -t program < <(find cli typematic text linux dos -name '*.cpp' | sort; echo windows/apply.cpp)
 mapfile -t tests < <(find tests -name '*.cpp' ! -path 'tests/fuzz/*' ! -name reader.cpp | sort)
 
 clang-format --dry-run --Werror "${all[@]}"
@@ -24,6 +24,6 @@ printf '%s\n' "${tests[@]}" | xargs -P"$jobs" -n2 clang-tidy -p build-lint --qui
 
 cppcheck -j"$jobs" --std=c++17 --enable=warning,style,performance,portability --error-exitcode=1 \
 	--inline-suppr --suppress=missingIncludeSystem --suppress=unusedStructMember --suppress=useStlAlgorithm \
-	--library=googletest --library=windows --quiet -I . cli typematic kbdservice linux dos windows tests
+	--library=googletest --library=windows --quiet -I . cli typematic kbdservice text linux dos windows tests
 
 echo "lint: clean"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/sway.h"
+#include "linux/targets/sway/sway.h"
 
 namespace {
 

@@ -109,10 +109,10 @@ bool always(const typra::session&)
 	return true;
 }
 
-const typra::target yes1 = {"one", true, always, fakeapply<true>};
-const typra::target yes2 = {"two", true, always, fakeapply<true>};
-const typra::target no1 = {"three", false, always, fakeapply<false>};
-const typra::target no2 = {"four", false, always, fakeapply<false>};
+const typra::target yes1 = {"one", typra::kind::desktop, always, fakeapply<true>};
+const typra::target yes2 = {"two", typra::kind::desktop, always, fakeapply<true>};
+const typra::target no1 = {"three", typra::kind::fallback, always, fakeapply<false>};
+const typra::target no2 = {"four", typra::kind::fallback, always, fakeapply<false>};
 
 std::string run(std::vector<const typra::target*> chosen, size_t size = 1024)
 {
@@ -146,10 +146,10 @@ TEST(applyall, namesthefailedwithcausesandthenthechanged)
 }
 
 // The real rows' names with fake outcomes: what a user reads.
-const typra::target x11took = {"X11", true, always, fakeapply<true>};
-const typra::target x11failed = {"X11", true, always, fakeapply<false>};
-const typra::target consoletook = {"console", false, always, fakeapply<true>};
-const typra::target consolefailed = {"console", false, always, fakeapply<false>};
+const typra::target x11took = {"X11", typra::kind::desktop, always, fakeapply<true>};
+const typra::target x11failed = {"X11", typra::kind::desktop, always, fakeapply<false>};
+const typra::target consoletook = {"console", typra::kind::fallback, always, fakeapply<true>};
+const typra::target consolefailed = {"console", typra::kind::fallback, always, fakeapply<false>};
 
 TEST(applyall, mixedoutcomesnamebothsides)
 {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "linux/x11.h"
+#include "linux/targets/x11/x11.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST(x11target, presentwithdisplayunlesswayland)
 	EXPECT_TRUE(typra::x11target.present(s));
 	s.waylanddisplay = "wayland-0";
 	EXPECT_FALSE(typra::x11target.present(s));
-	EXPECT_TRUE(typra::x11target.desktop);
+	EXPECT_EQ(typra::x11target.kind, typra::kind::desktop);
 }
 
 }  // namespace

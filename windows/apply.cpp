@@ -1,5 +1,7 @@
 #include "windows/apply.h"
 
+#include "text/text.h"
+
 namespace typra {
 
 namespace {
@@ -9,37 +11,9 @@ namespace {
 constexpr int slowesttenths = 25;
 constexpr int fastesttenths = 300;
 
-class linebuf {
-public:
-	linebuf(char* text, size_t size) : text_(text), size_(size) { text_[0] = '\0'; }
-	linebuf& add(const char* s)
-	{
-		while (*s && used_ + 1 < size_)
-			text_[used_++] = *s++;
-		text_[used_] = '\0';
-		return *this;
-	}
-	linebuf& add(unsigned long n)
-	{
-		char digits[24];
-		char* p = digits + sizeof digits;
-		*--p = '\0';
-		do
-			*--p = static_cast<char>('0' + n % 10);
-		while ((n /= 10) != 0);
-		return add(p);
-	}
-	size_t used() const { return used_; }
-
-private:
-	char* text_;
-	size_t size_;
-	size_t used_ = 0;
-};
-
 const char prefix[] = "typra: keyboard repeat not changed: ";
 
-// Ends the line the Windows way, in the room the linebuf left for it.
+// Ends the line the Windows way, in the room the text left for it.
 size_t finish(char* line, size_t used)
 {
 	line[used] = '\r';
@@ -51,13 +25,18 @@ size_t finish(char* line, size_t used)
 size_t failed(const spicalls& calls, const char* what, char* line, size_t size)
 {
 	const unsigned long code = calls.lasterror();
-	char text[256];
-	text[0] = '\0';
-	calls.describe(code, text, sizeof text);
-	linebuf out(line, size - 2);  // room for CR LF
-	out.add(prefix).add(what).add(" failed (error ").add(code);
-	if (text[0])
-		out.add(": ").add(text);
+	char cause[256];
+	cause[0] = '\0';
+	calls.describe(code, cause, sizeof cause);
+	text out(line, size - 2);  // room for CR LF
+	out.add(prefix);
+	out.add(what);
+	out.add(" failed (error ");
+	out.number(static_cast<unsigned>(code));
+	if (cause[0]) {
+		out.add(": ");
+		out.add(cause);
+	}
 	out.add(")");
 	return finish(line, out.used());
 }
@@ -81,8 +60,10 @@ size_t apply(const spicalls& calls, const setting& want, char* line, size_t size
 	const int speed = speedcode(want.ratetenths);
 	// Windows stores a delay above 3 as given, and no keyboard has it.
 	if (want.delaycode < 0 || want.delaycode > maxdelay) {
-		linebuf out(line, size - 2);
-		out.add(prefix).add("delay code ").add(static_cast<unsigned long>(want.delaycode));
+		text out(line, size - 2);
+		out.add(prefix);
+		out.add("delay code ");
+		out.number(static_cast<unsigned>(want.delaycode));
 		out.add(" is not one of Windows' 0-3");
 		return finish(line, out.used());
 	}
@@ -102,10 +83,16 @@ size_t apply(const spicalls& calls, const setting& want, char* line, size_t size
 		line[0] = '\0';
 		return 0;
 	}
-	linebuf out(line, size - 2);
-	out.add(prefix).add("Windows holds delay ").add(delay).add(" and speed ").add(speedheld);
-	out.add(", not ").add(static_cast<unsigned long>(want.delaycode)).add(" and ");
-	out.add(static_cast<unsigned long>(speed));
+	text out(line, size - 2);
+	out.add(prefix);
+	out.add("Windows holds delay ");
+	out.number(static_cast<unsigned>(delay));
+	out.add(" and speed ");
+	out.number(static_cast<unsigned>(speedheld));
+	out.add(", not ");
+	out.number(static_cast<unsigned>(want.delaycode));
+	out.add(" and ");
+	out.number(static_cast<unsigned>(speed));
 	return finish(line, out.used());
 }
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "linux/dbus.h"
+#include "linux/io/dbus.h"
 
 namespace {
 

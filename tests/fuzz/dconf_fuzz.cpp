@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "linux/gnome.h"
+#include "linux/targets/gnome/gnome.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "linux/kde.h"
+#include "linux/targets/kde/kde.h"
 
 namespace {
 

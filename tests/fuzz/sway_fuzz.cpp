@@ -13,7 +13,7 @@
 #include <string>
 
 #include "kbdservice/setting.h"
-#include "linux/sway.h"
+#include "linux/targets/sway/sway.h"
 
 namespace {
 

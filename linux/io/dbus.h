@@ -1,0 +1,131 @@
+#ifndef TYPRA_LINUX_IO_DBUS_H
+#define TYPRA_LINUX_IO_DBUS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace typra {
+
+// Message types of the D-Bus wire protocol, as it numbers them.
+constexpr uint8_t dbusmethodcall = 1;
+constexpr uint8_t dbusmethodreturn = 2;
+constexpr uint8_t dbuserror = 3;
+constexpr uint8_t dbussignal = 4;
+
+// Marshals values in D-Bus's little-endian wire format into a fixed buffer.
+// Alignment is from the buffer's start, so a body marshalled on its own
+// lines up as it will after an 8-aligned header.
+class dbuswriter {
+public:
+	dbuswriter(uint8_t* buf, size_t size) : buf_(buf), size_(size) {}
+	void align(size_t n);
+	void byte(uint8_t b);
+	void u32(uint32_t v);
+	void string(const char* s);  // also an object path
+	void signature(const char* s);
+	void bytes(const void* p, size_t n);  // the contents of an ay, without its length
+	// An array: its length, then padding to the elements' alignment; end()
+	// fills in the length.
+	struct array {
+		size_t lengthat;
+		size_t start;
+	};
+	array begin(size_t elementalign);
+	void end(const array& a);
+	size_t used() const { return used_; }
+	bool ok() const { return used_ <= size_; }
+
+private:
+	void put32(size_t at, uint32_t v);
+	uint8_t* buf_;
+	size_t size_;
+	size_t used_ = 0;
+};
+
+struct dbuscall {
+	uint8_t type;             // dbusmethodcall or dbussignal
+	const char* destination;  // null for a signal to whoever listens
+	const char* path;
+	const char* interface;
+	const char* member;
+	const char* signature;  // of the body; null for none
+	const uint8_t* body;
+	size_t bodysize;
+};
+
+// A whole message with this serial; returns its size, 0 when it doesn't fit.
+size_t dbusmessage(const dbuscall& c, uint32_t serial, uint8_t* out, size_t size);
+
+// The socket to the bus, behind an interface so it can be faked in tests.
+// Deadlines are in milliseconds of now().
+class dbustransport {
+public:
+	// 0 or errno. abstract: the name is in Linux's abstract namespace.
+	virtual int connect(const char* name, bool abstract) = 0;
+	// Bytes moved; 0 when the peer closed; -errno, -ETIMEDOUT past the deadline.
+	virtual long send(const uint8_t* p, size_t n, long long deadline) = 0;
+	virtual long receive(uint8_t* p, size_t n, long long deadline) = 0;
+	virtual long long now() = 0;
+	virtual unsigned uid() = 0;
+	virtual void close() = 0;
+
+protected:
+	~dbustransport() = default;
+};
+
+// The real unix socket.
+class dbussocket final : public dbustransport {
+public:
+	int connect(const char* name, bool abstract) override;
+	long send(const uint8_t* p, size_t n, long long deadline) override;
+	long receive(uint8_t* p, size_t n, long long deadline) override;
+	long long now() override;
+	unsigned uid() override;
+	void close() override;
+
+private:
+	int fd_ = -1;
+};
+
+enum class busfault {
+	none,
+	noaddress,   // neither variable set
+	badaddress,  // no unix:path= or unix:abstract= in it
+	connect,     // error
+	refused,     // the bus didn't take our credentials
+	timeout,
+	closed,
+	io,        // error
+	protocol,  // a reply we can't read
+	error,     // an error reply: name, message
+};
+
+struct busoutcome {
+	busfault fault;
+	int error;          // errno, for connect and io
+	int timeoutms;      // for timeout
+	char where[112];    // the bus's socket, @ before an abstract name
+	char name[96];      // of an error reply
+	char message[160];  // of an error reply, when it has one
+};
+
+// Connects to the session bus (address: $DBUS_SESSION_BUS_ADDRESS, or else
+// runtimedir/bus), says Hello and sends c. Returns when a method call has
+// its reply, or when the bus has answered a GetId sent after a signal (it
+// handles one connection's messages in order, so the signal is out).
+// Everything within timeoutms.
+busoutcome dbusexchange(dbustransport& t, const char* address, const char* runtimedir,
+	const dbuscall& c, int timeoutms);
+
+// How long the session bus may take, in ms.
+constexpr int busdeadline = 2000;
+
+// dbusexchange on this process's own session bus, through a dbussocket.
+busoutcome sessionbus(const dbuscall& c);
+
+// Why the exchange failed, for the diagnostic; returns its length.
+size_t describe(const busoutcome& what, char* detail, size_t size);
+
+}  // namespace typra
+
+#endif

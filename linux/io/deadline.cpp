@@ -1,0 +1,31 @@
+#include "linux/io/deadline.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <time.h>
+
+namespace typra {
+
+long long nowms()
+{
+	timespec ts{};
+	clock_gettime(CLOCK_MONOTONIC, &ts);
+	return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int waitready(int fd, short events, long long deadline)
+{
+	for (;;) {
+		const long long left = deadline - nowms();
+		if (left <= 0)
+			return ETIMEDOUT;
+		pollfd p{fd, events, 0};
+		const int n = poll(&p, 1, static_cast<int>(left));
+		if (n > 0)
+			return 0;
+		if (n < 0 && errno != EINTR)
+			return errno;
+	}
+}
+
+}  // namespace typra

@@ -1,0 +1,29 @@
+#ifndef TYPRA_LINUX_SESSION_COMPOSITOR_H
+#define TYPRA_LINUX_SESSION_COMPOSITOR_H
+
+#include <stddef.h>
+
+#include "linux/session/peerio.h"
+
+namespace typra {
+
+// A relative WAYLAND_DISPLAY with no XDG_RUNTIME_DIR to find it in.
+constexpr int noruntimedir = -1;
+// The listener's pid is not visible from here (another pid namespace).
+constexpr int nopid = -2;
+
+// Where libwayland looks: WAYLAND_DISPLAY itself when absolute, else under
+// XDG_RUNTIME_DIR. 0, noruntimedir or ENAMETOOLONG.
+int waylandsocket(const char* runtimedir, const char* display, char* path, size_t size);
+
+// The name of the process serving the Wayland socket, into name: 0, errno,
+// noruntimedir or nopid.
+int findcompositor(
+	peerio& io, const char* runtimedir, const char* display, char* name, size_t size);
+
+// Why the compositor could not be found, for a diagnostic.
+const char* whynocompositor(int error);
+
+}  // namespace typra
+
+#endif

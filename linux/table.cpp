@@ -1,0 +1,22 @@
+#include "linux/target.h"
+
+#include "linux/targets/console/console.h"
+#include "linux/targets/gnome/gnome.h"
+#include "linux/targets/kde/kde.h"
+#include "linux/targets/sway/sway.h"
+#include "linux/targets/wayland/wayland.h"
+#include "linux/targets/x11/x11.h"
+
+namespace typra {
+
+const target* const targets[] = {
+	&x11target,
+	&gnometarget,
+	&kdetarget,
+	&swaytarget,
+	&waylandtarget,
+	&consoletarget,
+};
+const int ntargets = sizeof targets / sizeof targets[0];
+
+}  // namespace typra

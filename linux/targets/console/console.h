@@ -1,0 +1,59 @@
+#ifndef TYPRA_LINUX_TARGETS_CONSOLE_CONSOLE_H
+#define TYPRA_LINUX_TARGETS_CONSOLE_CONSOLE_H
+
+#include <stddef.h>
+
+#include "kbdservice/setting.h"
+#include "linux/target.h"
+#include "linux/targets/console/consoleio.h"
+
+namespace typra {
+
+// What a device answered besides errno values.
+constexpr int nokeyboard = -1;  // the reply was 0/0: no keyboard at all
+constexpr int kept = -2;        // the reply was not the request: a keyboard kept its values
+
+struct attempt {
+	const char* path;
+	int error;  // errno, nokeyboard or kept
+};
+
+struct outcome {
+	bool applied;
+	int tried;
+	attempt attempts[3];
+};
+
+// Where the user runs typra from, for a remedy that can work from there.
+struct standing {
+	bool root;
+	bool capable;
+	bool vt;  // the controlling terminal is a virtual console
+};
+
+// What to ask KDKBDREP for so that keyboards the input core repeats in
+// software (USB) deliver want as nearly as the kernel's tick allows, while
+// the AT driver still rounds it up to want's own table values. A tick of 0
+// asks for want as it is.
+repeat request(const setting& want, long tickns);
+
+// Sets the repeat on the first console device that takes it: the controlling
+// terminal, then, with fallbacks, /dev/tty0 and /dev/console. Applied only
+// when the kernel's reply is the request.
+outcome applyrepeat(consoleio& io, repeat wanted, bool fallbacks);
+
+// Each device's answer and what helps from where the user stands, for the
+// diagnostic. Returns its length; the text is cut to fit and NUL-terminated.
+size_t describe(const outcome& what, const standing& where, char* detail, size_t size);
+
+// The whole console target on io: request, apply, and on failure describe.
+bool applyconsole(
+	consoleio& io, const setting& want, bool vt, bool fallbacks, char* detail, size_t size);
+
+// The console as a target: present on a virtual console, or anywhere no
+// desktop is.
+extern const target consoletarget;
+
+}  // namespace typra
+
+#endif

@@ -1,0 +1,44 @@
+#ifndef TYPRA_LINUX_TARGETS_CONSOLE_CONSOLEIO_H
+#define TYPRA_LINUX_TARGETS_CONSOLE_CONSOLEIO_H
+
+namespace typra {
+
+// Key repeat in milliseconds, as KDKBDREP takes it.
+struct repeat {
+	int delay;
+	int period;
+};
+
+// The system calls the console needs, behind an interface so they can be
+// faked in tests. Errors come back as positive errno values.
+class consoleio {
+public:
+	// A descriptor, or -errno.
+	virtual int open(const char* path) = 0;
+	// KDKBDREP: 0, the kernel's reply left in r; or errno.
+	virtual int setrepeat(int fd, repeat& r) = 0;
+	virtual void close(int fd) = 0;
+	// The kernel's tick in nanoseconds, 0 when unknown.
+	virtual long tick() = 0;
+	// Asked only for the remedy, once something failed.
+	virtual bool root() = 0;     // effective user id 0
+	virtual bool capable() = 0;  // CAP_SYS_TTY_CONFIG in the effective set
+
+protected:
+	~consoleio() = default;
+};
+
+// The real console devices, tick and privileges.
+class systemconsole final : public consoleio {
+public:
+	int open(const char* path) override;
+	int setrepeat(int fd, repeat& r) override;
+	void close(int fd) override;
+	long tick() override;
+	bool root() override;
+	bool capable() override;
+};
+
+}  // namespace typra
+
+#endif

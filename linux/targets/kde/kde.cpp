@@ -1,0 +1,200 @@
+#include "linux/targets/kde/kde.h"
+
+#include <errno.h>
+#include <string.h>
+
+#include "linux/io/dbus.h"
+#include "linux/io/spawn.h"
+#include "linux/io/userfile.h"
+#include "linux/session/desktop.h"
+#include "text/text.h"
+
+namespace typra {
+
+namespace {
+
+constexpr int childms = 2000;
+const char* const group = "Keyboard";
+const char* const keys[] = {"RepeatDelay", "RepeatRate", "KeyRepeat"};
+constexpr int nkeys = sizeof keys / sizeof keys[0];
+// KDE's own writers, Plasma 6's first.
+const char* const writers[] = {"kwriteconfig6", "kwriteconfig5"};
+// Writes each key with the first writer that starts.
+bool write(const char* const values[], char* detail, size_t size)
+{
+	const char* writer = nullptr;
+	text out(detail, size);
+	for (int i = 0; i < nkeys; ++i) {
+		for (const char* w : writers) {
+			if (writer && w != writer)
+				continue;
+			const char* const argv[] = {w, "--file", "kcminputrc", "--group", group,
+				"--key", keys[i], values[i], nullptr};
+			const spawned what = run(argv, childms);
+			char why[128];
+			if (describe(w, what, why, sizeof why) == 0) {
+				writer = w;
+				break;
+			}
+			if (what.error == 0 || writer) {
+				copy(detail, size, why);
+				return false;
+			}
+			// Not on PATH, or not to be run: the next one may be.
+			out.add(why);
+			out.add("; ");
+		}
+		if (!writer) {
+			out.add("install KDE's configuration tools (Debian: libkf5config-bin)");
+			return false;
+		}
+	}
+	return true;
+}
+
+// Reads the file back; false with the cause when it doesn't hold values.
+bool readback(const char* const values[], char* detail, size_t size)
+{
+	char path[512];
+	if (!configpath("kcminputrc", path, sizeof path)) {
+		copy(detail, size, "neither XDG_CONFIG_HOME nor HOME is set");
+		return false;
+	}
+	static char ini[65536];
+	size_t n = 0;
+	const int error = readfile(path, ini, sizeof ini, n);
+	text out(detail, size);
+	if (error) {
+		out.add(path);
+		out.add(": ");
+		out.add(strerror(error));
+		return false;
+	}
+	for (int i = 0; i < nkeys; ++i) {
+		char value[32];
+		if (!kconfigvalue(ini, n, group, keys[i], value, sizeof value) ||
+			strcmp(value, values[i]) != 0) {
+			out.add(path);
+			out.add(" does not hold ");
+			out.add(keys[i]);
+			out.add("=");
+			out.add(values[i]);
+			out.add(" after writing it");
+			return false;
+		}
+	}
+	return true;
+}
+
+bool notify(char* detail, size_t size)
+{
+	uint8_t body[256];
+	const dbuscall signal = {dbussignal, nullptr, "/kcminputrc", "org.kde.kconfig.notify",
+		"ConfigChanged", "a{saay}", body, kdenotifybody(body, sizeof body)};
+	const busoutcome what = sessionbus(signal);
+	if (what.fault == busfault::none)
+		return true;
+	text out(detail, size);
+	out.add("kcminputrc holds it but KWin was not told: ");
+	char cause[200];
+	describe(what, cause, sizeof cause);
+	out.add(cause);
+	out.add("; run typra inside the Plasma session");
+	return false;
+}
+
+bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
+{
+	char delay[12];
+	char rate[12];
+	{
+		text d(delay, sizeof delay);
+		d.number(static_cast<unsigned>(want.delay));
+	}
+	kderate(want.ratetenths, rate, sizeof rate);
+	const char* const values[] = {delay, rate, "repeat"};
+	return write(values, detail, size) && readback(values, detail, size) &&
+	       notify(detail, size);
+}
+
+// A line without its ending, spaces around it dropped.
+void trimmed(const char*& p, const char*& end)
+{
+	while (p < end && (*p == ' ' || *p == '\t'))
+		++p;
+	while (end > p && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r'))
+		--end;
+}
+
+}  // namespace
+
+void kderate(int ratetenths, char* out, size_t size)
+{
+	text t(out, size);
+	t.number(static_cast<unsigned>(ratetenths / 10));
+	if (ratetenths % 10) {
+		t.add(".");
+		t.number(static_cast<unsigned>(ratetenths % 10));
+	}
+}
+
+bool kconfigvalue(
+	const char* ini, size_t n, const char* group, const char* key, char* out, size_t size)
+{
+	const size_t grouplen = strlen(group);
+	const size_t keylen = strlen(key);
+	const char* end = ini + n;
+	bool ingroup = false;
+	const char* value = nullptr;  // the last one counts, as in KConfig
+	size_t len = 0;
+	for (const char* line = ini; line < end;) {
+		const char* eol = static_cast<const char*>(memchr(line, '\n', end - line));
+		const char* next = eol ? eol + 1 : end;
+		const char* p = line;
+		const char* stop = eol ? eol : end;
+		trimmed(p, stop);
+		if (p < stop && *p == '[') {
+			ingroup = static_cast<size_t>(stop - p) == grouplen + 2 &&
+				  memcmp(p + 1, group, grouplen) == 0 && stop[-1] == ']';
+		} else if (ingroup && static_cast<size_t>(stop - p) > keylen &&
+			   memcmp(p, key, keylen) == 0) {
+			const char* q = p + keylen;
+			while (q < stop && (*q == ' ' || *q == '\t'))
+				++q;
+			if (q < stop && *q == '=') {
+				value = q + 1;
+				trimmed(value, stop);
+				len = static_cast<size_t>(stop - value);
+			}
+		}
+		line = next;
+	}
+	if (value && size > 0) {
+		const size_t k = len < size - 1 ? len : size - 1;
+		memcpy(out, value, k);
+		out[k] = '\0';
+	}
+	return value != nullptr;
+}
+
+size_t kdenotifybody(uint8_t* out, size_t size)
+{
+	dbuswriter w(out, size);
+	const dbuswriter::array groups = w.begin(8);
+	w.align(8);
+	w.string(group);
+	const dbuswriter::array names = w.begin(4);
+	for (const char* k : keys) {
+		// KConfig sends each name as a QByteArray: no NUL.
+		const dbuswriter::array name = w.begin(1);
+		w.bytes(k, strlen(k));
+		w.end(name);
+	}
+	w.end(names);
+	w.end(groups);
+	return w.ok() ? w.used() : 0;
+}
+
+const target kdetarget = {"KDE Plasma", kind::desktop, kdesession, apply};
+
+}  // namespace typra

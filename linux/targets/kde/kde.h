@@ -1,0 +1,26 @@
+#ifndef TYPRA_LINUX_TARGETS_KDE_KDE_H
+#define TYPRA_LINUX_TARGETS_KDE_KDE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "linux/target.h"
+
+namespace typra {
+
+// The AT table's rate a second as kcminputrc keeps it: "30", "2", "26.7".
+void kderate(int ratetenths, char* out, size_t size);
+
+// The value of key in [group] of a KConfig file's text; false when absent.
+bool kconfigvalue(
+	const char* ini, size_t n, const char* group, const char* key, char* out, size_t size);
+
+// The body of org.kde.kconfig.notify.ConfigChanged, a{saay}, naming the
+// keys typra wrote; returns its size.
+size_t kdenotifybody(uint8_t* out, size_t size);
+
+extern const target kdetarget;
+
+}  // namespace typra
+
+#endif

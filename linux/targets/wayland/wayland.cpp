@@ -1,0 +1,53 @@
+#include "linux/targets/wayland/wayland.h"
+
+#include <string.h>
+
+#include "linux/session/compositor.h"
+#include "linux/session/desktop.h"
+#include "text/text.h"
+
+namespace typra {
+
+namespace {
+
+bool waylandpresent(const session& s)
+{
+	return s.waylanddisplay && !swaysession(s) && !gnomesession(s) && !kdesession(s);
+}
+
+bool waylandapply(const session& s, const setting& /*want*/, char* detail, size_t size)
+{
+	unknowncompositor(s, s.compositor ? 0 : s.compositorerror, detail, size);
+	return false;
+}
+
+}  // namespace
+
+size_t unknowncompositor(const session& s, int error, char* detail, size_t size)
+{
+	if (size == 0)
+		return 0;
+	text out(detail, size);
+	if (s.compositor && compositoris(s, swaycomms)) {
+		out.add("the compositor is sway but SWAYSOCK is not set; run typra in sway's "
+			"session");
+	} else if (s.compositor) {
+		out.add("the compositor is ");
+		out.add(s.compositor);
+		out.add("; typra can't set its repeat: use its own settings");
+	} else {
+		out.add("can't tell which compositor serves WAYLAND_DISPLAY ");
+		out.add(s.waylanddisplay ? s.waylanddisplay : "");
+		if (error != 0) {
+			out.add(" (");
+			out.add(whynocompositor(error));
+			out.add(")");
+		}
+		out.add("; typra can't set its repeat");
+	}
+	return out.used();
+}
+
+const target waylandtarget = {"Wayland", kind::desktop, waylandpresent, waylandapply};
+
+}  // namespace typra

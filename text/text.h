@@ -1,0 +1,37 @@
+#ifndef TYPRA_TEXT_TEXT_H
+#define TYPRA_TEXT_TEXT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace typra {
+
+// Builds a NUL-terminated text in a fixed buffer, cut to fit.
+class text {
+public:
+	text(char* buf, size_t size) : buf_(buf), size_(size)
+	{
+		if (size_)
+			buf_[0] = '\0';
+	}
+	void add(const char* s);
+	void number(unsigned v);
+	void hexbyte(uint8_t b);  // two lower-case digits
+	size_t used() const { return used_; }
+	bool full() const { return used_ + 1 >= size_; }  // cut, or just fits
+
+private:
+	char* buf_;
+	size_t size_;
+	size_t used_ = 0;
+};
+
+// s into out, cut to size and NUL-terminated.
+void copy(char* out, size_t size, const char* s);
+
+// The value of two hex digits; 0 for anything else.
+unsigned hexvalue(const char* two);
+
+}  // namespace typra
+
+#endif
