@@ -5,15 +5,12 @@
 #include <stdint.h>
 
 #include "linux/target.h"
+#include "linux/targets/kde/kconfig.h"
 
 namespace typra {
 
 // The AT table's rate a second as kcminputrc keeps it: "30", "2", "26.7".
 void kderate(int ratetenths, char* out, size_t size);
-
-// The value of key in [group] of a KConfig file's text; false when absent.
-bool kconfigvalue(
-	const char* ini, size_t n, const char* group, const char* key, char* out, size_t size);
 
 // The body of org.kde.kconfig.notify.ConfigChanged, a{saay}, naming the
 // keys typra wrote; returns its size.

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "linux/session/desktop.h"
+#include "linux/targets/sway/json.h"
 #include "text/text.h"
 
 namespace typra {
@@ -11,119 +12,6 @@ namespace typra {
 namespace {
 
 const char i3magic[] = {'i', '3', '-', 'i', 'p', 'c'};
-
-// A cursor over JSON text: just enough to walk sway's replies.
-class cursor {
-public:
-	cursor(const char* text, size_t len) : p_(text), end_(text + len) {}
-	bool eat(char c)
-	{
-		space();
-		if (p_ < end_ && *p_ == c) {
-			++p_;
-			return true;
-		}
-		return false;
-	}
-	// A string, unescaped and cut to size into out (when not null).
-	bool string(char* out, size_t size)
-	{
-		if (!eat('"'))
-			return false;
-		size_t used = 0;
-		while (p_ < end_ && *p_ != '"') {
-			char c = *p_++;
-			if (c == '\\') {
-				if (p_ >= end_)
-					return false;
-				c = unescape(*p_++);
-				if (c == 'u') {  // \uXXXX: not needed for sway's texts
-					if (end_ - p_ < 4)
-						return false;
-					p_ += 4;
-					c = '?';
-				}
-			}
-			if (out && used + 1 < size)
-				out[used++] = c;
-		}
-		if (out && size > 0)
-			out[used] = '\0';
-		if (p_ == end_)
-			return false;  // unterminated: p_ may not pass the end
-		++p_;
-		return true;
-	}
-	bool literal(const char* word)
-	{
-		space();
-		const size_t n = strlen(word);
-		if (static_cast<size_t>(end_ - p_) < n || strncmp(p_, word, n) != 0)
-			return false;
-		p_ += n;
-		return true;
-	}
-	// Any value, skipped: a container to its matching close, strings whole.
-	bool skip()
-	{
-		space();
-		if (p_ < end_ && *p_ == '"')
-			return string(nullptr, 0);
-		if (p_ < end_ && (*p_ == '[' || *p_ == '{')) {
-			int depth = 0;
-			while (p_ < end_) {
-				if (*p_ == '"') {
-					if (!string(nullptr, 0))
-						return false;
-					continue;
-				}
-				if (*p_ == '[' || *p_ == '{')
-					++depth;
-				else if (*p_ == ']' || *p_ == '}')
-					--depth;
-				++p_;
-				if (depth == 0)
-					return true;
-			}
-			return false;
-		}
-		const char* start = p_;
-		while (p_ < end_ && strchr(",]} \t\r\n", *p_) == nullptr)
-			++p_;
-		return p_ > start;
-	}
-	bool done()
-	{
-		space();
-		return p_ == end_;
-	}
-
-private:
-	void space()
-	{
-		while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
-			++p_;
-	}
-	static char unescape(char c)
-	{
-		switch (c) {
-		case 'n':
-			return '\n';
-		case 't':
-			return '\t';
-		case 'r':
-			return '\r';
-		case 'b':
-			return '\b';
-		case 'f':
-			return '\f';
-		default:
-			return c;  // " \ / and u
-		}
-	}
-	const char* p_;
-	const char* end_;
-};
 
 // The cause of a failed exchange with what helps; null for a plain strerror.
 const char* cause(int error)
@@ -185,7 +73,7 @@ size_t swaycommands(const setting& want, char* out, size_t size)
 namespace {
 
 // One result object: false when it isn't one.
-bool result(cursor& in, bool& success, char* why, size_t size)
+bool result(jsoncursor& in, bool& success, char* why, size_t size)
 {
 	success = false;
 	if (!in.eat('{'))
@@ -217,7 +105,7 @@ i3reply i3parse(const char* json, size_t len, char* error, size_t size)
 {
 	if (size > 0)
 		error[0] = '\0';
-	cursor in(json, len);
+	jsoncursor in(json, len);
 	const i3reply malformed{-1, 0};
 	i3reply r{0, 0};
 	if (!in.eat('['))

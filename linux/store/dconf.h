@@ -1,0 +1,35 @@
+#ifndef TYPRA_LINUX_STORE_DCONF_H
+#define TYPRA_LINUX_STORE_DCONF_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace typra {
+
+// A key typra sets in dconf and the value it sets.
+struct dconfkey {
+	const char* name;  // under the directory, e.g. "delay"
+	char type;         // 'b' or 'u'
+	uint32_t number;
+};
+
+// A dconf changeset: the GVariant a{smv} that dconf's Writer.Change takes,
+// in GVariant's little-endian serialization, setting every key of dir (a
+// path ending in '/') at once. Returns its size, 0 when it doesn't fit.
+size_t dconfchangeset(
+	const char* dir, const dconfkey* keys, size_t count, uint8_t* out, size_t size);
+
+// The number a key holds in dconf's database, a GVDB file: type 'u' or
+// 'b' (as 0 or 1). False when the key isn't there with that type, or the
+// file isn't a little-endian GVDB file.
+bool dconfvalue(const uint8_t* db, size_t n, const char* key, char type, uint32_t& value);
+
+// Sends the keys to the user's dconf writer on the session bus and reads
+// them back from the user's database. False with the cause and what helps
+// in detail; desktop names the session typra should run in.
+bool dconfwrite(const char* dir, const dconfkey* keys, size_t count, const char* desktop,
+	char* detail, size_t size);
+
+}  // namespace typra
+
+#endif

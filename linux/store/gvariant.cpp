@@ -1,0 +1,14 @@
+#include "linux/store/gvariant.h"
+
+namespace typra {
+
+size_t offsetsize(size_t body, size_t count)
+{
+	if (body + count <= 0xff)
+		return 1;
+	if (body + 2 * count <= 0xffff)
+		return 2;
+	return 4;
+}
+
+}  // namespace typra

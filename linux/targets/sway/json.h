@@ -1,0 +1,29 @@
+#ifndef TYPRA_LINUX_TARGETS_SWAY_JSON_H
+#define TYPRA_LINUX_TARGETS_SWAY_JSON_H
+
+#include <stddef.h>
+
+namespace typra {
+
+// A cursor over JSON text: just enough to walk sway's replies. Each call
+// skips the blanks before what it reads.
+class jsoncursor {
+public:
+	jsoncursor(const char* text, size_t len) : p_(text), end_(text + len) {}
+	bool eat(char c);
+	// A string, unescaped and cut to size into out (when not null).
+	bool string(char* out, size_t size);
+	bool literal(const char* word);
+	// Any value, skipped: a container to its matching close, strings whole.
+	bool skip();
+	bool done();
+
+private:
+	void space();
+	const char* p_;
+	const char* end_;
+};
+
+}  // namespace typra
+
+#endif
