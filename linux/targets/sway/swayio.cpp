@@ -1,8 +1,6 @@
 #include "linux/targets/sway/sway.h"
 
 #include <errno.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "linux/io/deadline.h"
@@ -12,45 +10,6 @@ namespace typra {
 
 namespace {
 
-int sendall(int fd, const char* data, size_t n, long long deadline)
-{
-	while (n > 0) {
-		// MSG_NOSIGNAL: a socket closed under us is EPIPE, not SIGPIPE.
-		const ssize_t sent = send(fd, data, n, MSG_NOSIGNAL);
-		if (sent > 0) {
-			data += sent;
-			n -= static_cast<size_t>(sent);
-			continue;
-		}
-		if (sent < 0 && errno != EAGAIN && errno != EINTR)
-			return errno;
-		const int error = waitready(fd, POLLOUT, deadline);
-		if (error != 0)
-			return error;
-	}
-	return 0;
-}
-
-int recvall(int fd, char* data, size_t n, long long deadline)
-{
-	while (n > 0) {
-		const ssize_t got = recv(fd, data, n, 0);
-		if (got > 0) {
-			data += got;
-			n -= static_cast<size_t>(got);
-			continue;
-		}
-		if (got == 0)
-			return ECONNRESET;
-		if (errno != EAGAIN && errno != EINTR)
-			return errno;
-		const int error = waitready(fd, POLLIN, deadline);
-		if (error != 0)
-			return error;
-	}
-	return 0;
-}
-
 int talk(int fd, const char* request, size_t n, char* reply, size_t size, size_t& len,
 	uint32_t& type)
 {
@@ -58,7 +17,7 @@ int talk(int fd, const char* request, size_t n, char* reply, size_t size, size_t
 	int error = sendall(fd, request, n, deadline);
 	char header[i3headersize];
 	if (error == 0)
-		error = recvall(fd, header, sizeof header, deadline);
+		error = receiveall(fd, header, sizeof header, deadline);
 	if (error != 0)
 		return error;
 	uint32_t length = 0;
@@ -66,7 +25,7 @@ int talk(int fd, const char* request, size_t n, char* reply, size_t size, size_t
 		return EPROTO;
 	if (length >= size)
 		return EMSGSIZE;
-	error = recvall(fd, reply, length, deadline);
+	error = receiveall(fd, reply, length, deadline);
 	if (error != 0)
 		return error;
 	reply[length] = '\0';

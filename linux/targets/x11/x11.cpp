@@ -1,5 +1,6 @@
 #include "linux/targets/x11/x11.h"
 #include "linux/io/deadline.h"
+#include "linux/io/socket.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -12,7 +13,6 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -186,44 +186,15 @@ struct exchange {
 	}
 };
 
-// A connected socket that waited no longer than the deadline, or -errno.
-int connectwithin(const sockaddr* addr, socklen_t len, const exchange& x)
-{
-	const int fd = socket(addr->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-	if (fd < 0)
-		return -errno;
-	if (connect(fd, addr, len) == 0)
-		return fd;
-	int error = errno;
-	if (error == EINPROGRESS) {
-		error = waitready(fd, POLLOUT, x.deadline);
-		socklen_t elen = sizeof error;
-		if (error == 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &elen) != 0)
-			error = errno;
-		if (error == 0)
-			return fd;
-	}
-	close(fd);
-	return -error;
-}
-
 // The local server's socket: Linux's abstract name first, as libxcb does,
 // then the file.
 int connectlocal(const exchange& x, char* path, size_t pathsize)
 {
 	static_cast<void>(snprintf(path, pathsize, "/tmp/.X11-unix/X%d", x.d.number));
-	sockaddr_un addr{};
-	addr.sun_family = AF_UNIX;
-	const size_t n = strlen(path);
-	memcpy(addr.sun_path + 1, path, n);
-	int fd = connectwithin(reinterpret_cast<const sockaddr*>(&addr),
-		static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n), x);
+	const int fd = unixconnect(path, true);
 	if (fd >= 0 || fd == -ETIMEDOUT)
 		return fd;
-	memset(addr.sun_path, 0, sizeof addr.sun_path);
-	memcpy(addr.sun_path, path, n);
-	fd = connectwithin(reinterpret_cast<const sockaddr*>(&addr), sizeof addr, x);
-	return fd;
+	return unixconnect(path);
 }
 
 // The server's socket; no name lookup, which may wait far longer than the budget.
@@ -245,11 +216,13 @@ int connectserver(const exchange& x, bool& loopback, char* path, size_t pathsize
 		if (strcmp(x.d.host, "localhost") == 0)
 			in4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 		loopback = (ntohl(in4.sin_addr.s_addr) >> 24) == 127;
-		return connectwithin(reinterpret_cast<const sockaddr*>(&in4), sizeof in4, x);
+		return connectwithin(
+			reinterpret_cast<const sockaddr*>(&in4), sizeof in4, x.deadline);
 	}
 	if (inet_pton(AF_INET6, x.d.host, &in6.sin6_addr) == 1) {
 		loopback = IN6_IS_ADDR_LOOPBACK(&in6.sin6_addr);
-		return connectwithin(reinterpret_cast<const sockaddr*>(&in6), sizeof in6, x);
+		return connectwithin(
+			reinterpret_cast<const sockaddr*>(&in6), sizeof in6, x.deadline);
 	}
 	return -EAFNOSUPPORT;
 }
