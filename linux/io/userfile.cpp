@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "text/text.h"
@@ -54,6 +55,37 @@ int readfile(const char* path, void* buf, size_t size, size_t& n)
 	}
 	close(fd);
 	return error;
+}
+
+bool readsettings(const char* file, void* buf, size_t size, settingsfile& f, const char* lead,
+	char* detail, size_t detailsize)
+{
+	text out(detail, detailsize);
+	out.add(lead);
+	if (!configpath(file, f.path, sizeof f.path)) {
+		out.add("neither XDG_CONFIG_HOME nor HOME is set");
+		return false;
+	}
+	const int error = readfile(f.path, buf, size, f.n);
+	if (error) {
+		out.add(f.path);
+		out.add(": ");
+		out.add(strerror(error));
+		return false;
+	}
+	if (detailsize > 0)
+		detail[0] = '\0';
+	return true;
+}
+
+void nothold(const settingsfile& f, const char* what, const char* after, char* detail, size_t size)
+{
+	text out(detail, size);
+	out.add(f.path);
+	out.add(" does not hold ");
+	out.add(what);
+	out.add(" ");
+	out.add(after);
 }
 
 }  // namespace typra

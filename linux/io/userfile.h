@@ -13,6 +13,20 @@ bool configpath(const char* file, char* path, size_t size);
 // larger than size).
 int readfile(const char* path, void* buf, size_t size, size_t& n);
 
+// A settings file read back whole: where it is and how much of buf it filled.
+struct settingsfile {
+	char path[512];
+	size_t n;
+};
+
+// configpath(file) read whole into buf: true; else false with the cause in
+// detail, after lead (what already happened, as "dconf took it, but ").
+bool readsettings(const char* file, void* buf, size_t size, settingsfile& f, const char* lead,
+	char* detail, size_t detailsize);
+
+// "PATH does not hold WHAT AFTER" into detail: a read-back that failed.
+void nothold(const settingsfile& f, const char* what, const char* after, char* detail, size_t size);
+
 }  // namespace typra
 
 #endif

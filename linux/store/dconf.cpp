@@ -40,33 +40,18 @@ void entry(gvariantwriter& w, const char* prefix, const dconfkey& v)
 // dconf's database holds what typra sent; else the cause in detail.
 bool readback(const char* dir, const dconfkey* keys, size_t count, char* detail, size_t size)
 {
-	char path[512];
-	if (!configpath("dconf/user", path, sizeof path)) {
-		copy(detail, size, "dconf took it, but neither XDG_CONFIG_HOME nor HOME is set");
-		return false;
-	}
 	static uint8_t db[1 << 20];
-	size_t n = 0;
-	const int error = readfile(path, db, sizeof db, n);
-	text out(detail, size);
-	if (error) {
-		out.add("dconf took it, but ");
-		out.add(path);
-		out.add(": ");
-		out.add(strerror(error));
+	settingsfile file{};
+	if (!readsettings("dconf/user", db, sizeof db, file, "dconf took it, but ", detail, size))
 		return false;
-	}
 	for (size_t i = 0; i < count; ++i) {
 		char key[128];
 		text k(key, sizeof key);
 		k.add(dir);
 		k.add(keys[i].name);
 		uint32_t held = 0;
-		if (!dconfvalue(db, n, key, keys[i].type, held) || held != keys[i].number) {
-			out.add(path);
-			out.add(" does not hold ");
-			out.add(key);
-			out.add(" after dconf took it");
+		if (!dconfvalue(db, file.n, key, keys[i].type, held) || held != keys[i].number) {
+			nothold(file, key, "after dconf took it", detail, size);
 			return false;
 		}
 	}

@@ -1,6 +1,5 @@
 #include "linux/targets/kde/kde.h"
 
-#include <errno.h>
 #include <string.h>
 
 #include "linux/io/dbus.h"
@@ -56,31 +55,20 @@ bool write(const char* const values[], char* detail, size_t size)
 // Reads the file back; false with the cause when it doesn't hold values.
 bool readback(const char* const values[], char* detail, size_t size)
 {
-	char path[512];
-	if (!configpath("kcminputrc", path, sizeof path)) {
-		copy(detail, size, "neither XDG_CONFIG_HOME nor HOME is set");
-		return false;
-	}
 	static char ini[65536];
-	size_t n = 0;
-	const int error = readfile(path, ini, sizeof ini, n);
-	text out(detail, size);
-	if (error) {
-		out.add(path);
-		out.add(": ");
-		out.add(strerror(error));
+	settingsfile file{};
+	if (!readsettings("kcminputrc", ini, sizeof ini, file, "", detail, size))
 		return false;
-	}
 	for (int i = 0; i < nkeys; ++i) {
 		char value[32];
-		if (!kconfigvalue(ini, n, group, keys[i], value, sizeof value) ||
+		if (!kconfigvalue(ini, file.n, group, keys[i], value, sizeof value) ||
 			strcmp(value, values[i]) != 0) {
-			out.add(path);
-			out.add(" does not hold ");
-			out.add(keys[i]);
-			out.add("=");
-			out.add(values[i]);
-			out.add(" after writing it");
+			char pair[96];
+			text p(pair, sizeof pair);
+			p.add(keys[i]);
+			p.add("=");
+			p.add(values[i]);
+			nothold(file, pair, "after writing it", detail, size);
 			return false;
 		}
 	}
