@@ -48,61 +48,62 @@ int unixconnect(const char* name, bool abstract)
 	return connectwithin(reinterpret_cast<const sockaddr*>(&addr), size, 0);
 }
 
-long sendsome(int fd, const void* data, size_t n, long long deadline)
+namespace {
+
+// Retries io (a send or recv) until it moves bytes, the socket fails, or
+// the deadline passes waiting for events.
+template <class op> long whenready(int fd, short events, long long deadline, op io)
 {
 	for (;;) {
-		// MSG_NOSIGNAL: a socket closed under us is EPIPE, not SIGPIPE.
-		const ssize_t k = send(fd, data, n, MSG_NOSIGNAL);
+		const ssize_t k = io();
 		if (k >= 0)
 			return k;
 		if (errno != EAGAIN && errno != EINTR)
 			return -errno;
-		const int error = waitready(fd, POLLOUT, deadline);
+		const int error = waitready(fd, events, deadline);
 		if (error != 0)
 			return -error;
 	}
 }
 
+// Repeats some (sendsome or receivesome over what is left) until n bytes
+// have moved.
+template <class op> int whole(size_t n, op some)
+{
+	for (size_t done = 0; done < n;) {
+		const long k = some(done);
+		if (k < 0)
+			return static_cast<int>(-k);
+		if (k == 0)
+			return ECONNRESET;  // only a receive moves nothing: the peer closed
+		done += static_cast<size_t>(k);
+	}
+	return 0;
+}
+
+}  // namespace
+
+long sendsome(int fd, const void* data, size_t n, long long deadline)
+{
+	// MSG_NOSIGNAL: a socket closed under us is EPIPE, not SIGPIPE.
+	return whenready(fd, POLLOUT, deadline, [&] { return send(fd, data, n, MSG_NOSIGNAL); });
+}
+
 long receivesome(int fd, void* data, size_t n, long long deadline)
 {
-	for (;;) {
-		const ssize_t k = recv(fd, data, n, 0);
-		if (k >= 0)
-			return k;
-		if (errno != EAGAIN && errno != EINTR)
-			return -errno;
-		const int error = waitready(fd, POLLIN, deadline);
-		if (error != 0)
-			return -error;
-	}
+	return whenready(fd, POLLIN, deadline, [&] { return recv(fd, data, n, 0); });
 }
 
 int sendall(int fd, const void* data, size_t n, long long deadline)
 {
 	const char* p = static_cast<const char*>(data);
-	while (n > 0) {
-		const long k = sendsome(fd, p, n, deadline);
-		if (k < 0)
-			return static_cast<int>(-k);
-		p += k;
-		n -= static_cast<size_t>(k);
-	}
-	return 0;
+	return whole(n, [&](size_t done) { return sendsome(fd, p + done, n - done, deadline); });
 }
 
 int receiveall(int fd, void* data, size_t n, long long deadline)
 {
 	char* p = static_cast<char*>(data);
-	while (n > 0) {
-		const long k = receivesome(fd, p, n, deadline);
-		if (k < 0)
-			return static_cast<int>(-k);
-		if (k == 0)
-			return ECONNRESET;
-		p += k;
-		n -= static_cast<size_t>(k);
-	}
-	return 0;
+	return whole(n, [&](size_t done) { return receivesome(fd, p + done, n - done, deadline); });
 }
 
 int peerpid(int fd)
