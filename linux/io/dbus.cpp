@@ -517,45 +517,31 @@ size_t describe(const busoutcome& what, char* detail, size_t size)
 		out.add("no unix socket in the session bus address ");
 		out.add(what.where);
 		break;
-	case busfault::connect:
-		out.add("no session bus at ");
-		out.add(what.where);
-		out.add(": ");
-		out.add(strerror(what.error));
-		break;
-	case busfault::refused:
-		out.add("the session bus at ");
-		out.add(what.where);
-		out.add(" refused typra's user");
-		break;
-	case busfault::timeout:
-		out.add("the session bus at ");
-		out.add(what.where);
-		out.add(" did not answer within ");
-		out.number(static_cast<unsigned>(what.timeoutms));
-		out.add(" ms");
-		break;
-	case busfault::closed:
-		out.add("the session bus at ");
-		out.add(what.where);
-		out.add(" closed the connection");
-		break;
-	case busfault::io:
-		out.add("the session bus at ");
-		out.add(what.where);
-		out.add(": ");
-		out.add(strerror(what.error));
-		break;
-	case busfault::protocol:
-		out.add("the session bus at ");
-		out.add(what.where);
-		out.add(" sent what typra can't read");
-		break;
 	case busfault::error:
 		out.add(what.name);
 		if (what.message[0]) {
 			out.add(": ");
 			out.add(what.message);
+		}
+		break;
+	default:
+		// The rest name the bus first, then what it did.
+		out.add(what.fault == busfault::connect ? "no session bus at "
+							: "the session bus at ");
+		out.add(what.where);
+		if (what.fault == busfault::connect || what.fault == busfault::io) {
+			out.add(": ");
+			out.add(strerror(what.error));
+		} else if (what.fault == busfault::refused) {
+			out.add(" refused typra's user");
+		} else if (what.fault == busfault::timeout) {
+			out.add(" did not answer within ");
+			out.number(static_cast<unsigned>(what.timeoutms));
+			out.add(" ms");
+		} else if (what.fault == busfault::closed) {
+			out.add(" closed the connection");
+		} else {
+			out.add(" sent what typra can't read");
 		}
 		break;
 	}
