@@ -27,10 +27,15 @@ size_t failed(const spicalls& calls, const char* what, char* line, size_t size)
 	const unsigned long code = calls.lasterror();
 	char cause[256];
 	cause[0] = '\0';
-	calls.describe(code, cause, sizeof cause);
+	if (code != 0)
+		calls.describe(code, cause, sizeof cause);
 	text out(line, size - 2);  // room for CR LF
 	out.add(prefix);
 	out.add(what);
+	if (code == 0) {
+		out.add(" failed (no error code)");
+		return finish(line, out.used());
+	}
 	out.add(" failed (error ");
 	out.number(static_cast<unsigned>(code));
 	if (cause[0]) {
@@ -68,14 +73,18 @@ size_t apply(const spicalls& calls, const setting& want, char* line, size_t size
 		return finish(line, out.used());
 	}
 	const unsigned flags = spifupdateinifile | spifsendchange;
+	calls.clearerror();
 	if (!calls.set(spisetkeyboarddelay, static_cast<unsigned>(want.delaycode), flags))
 		return failed(calls, "SPI_SETKEYBOARDDELAY", line, size);
+	calls.clearerror();
 	if (!calls.set(spisetkeyboardspeed, static_cast<unsigned>(speed), flags))
 		return failed(calls, "SPI_SETKEYBOARDSPEED", line, size);
 	unsigned long delay = 0;
 	unsigned long speedheld = 0;
+	calls.clearerror();
 	if (!calls.get(spigetkeyboarddelay, &delay))
 		return failed(calls, "SPI_GETKEYBOARDDELAY", line, size);
+	calls.clearerror();
 	if (!calls.get(spigetkeyboardspeed, &speedheld))
 		return failed(calls, "SPI_GETKEYBOARDSPEED", line, size);
 	if (delay == static_cast<unsigned long>(want.delaycode) &&

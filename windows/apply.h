@@ -24,7 +24,10 @@ struct spicalls {
 	bool (*set)(unsigned action, unsigned value, unsigned flags);
 	// SystemParametersInfo(action, 0, value, 0); false when it failed.
 	bool (*get)(unsigned action, unsigned long* value);
-	// GetLastError() right after a failed call.
+	// SetLastError(0), before each call: a failed call may leave the code
+	// as it was.
+	void (*clearerror)();
+	// GetLastError() right after a failed call; 0 when it gave none.
 	unsigned long (*lasterror)();
 	// The system's own text for an error code: one line, NUL-terminated,
 	// cut to size.

@@ -34,6 +34,11 @@ bool get(unsigned action, unsigned long* value)
 	return ok;
 }
 
+void clearerror()
+{
+	SetLastError(0);
+}
+
 unsigned long lasterror()
 {
 	return GetLastError();
@@ -50,7 +55,7 @@ void describe(unsigned long code, char* text, size_t size)
 	text[n] = '\0';
 }
 
-const typra::spicalls windows = {set, get, lasterror, describe};
+const typra::spicalls windows = {set, get, clearerror, lasterror, describe};
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 # cross-built by its own project (windows/CMakeLists.txt) when mingw-w64 is
 # installed.
 add_library(typrawindows STATIC ${CMAKE_CURRENT_LIST_DIR}/apply.cpp
-	${CMAKE_CURRENT_LIST_DIR}/../text/text.cpp)
+	${CMAKE_CURRENT_LIST_DIR}/cmdline.cpp ${CMAKE_CURRENT_LIST_DIR}/../text/text.cpp)
 target_link_libraries(typrawindows PUBLIC typrasetting)
 
 option(TYPRA_WINDOWS "Cross-build typra.exe when mingw-w64 is installed" ON)

@@ -1,4 +1,5 @@
 #include "windows/apply.h"
+#include "windows/cmdline.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,8 @@ TEST(speedcode, outsidethescaleitstopsattheends)
 struct fakesystem {
 	std::vector<std::string> calls;
 	unsigned failing = 0;
-	unsigned long error = 0;
+	unsigned long error = 0;     // what GetLastError() gives now
+	unsigned long failcode = 0;  // what a failing call leaves there; 0: nothing
 	const char* text = "";
 	unsigned long delay = 9, speed = 99;
 	long forcedelay = -1, forcespeed = -1;
@@ -67,8 +69,11 @@ bool fakeset(unsigned action, unsigned value, unsigned flags)
 	char line[64];
 	std::snprintf(line, sizeof line, "set %04X %u %X", action, value, flags);
 	sys.calls.emplace_back(line);
-	if (action == sys.failing)
+	if (action == sys.failing) {
+		if (sys.failcode)
+			sys.error = sys.failcode;
 		return false;
+	}
 	if (action == typra::spisetkeyboarddelay)
 		sys.delay =
 			sys.forcedelay >= 0 ? static_cast<unsigned long>(sys.forcedelay) : value;
@@ -83,10 +88,18 @@ bool fakeget(unsigned action, unsigned long* value)
 	char line[64];
 	std::snprintf(line, sizeof line, "get %04X", action);
 	sys.calls.emplace_back(line);
-	if (action == sys.failing)
+	if (action == sys.failing) {
+		if (sys.failcode)
+			sys.error = sys.failcode;
 		return false;
+	}
 	*value = action == typra::spigetkeyboarddelay ? sys.delay : sys.speed;
 	return true;
+}
+
+void fakeclearerror()
+{
+	sys.error = 0;
 }
 
 unsigned long fakelasterror()
@@ -100,7 +113,7 @@ void fakedescribe(unsigned long code, char* text, size_t size)
 		std::snprintf(text, size, "%s", sys.text);
 }
 
-const typra::spicalls fake = {fakeset, fakeget, fakelasterror, fakedescribe};
+const typra::spicalls fake = {fakeset, fakeget, fakeclearerror, fakelasterror, fakedescribe};
 
 std::string run(uint16_t param, size_t size = 512)
 {
@@ -170,7 +183,7 @@ const failure failures[] = {
 TEST_P(failuretest, notappliedwiththesystemscause)
 {
 	sys.failing = GetParam().action;
-	sys.error = 5;
+	sys.failcode = 5;
 	sys.text = "Access is denied.";
 	EXPECT_EQ(run(0x0100), GetParam().line);
 	EXPECT_EQ(sys.calls.size(), GetParam().calls);
@@ -182,9 +195,23 @@ INSTANTIATE_TEST_SUITE_P(table, failuretest, testing::ValuesIn(failures),
 TEST_F(applytest, anerrorwithnotextkeepsitsnumber)
 {
 	sys.failing = typra::spisetkeyboardspeed;
-	sys.error = 1439;
+	sys.failcode = 1439;
 	EXPECT_EQ(run(0x0100),
 		"typra: keyboard repeat not changed: SPI_SETKEYBOARDSPEED failed (error 1439)\r\n");
+}
+
+// A code left from before (or by an earlier call) is not this call's cause.
+TEST_F(applytest, astaleerrorisclearedbeforeeachcall)
+{
+	for (const unsigned action : {typra::spisetkeyboarddelay, typra::spisetkeyboardspeed,
+		     typra::spigetkeyboarddelay, typra::spigetkeyboardspeed}) {
+		sys = fakesystem{};
+		sys.error = 14007;
+		sys.failing = action;
+		const std::string line = run(0x0100);
+		EXPECT_NE(line.find(" failed (no error code)\r\n"), std::string::npos) << line;
+		EXPECT_EQ(line.find("14007"), std::string::npos) << line;
+	}
 }
 
 TEST_F(applytest, adelaythatreadsbackotherwiseisnotapplied)
@@ -217,6 +244,74 @@ TEST_F(applytest, alinecuttofitstillendsthere)
 {
 	sys.forcespeed = 3;
 	EXPECT_EQ(run(0x0100, 14), "typra: keyb\r\n");
+}
+
+// The wide command line split as the C runtime splits it; argument 1 as
+// typra's conversion sees it.
+struct split {
+	const char* name;
+	const char16_t* line;
+	int count;
+	const char* first;
+};
+
+void PrintTo(const split& s, std::ostream* os)
+{
+	*os << s.name;
+}
+
+const split splits[] = {
+	{"nameonly", u"typra.exe", 1, ""},
+	{"nameandblanks", u"typra.exe \t ", 1, ""},
+	{"plain", u"typra.exe 5", 2, "5"},
+	{"firstofmany", u"typra 1 5 x", 4, "1"},
+	{"tabs", u"typra\t\t3\t4", 3, "3"},
+	{"quotedname", u"\"C:\\Program Files\\typra.exe\" 5", 2, "5"},
+	{"quotednamenoblank", u"\"typra\"5 1", 3, "5"},
+	{"blankinquotes", u"typra \" 2\" 5", 3, " 2"},
+	{"emptyquotes", u"typra \"\" 5", 3, ""},
+	{"quotesjoin", u"typra 1\"2\"3 4", 3, "123"},
+	{"escapedquote", u"typra \\\"5", 2, "\"5"},
+	{"evenslashesquote", u"typra \\\\\"5 1\"", 2, "\\5 1"},
+	{"slashesalone", u"typra a\\\\b 5", 3, "a\\\\b"},
+	{"doubledquoteinquotes", u"typra \"a\"\"b\" 5", 3, "a\"b"},
+	{"unclosedquote", u"typra \"5 1", 2, "5 1"},
+	// Beyond ASCII nothing is a digit or a blank: U+FF15 FULLWIDTH DIGIT
+	// FIVE, U+2002 EN SPACE, U+00A0 NO-BREAK SPACE.
+	{"fullwidthfive", u"typra \uFF15", 2, "?"},
+	{"enspacefive", u"typra \u20025", 2, "?5"},
+	{"nobreakspacefive", u"typra \u00A05", 2, "?5"},
+	{"enspaceseparatesnothing", u"typra 1\u20025", 2, "1?5"},
+};
+
+class splittest : public testing::TestWithParam<split> {};
+
+TEST_P(splittest, asthecruntime)
+{
+	char first[64];
+	EXPECT_EQ(typra::splitcommand(GetParam().line, 1, first, sizeof first), GetParam().count);
+	EXPECT_STREQ(first, GetParam().first);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, splittest, testing::ValuesIn(splits),
+	[](const testing::TestParamInfo<split>& info) { return info.param.name; });
+
+TEST(splitcommand, thenameandalaterargument)
+{
+	char out[64];
+	EXPECT_EQ(typra::splitcommand(u"\"a b\\\" 1 \"c d\"", 0, out, sizeof out), 3);
+	EXPECT_STREQ(out, "a b\\");
+	EXPECT_EQ(typra::splitcommand(u"\"a b\\\" 1 \"c d\"", 2, out, sizeof out), 3);
+	EXPECT_STREQ(out, "c d");
+	EXPECT_EQ(typra::splitcommand(u"x 1", 5, out, sizeof out), 2);
+	EXPECT_STREQ(out, "");
+}
+
+TEST(splitcommand, cuttofit)
+{
+	char out[4];
+	EXPECT_EQ(typra::splitcommand(u"typra 123456 7", 1, out, sizeof out), 3);
+	EXPECT_STREQ(out, "123");
 }
 
 }  // namespace

@@ -21,3 +21,18 @@ t blankfirst 3/22 slow " 2"
 t firstonlyslow 3/28 slow 1 5
 t firstonlyusage 2/11 usage 0 5
 t firstonlyfast 0/2 fast 9 1
+# The argument comes from the wide command line: beyond ASCII nothing is a
+# digit or a blank, where the ANSI one's best fit makes U+FF15 FULLWIDTH
+# DIGIT FIVE a 5 and U+2002 EN SPACE a blank.
+t fullwidthfive 2/7 usage "５"
+t fullwidthafterone 0/0 slow "1５"
+# w: the command line as reader.exe hands it to CreateProcessW, \uXXXX a
+# UTF-16 unit (Wine's own launcher turns an en space into a blank).
+w enspacefive 1/9 usage 'typra.exe \u20025'
+w nobreakspacefive 3/4 usage 'typra.exe \u00A05'
+w quotedenspace 2/2 usage 'typra.exe "\u2002 5"'
+w enspacebetween 0/0 slow 'typra.exe 1\u20025'
+w quotedblank 2/6 slow 'typra.exe " 2" 5'
+w escapedquote 1/1 usage 'typra.exe \"5 1'
+w doubledquote 0/3 fast 'typra.exe ""5 1'
+w quotedname 3/0 fast '"typra.exe"5 1'

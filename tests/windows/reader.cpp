@@ -2,6 +2,9 @@
 //   reader           prints "DELAY SPEED PROFILEDELAY PROFILESPEED": SPI_GET*
 //                    and the user's profile (HKCU\Control Panel\Keyboard)
 //   reader set D S   first sets both, kept in the profile
+//   reader launch L  runs the command line L, \uXXXX in it a UTF-16 unit
+//                    (Wine's own launcher makes some of them blanks), and
+//                    exits as it does
 // Exit status 1 when a call fails.
 #include <windows.h>
 
@@ -19,10 +22,49 @@ void profile(const char* name, char* text, DWORD size)
 		std::strcpy(text, "-");
 }
 
+// Runs line with this process's standard handles; its exit status, or -1.
+int launch(const char* line)
+{
+	static wchar_t wide[32768];
+	size_t n = 0;
+	for (const char* p = line; *p && n + 1 < sizeof wide / sizeof wide[0]; ++n) {
+		unsigned unit = 0;
+		if (p[0] == '\\' && p[1] == 'u' && std::sscanf(p + 2, "%4x", &unit) == 1) {
+			wide[n] = static_cast<wchar_t>(unit);
+			p += 6;
+		} else {
+			wide[n] = static_cast<unsigned char>(*p++);
+		}
+	}
+	wide[n] = 0;
+	STARTUPINFOW start{};
+	start.cb = sizeof start;
+	start.dwFlags = STARTF_USESTDHANDLES;
+	start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+	start.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+	start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+	PROCESS_INFORMATION child{};
+	if (!CreateProcessW(
+		    nullptr, wide, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &child))
+		return -1;
+	WaitForSingleObject(child.hProcess, INFINITE);
+	DWORD status = 1;
+	GetExitCodeProcess(child.hProcess, &status);
+	CloseHandle(child.hThread);
+	CloseHandle(child.hProcess);
+	return static_cast<int>(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+	if (argc == 3 && std::strcmp(argv[1], "launch") == 0) {
+		const int status = launch(argv[2]);
+		if (status < 0)
+			std::fprintf(stderr, "reader: launch failed: error %lu\n", GetLastError());
+		return status < 0 ? 1 : status;
+	}
 	if (argc == 4 && std::strcmp(argv[1], "set") == 0) {
 		const UINT flags = SPIF_UPDATEINIFILE | SPIF_SENDCHANGE;
 		const UINT delay = static_cast<UINT>(std::atoi(argv[2]));

@@ -4,7 +4,7 @@
 # setting in its prefix and drives no real keyboard.
 # Usage: winetest.sh DIR cases.sh (DIR holds typra.exe and reader.exe)
 set -uo pipefail
-export LC_ALL=C
+export LC_ALL=C.UTF-8
 exedir=$1 table=$2
 
 . "$(dirname "$0")/../lib.sh"
@@ -45,7 +45,17 @@ fast="flooring it"
 passed=0 failed=0
 # The reader's C runtime ends its line in CR LF.
 reader() { wine "$dir/reader.exe" "$@" | tr -d '\r'; }
+# t NAME START KIND ARGS...: typra.exe started by Wine with these arguments;
+# w NAME START KIND LINE: started by reader.exe with this command line.
 t() {
+	launch=(wine "$dir/typra.exe")
+	check "$@"
+}
+w() {
+	launch=(wine "$dir/reader.exe" launch "$4")
+	check "$1" "$2" "$3"
+}
+check() {
 	local name=$1 start=$2 kind=$3
 	shift 3
 	local d=${start%/*} s=${start#*/} wantout wantheld
@@ -59,7 +69,7 @@ t() {
 		echo "FAIL $name: the reader could not set $d $s"
 		return
 	fi
-	wine "$dir/typra.exe" "$@" 2>"$dir/err" | cat >"$dir/out"
+	"${launch[@]}" "$@" 2>"$dir/err" | cat >"$dir/out"
 	local rc=${PIPESTATUS[0]}
 	local held
 	held=$(reader)

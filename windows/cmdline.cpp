@@ -1,0 +1,104 @@
+#include "windows/cmdline.h"
+
+namespace typra {
+
+namespace {
+
+// What stands in for a character beyond ASCII.
+constexpr char notascii = '?';
+
+bool blank(char16_t c)
+{
+	return c == u' ' || c == u'\t';
+}
+
+class sink {
+public:
+	sink(char* out, size_t size, bool on) : out_(out), size_(size), on_(on) {}
+	void put(char16_t c)
+	{
+		if (on_ && used_ + 1 < size_)
+			out_[used_++] = c < 0x80 ? static_cast<char>(c) : notascii;
+	}
+	void end()
+	{
+		if (on_ && size_ > 0)
+			out_[used_] = '\0';
+	}
+
+private:
+	char* out_;
+	size_t size_;
+	bool on_;
+	size_t used_ = 0;
+};
+
+// The program's name: inside quotes, or up to a blank; backslashes are
+// plain. Returns where the arguments start.
+const char16_t* name(const char16_t* p, sink& out)
+{
+	if (*p != u'"') {
+		while (*p && !blank(*p))
+			out.put(*p++);
+		return p;
+	}
+	while (*++p && *p != u'"')
+		out.put(*p);
+	return *p ? p + 1 : p;
+}
+
+// One argument; returns where it ends. 2n backslashes and a quote are n
+// backslashes, and the quote opens or closes (a doubled quote inside quotes
+// is one quote); 2n+1 are n backslashes and a plain quote.
+const char16_t* argument(const char16_t* p, bool& inquote, sink& out)
+{
+	for (;; ++p) {
+		unsigned slashes = 0;
+		while (*p == u'\\') {
+			++p;
+			++slashes;
+		}
+		bool plain = true;
+		if (*p == u'"' && slashes % 2 == 0) {
+			if (inquote && p[1] == u'"') {
+				++p;
+			} else {
+				plain = false;
+				inquote = !inquote;
+			}
+		}
+		if (*p == u'"')
+			slashes /= 2;
+		while (slashes-- > 0)
+			out.put(u'\\');
+		if (!*p || (!inquote && blank(*p)))
+			return p;
+		if (plain)
+			out.put(*p);
+	}
+}
+
+}  // namespace
+
+int splitcommand(const char16_t* line, int index, char* out, size_t size)
+{
+	if (size > 0)
+		out[0] = '\0';
+	sink first(out, size, index == 0);
+	const char16_t* p = name(line, first);
+	first.end();
+	int count = 1;
+	bool inquote = false;
+	for (;;) {
+		while (blank(*p))
+			++p;
+		if (!*p)
+			return count;
+		sink arg(out, size, index == count);
+		++count;
+		p = argument(p, inquote, arg);
+		arg.end();
+	}
+}
+
+}  // namespace typra

@@ -1,0 +1,19 @@
+#ifndef TYPRA_WINDOWS_CMDLINE_H
+#define TYPRA_WINDOWS_CMDLINE_H
+
+#include <stddef.h>
+
+namespace typra {
+
+// Splits a command line as Windows' C runtime (msvcrt) builds argv: the
+// program's name up to a blank or inside quotes, then arguments split at
+// blanks and tabs, with quotes and backslashes by its rules. Argument
+// `index` goes into out as ASCII, each other character as one byte that is
+// neither a digit, a sign nor white space, so the argument reads as a
+// number exactly when it does on Linux. Returns how many arguments there
+// are, the name included; out is empty when index is not one of them.
+int splitcommand(const char16_t* line, int index, char* out, size_t size);
+
+}  // namespace typra
+
+#endif
