@@ -235,21 +235,18 @@ public:
 	void close() override { closed = true; }
 };
 
-// A message from the bus: a method return or error to serial, or a signal.
-std::string frombus(
-	uint8_t type, uint32_t replyto, const char* error = nullptr, const char* text = nullptr)
+// A message from the bus: a method return or error to serial, or a signal,
+// with a body of that signature.
+std::string frombus(uint8_t type, uint32_t replyto, const char* error, const char* signature,
+	const std::string& body)
 {
-	uint8_t body[256];
-	typra::dbuswriter b(body, sizeof body);
-	if (text)
-		b.string(text);
-	uint8_t out[512];
+	uint8_t out[1024];
 	typra::dbuswriter w(out, sizeof out);
 	w.byte('l');
 	w.byte(type);
 	w.byte(0);
 	w.byte(1);
-	w.u32(static_cast<uint32_t>(b.used()));
+	w.u32(static_cast<uint32_t>(body.size()));
 	w.u32(7);
 	const auto fields = w.begin(8);
 	if (replyto) {
@@ -264,11 +261,11 @@ std::string frombus(
 		w.signature("s");
 		w.string(error);
 	}
-	if (text) {
+	if (signature) {
 		w.align(8);
 		w.byte(8);
 		w.signature("g");
-		w.signature("s");
+		w.signature(signature);
 	}
 	if (type == typra::dbussignal) {
 		w.align(8);
@@ -278,8 +275,30 @@ std::string frombus(
 	}
 	w.end(fields);
 	w.align(8);
-	w.bytes(body, b.used());
+	w.bytes(body.data(), body.size());
 	return std::string(reinterpret_cast<const char*>(out), w.used());
+}
+
+// The same with a string for its body, or none.
+std::string frombus(
+	uint8_t type, uint32_t replyto, const char* error = nullptr, const char* text = nullptr)
+{
+	uint8_t body[256] = {};
+	typra::dbuswriter b(body, sizeof body);
+	if (text)
+		b.string(text);
+	return frombus(type, replyto, error, text ? "s" : nullptr,
+		std::string(reinterpret_cast<const char*>(body), b.used()));
+}
+
+// A variant holding an int32, as a reply's body.
+std::string variantint(uint32_t v)
+{
+	uint8_t body[16];
+	typra::dbuswriter b(body, sizeof body);
+	b.signature("i");
+	b.u32(v);
+	return std::string(reinterpret_cast<const char*>(body), b.used());
 }
 
 const std::string authok = "OK 1234deadbeef\r\n";
@@ -391,6 +410,118 @@ TEST(dbusexchange, aSignalIsOutWhenTheBusAnswersTheGetIdAfterIt)
 	EXPECT_EQ(bus.received, 4);  // the reply to 2 is not the one that counts
 	EXPECT_TRUE(bus.closed);
 	EXPECT_NE(bus.sent.find("GetId"), std::string::npos);
+}
+
+// A batch: three calls on one connection, their replies in any order.
+const typra::dbuscall batch[] = {
+	{typra::dbusmethodcall, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
+		"GetProperty", nullptr, nullptr, 0},
+	{typra::dbusmethodcall, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
+		"ListChannels", nullptr, nullptr, 0},
+	{typra::dbusmethodcall, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
+		"PropertyExists", nullptr, nullptr, 0},
+};
+
+struct batchcase {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
+	const char* name;
+	std::vector<std::string> replies;
+	typra::busfault fault;
+	size_t failed;
+	uint32_t values[3];  // each call's reply holds, when the batch went through
+};
+
+void PrintTo(const batchcase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+const batchcase batchcases[] = {
+	{"inorder",
+		{authok,
+			frombus(typra::dbusmethodreturn, 1) +
+				frombus(typra::dbusmethodreturn, 2, nullptr, "v", variantint(500)) +
+				frombus(typra::dbusmethodreturn, 3, nullptr, "v", variantint(30)) +
+				frombus(typra::dbusmethodreturn, 4, nullptr, "v", variantint(1))},
+		typra::busfault::none, 0, {500, 30, 1}},
+	{"outoforder",
+		{authok, frombus(typra::dbusmethodreturn, 4, nullptr, "v", variantint(1)),
+			frombus(typra::dbussignal, 0) +
+				frombus(typra::dbusmethodreturn, 2, nullptr, "v", variantint(500)),
+			frombus(typra::dbusmethodreturn, 1) +
+				frombus(typra::dbusmethodreturn, 3, nullptr, "v", variantint(30))},
+		typra::busfault::none, 0, {500, 30, 1}},
+	{"repeatedreply",
+		{authok, frombus(typra::dbusmethodreturn, 2, nullptr, "v", variantint(500)) +
+				 frombus(typra::dbusmethodreturn, 2, nullptr, "v", variantint(9)) +
+				 frombus(typra::dbusmethodreturn, 3, nullptr, "v", variantint(30)) +
+				 frombus(typra::dbusmethodreturn, 4, nullptr, "v", variantint(1))},
+		typra::busfault::none, 0, {500, 30, 1}},
+	{"unanswered",
+		{authok, frombus(typra::dbusmethodreturn, 2, nullptr, "v", variantint(500)) +
+				 frombus(typra::dbusmethodreturn, 4, nullptr, "v", variantint(1))},
+		typra::busfault::timeout, 0, {}},
+	{"errortothesecond",
+		{authok, frombus(typra::dbusmethodreturn, 2, nullptr, "v", variantint(500)) +
+				 frombus(typra::dbuserror, 3,
+					 "org.xfce.Xfconf.Error.PropertyNotFound")},
+		typra::busfault::error, 1, {}},
+	{"bodytoolarge",
+		{authok, frombus(typra::dbusmethodreturn, 2, nullptr, "ay",
+				 std::string(4, '\0') + std::string(200, 'x'))},
+		typra::busfault::protocol, 0, {}},
+};
+
+class batchtest : public testing::TestWithParam<batchcase> {};
+
+TEST_P(batchtest, eachReplyLandsInItsCallsPlace)
+{
+	const batchcase& c = GetParam();
+	fakebus bus;
+	bus.replies = c.replies;
+	typra::dbusreply replies[3];
+	const typra::busoutcome what =
+		typra::dbusexchange(bus, nullptr, "/r", batch, 3, replies, 2000);
+	ASSERT_EQ(what.fault, c.fault);
+	EXPECT_TRUE(bus.closed);
+	// Sent at once and in order, serials 2, 3 and 4 after Hello's 1.
+	size_t at = 0;
+	for (uint32_t i = 0; i < 3; ++i) {
+		uint8_t call[256];
+		const size_t n = typra::dbusmessage(batch[i], 2 + i, call, sizeof call);
+		at = bus.sent.find(std::string(reinterpret_cast<char*>(call), n), at);
+		EXPECT_NE(at, std::string::npos) << "call " << i;
+	}
+	if (c.fault == typra::busfault::error) {
+		EXPECT_EQ(what.failed, c.failed);
+	}
+	if (c.fault != typra::busfault::none)
+		return;
+	for (size_t i = 0; i < 3; ++i) {
+		typra::dbusreader r(replies[i]);
+		char type[4];
+		uint32_t v = 0;
+		EXPECT_STREQ(replies[i].signature, "v");
+		EXPECT_TRUE(r.signature(type, sizeof type) && r.u32(v));
+		EXPECT_STREQ(type, "i");
+		EXPECT_EQ(v, c.values[i]) << "call " << i;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(table, batchtest, testing::ValuesIn(batchcases),
+	[](const testing::TestParamInfo<batchcase>& info) { return info.param.name; });
+
+TEST(dbusexchange, aBatchOfNoneOrTooManyIsNotSent)
+{
+	fakebus bus;
+	typra::dbuscall many[typra::maxbatch + 1];
+	for (auto& c : many)
+		c = batch[0];
+	EXPECT_EQ(typra::dbusexchange(bus, nullptr, "/r", many, 0, nullptr, 2000).fault,
+		typra::busfault::protocol);
+	EXPECT_EQ(typra::dbusexchange(bus, nullptr, "/r", many, typra::maxbatch + 1, nullptr, 2000)
+			  .fault,
+		typra::busfault::protocol);
+	EXPECT_TRUE(bus.connected.empty());
 }
 
 // Real children: fixed argv, PATH searched, a deadline that kills.

@@ -125,6 +125,56 @@ size_t dbusmessage(const dbuscall& c, uint32_t serial, uint8_t* out, size_t size
 	return w.ok() ? w.used() : 0;
 }
 
+bool dbusreader::align(size_t a)
+{
+	at_ = (at_ + a - 1) / a * a;
+	return at_ <= n_;
+}
+
+bool dbusreader::u32(uint32_t& v)
+{
+	if (!align(4) || at_ + 4 > n_)
+		return false;
+	v = 0;
+	for (int i = 0; i < 4; ++i)
+		v |= static_cast<uint32_t>(p_[at_ + i]) << (little_ ? 8 * i : 8 * (3 - i));
+	at_ += 4;
+	return true;
+}
+
+bool dbusreader::byte(uint8_t& b)
+{
+	if (at_ >= n_)
+		return false;
+	b = p_[at_++];
+	return true;
+}
+
+bool dbusreader::text(size_t n, char* out, size_t size)
+{
+	if (at_ + n + 1 > n_ || p_[at_ + n] != 0)
+		return false;
+	if (out && size) {
+		const size_t k = n < size - 1 ? n : size - 1;
+		memcpy(out, p_ + at_, k);
+		out[k] = '\0';
+	}
+	at_ += n + 1;
+	return true;
+}
+
+bool dbusreader::string(char* out, size_t size)
+{
+	uint32_t n = 0;
+	return u32(n) && text(n, out, size);
+}
+
+bool dbusreader::signature(char* out, size_t size)
+{
+	uint8_t n = 0;
+	return byte(n) && text(n, out, size);
+}
+
 namespace {
 
 // What typra needs of a message it received.
@@ -137,66 +187,8 @@ struct header {
 	size_t total;
 };
 
-class reader {
-public:
-	reader(const uint8_t* p, size_t n, bool little) : p_(p), n_(n), little_(little) {}
-	bool align(size_t a)
-	{
-		at_ = (at_ + a - 1) / a * a;
-		return at_ <= n_;
-	}
-	bool u32(uint32_t& v)
-	{
-		if (!align(4) || at_ + 4 > n_)
-			return false;
-		v = 0;
-		for (int i = 0; i < 4; ++i)
-			v |= static_cast<uint32_t>(p_[at_ + i]) << (little_ ? 8 * i : 8 * (3 - i));
-		at_ += 4;
-		return true;
-	}
-	bool byte(uint8_t& b)
-	{
-		if (at_ >= n_)
-			return false;
-		b = p_[at_++];
-		return true;
-	}
-	// A string or signature of length n and its NUL, copied cut to size.
-	bool text(size_t n, char* out, size_t size)
-	{
-		if (at_ + n + 1 > n_ || p_[at_ + n] != 0)
-			return false;
-		if (out && size) {
-			const size_t k = n < size - 1 ? n : size - 1;
-			memcpy(out, p_ + at_, k);
-			out[k] = '\0';
-		}
-		at_ += n + 1;
-		return true;
-	}
-	bool string(char* out, size_t size)
-	{
-		uint32_t n = 0;
-		return u32(n) && text(n, out, size);
-	}
-	bool signature(char* out, size_t size)
-	{
-		uint8_t n = 0;
-		return byte(n) && text(n, out, size);
-	}
-	size_t at() const { return at_; }
-	void seek(size_t at) { at_ = at; }
-
-private:
-	const uint8_t* p_;
-	size_t n_;
-	bool little_;
-	size_t at_ = 0;
-};
-
 // One header field; the ones typra reads go into h.
-bool headerfield(reader& r, header& h)
+bool headerfield(dbusreader& r, header& h)
 {
 	uint8_t code = 0;
 	char type[4];
@@ -231,7 +223,7 @@ parsed parse(const uint8_t* p, size_t n, header& h)
 		return parsed::partial;
 	if (p[0] != 'l' && p[0] != 'B')
 		return parsed::bad;
-	reader r(p, n, p[0] == 'l');
+	dbusreader r(p, n, p[0] == 'l');
 	uint32_t bodylen = 0;
 	uint32_t fieldslen = 0;
 	r.seek(4);
@@ -290,44 +282,66 @@ public:
 		}
 	}
 
-	// Reads messages until the reply to serial; out_ says how it ended.
-	bool reply(uint32_t serial)
+	// Reads messages until each of the serials first + i with wait[i] has
+	// its reply, a method return's into[i] when i < kept; out_ says how it
+	// ended.
+	bool replies(uint32_t first, const bool* wait, size_t count, dbusreply* into, size_t kept)
 	{
-		for (;;) {
+		size_t left = 0;
+		for (size_t i = 0; i < count; ++i)
+			left += wait[i] ? 1 : 0;
+		bool got[maxbatch + 1] = {};
+		while (left > 0) {
 			header h;
-			const parsed state = parse(buf_, used_, h);
-			if (state == parsed::bad) {
-				out_.fault = busfault::protocol;
+			if (!next(h))
 				return false;
-			}
-			if (state == parsed::partial) {
-				if (h.total > bufsize) {
-					out_.fault = busfault::protocol;
-					return false;
-				}
-				if (!more())
-					return false;
-				continue;
-			}
+			const size_t i = h.replyserial - first;
 			const bool ours = (h.type == dbusmethodreturn || h.type == dbuserror) &&
-					  h.replyserial == serial;
-			if (ours && h.type == dbuserror) {
-				out_.fault = busfault::error;
-				copy(out_.name, sizeof out_.name, h.errorname);
-				if (h.signature[0] == 's') {
-					reader r(buf_, h.total, buf_[0] == 'l');
-					r.seek(h.bodystart);
-					static_cast<void>(
-						r.string(out_.message, sizeof out_.message));
-				}
+					  h.replyserial >= first && i < count && wait[i] && !got[i];
+			if (ours && !take(h, i, i < kept ? &into[i] : nullptr))
+				return false;
+			if (ours) {
+				got[i] = true;
+				--left;
 			}
 			consume(h.total);
-			if (ours)
-				return h.type == dbusmethodreturn;
 		}
+		return true;
 	}
 
 private:
+	// The next whole message, at the buffer's start.
+	bool next(header& h)
+	{
+		for (;;) {
+			const parsed state = parse(buf_, used_, h);
+			if (state == parsed::complete)
+				return true;
+			if (state == parsed::bad || h.total > bufsize) {
+				out_.fault = busfault::protocol;
+				return false;
+			}
+			if (!more())
+				return false;
+		}
+	}
+	// The reply to call i: an error ends the exchange; a return's body goes
+	// into r.
+	bool take(const header& h, size_t i, dbusreply* r)
+	{
+		if (h.type == dbuserror) {
+			out_.fault = busfault::error;
+			out_.failed = i;
+			copy(out_.name, sizeof out_.name, h.errorname);
+			if (h.signature[0] == 's') {
+				dbusreader body(buf_, h.total, buf_[0] == 'l');
+				body.seek(h.bodystart);
+				static_cast<void>(body.string(out_.message, sizeof out_.message));
+			}
+			return false;
+		}
+		return !r || keep(h, *r);
+	}
 	bool more()
 	{
 		if (used_ == bufsize) {
@@ -352,6 +366,19 @@ private:
 			out_.error = static_cast<int>(-k);
 		}
 		return false;
+	}
+	bool keep(const header& h, dbusreply& r)
+	{
+		r = dbusreply{};
+		r.little = buf_[0] == 'l';
+		copy(r.signature, sizeof r.signature, h.signature);
+		r.size = h.total - h.bodystart;
+		if (r.size > sizeof r.body) {
+			out_.fault = busfault::protocol;
+			return false;
+		}
+		memcpy(r.body, buf_ + h.bodystart, r.size);
+		return true;
 	}
 	void consume(size_t n)
 	{
@@ -424,12 +451,51 @@ const dbuscall hello = {dbusmethodcall, "org.freedesktop.DBus", "/org/freedeskto
 const dbuscall getid = {dbusmethodcall, "org.freedesktop.DBus", "/org/freedesktop/DBus",
 	"org.freedesktop.DBus", "GetId", nullptr, nullptr, 0};
 
+// What follows the authentication: BEGIN, Hello as serial 1, the calls
+// from 2 on, and a GetId after them when one is a signal, which has no
+// reply of its own. wait[i] says whether serial 2 + i has a reply to wait
+// for, of waits; returns the size, 0 when it doesn't fit.
+size_t batchmessage(const dbuscall* calls, size_t count, uint8_t* msg, size_t size,
+	bool (&wait)[maxbatch + 1], size_t& waits)
+{
+	static const char begin[] = "BEGIN\r\n";
+	if (size < sizeof begin)
+		return 0;
+	memcpy(msg, begin, sizeof begin - 1);
+	size_t n = sizeof begin - 1;
+	n += dbusmessage(hello, 1, msg + n, size - n);
+	bool signal = false;
+	for (size_t i = 0; i < count; ++i) {
+		const size_t k =
+			dbusmessage(calls[i], static_cast<uint32_t>(2 + i), msg + n, size - n);
+		if (k == 0)
+			return 0;
+		n += k;
+		wait[i] = calls[i].type != dbussignal;
+		signal = signal || !wait[i];
+	}
+	waits = count;
+	if (signal) {
+		const size_t k =
+			dbusmessage(getid, static_cast<uint32_t>(2 + count), msg + n, size - n);
+		if (k == 0)
+			return 0;
+		n += k;
+		wait[waits++] = true;
+	}
+	return n;
+}
+
 }  // namespace
 
 busoutcome dbusexchange(dbustransport& t, const char* address, const char* runtimedir,
-	const dbuscall& c, int timeoutms)
+	const dbuscall* calls, size_t count, dbusreply* replies, int timeoutms)
 {
 	busoutcome out{};
+	if (count == 0 || count > maxbatch) {
+		out.fault = busfault::protocol;
+		return out;
+	}
 	char name[108];
 	bool abstract = false;
 	if (address) {
@@ -480,27 +546,28 @@ busoutcome dbusexchange(dbustransport& t, const char* address, const char* runti
 		out.fault = busfault::refused;
 		ok = false;
 	}
-	uint8_t msg[1024];
+	uint8_t msg[2048];
+	bool wait[maxbatch + 1] = {};
+	size_t waits = 0;
 	size_t n = 0;
 	if (ok) {
-		static const char begin[] = "BEGIN\r\n";
-		memcpy(msg, begin, sizeof begin - 1);
-		n = sizeof begin - 1;
-		n += dbusmessage(hello, 1, msg + n, sizeof msg - n);
-		const size_t k = dbusmessage(c, 2, msg + n, sizeof msg - n);
-		n += k;
-		if (c.type == dbussignal)
-			n += dbusmessage(getid, 3, msg + n, sizeof msg - n);
-		if (k == 0) {
+		n = batchmessage(calls, count, msg, sizeof msg, wait, waits);
+		if (n == 0) {
 			out.fault = busfault::protocol;
 			ok = false;
 		}
 	}
-	ok = ok && talk.send(msg, n) && talk.reply(c.type == dbussignal ? 3 : 2);
+	ok = ok && talk.send(msg, n) && talk.replies(2, wait, waits, replies, replies ? count : 0);
 	t.close();
 	if (ok)
 		out.fault = busfault::none;
 	return out;
+}
+
+busoutcome dbusexchange(dbustransport& t, const char* address, const char* runtimedir,
+	const dbuscall& c, int timeoutms)
+{
+	return dbusexchange(t, address, runtimedir, &c, 1, nullptr, timeoutms);
 }
 
 size_t describe(const busoutcome& what, char* detail, size_t size)

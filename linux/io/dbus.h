@@ -104,10 +104,45 @@ struct busoutcome {
 	busfault fault;
 	int error;          // errno, for connect and io
 	int timeoutms;      // for timeout
+	size_t failed;      // for error: the index of the call it answered
 	char where[112];    // the bus's socket, @ before an abstract name
 	char name[96];      // of an error reply
 	char message[160];  // of an error reply, when it has one
 };
+
+// The reply to a method call: its body, copied, to read with dbusreader.
+struct dbusreply {
+	bool little;  // the body's byte order
+	char signature[16];
+	uint8_t body[128];
+	size_t size;
+};
+
+// Reads values in D-Bus's wire format; alignment is from p.
+class dbusreader {
+public:
+	dbusreader(const uint8_t* p, size_t n, bool little) : p_(p), n_(n), little_(little) {}
+	explicit dbusreader(const dbusreply& r) : dbusreader(r.body, r.size, r.little) {}
+	bool align(size_t a);
+	bool byte(uint8_t& b);
+	bool u32(uint32_t& v);
+	// A string (also an object path) or signature, copied cut to size
+	// (out may be null to skip it).
+	bool string(char* out, size_t size);
+	bool signature(char* out, size_t size);
+	size_t at() const { return at_; }
+	void seek(size_t at) { at_ = at; }
+
+private:
+	bool text(size_t n, char* out, size_t size);
+	const uint8_t* p_;
+	size_t n_;
+	bool little_;
+	size_t at_ = 0;
+};
+
+// The most calls one exchange sends.
+constexpr size_t maxbatch = 8;
 
 // Connects to the session bus (address: $DBUS_SESSION_BUS_ADDRESS, or else
 // runtimedir/bus), says Hello and sends c. Returns when a method call has
@@ -117,11 +152,19 @@ struct busoutcome {
 busoutcome dbusexchange(dbustransport& t, const char* address, const char* runtimedir,
 	const dbuscall& c, int timeoutms);
 
+// The same for up to maxbatch calls, sent at once on one connection, which
+// the bus and each peer take in order. Returns when every method call has
+// its reply, each into replies[i] when replies isn't null; stops at the
+// first error reply.
+busoutcome dbusexchange(dbustransport& t, const char* address, const char* runtimedir,
+	const dbuscall* calls, size_t count, dbusreply* replies, int timeoutms);
+
 // How long the session bus may take, in ms.
 constexpr int busdeadline = 2000;
 
 // dbusexchange on this process's own session bus, through a dbussocket.
 busoutcome sessionbus(const dbuscall& c);
+busoutcome sessionbus(const dbuscall* calls, size_t count, dbusreply* replies);
 
 // Why the exchange failed, for the diagnostic; returns its length.
 size_t describe(const busoutcome& what, char* detail, size_t size);

@@ -52,4 +52,11 @@ busoutcome sessionbus(const dbuscall& c)
 		bus, getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR"), c, busdeadline);
 }
 
+busoutcome sessionbus(const dbuscall* calls, size_t count, dbusreply* replies)
+{
+	dbussocket bus;
+	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR"),
+		calls, count, replies, busdeadline);
+}
+
 }  // namespace typra
