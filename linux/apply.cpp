@@ -4,18 +4,17 @@
 
 namespace typra {
 
-namespace {}  // namespace
-
-int choose(session& s, const target* const* table, int n, const target** chosen)
+int choose(const session& s, const target* const* table, int n, const target** chosen)
 {
-	s.desktoppresent = false;
-	for (int i = 0; i < n; ++i)
-		s.desktoppresent = s.desktoppresent ||
-				   (table[i]->kind == kind::desktop && table[i]->present(s));
 	int k = 0;
-	for (int i = 0; i < n && k < maxtargets; ++i)
-		if (table[i]->present(s))
+	for (int i = 0; i < n && k < maxtargets; ++i) {
+		const target& t = *table[i];
+		const bool taken = k > 0;  // rows above this one
+		const bool lets = t.kind == kind::desktop || (t.kind == kind::fallback && !taken) ||
+				  (t.kind == kind::behind && taken);
+		if (lets && t.present(s))
 			chosen[k++] = table[i];
+	}
 	return k;
 }
 

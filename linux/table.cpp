@@ -15,6 +15,7 @@ const target* const targets[] = {
 	&kdetarget,
 	&swaytarget,
 	&waylandtarget,
+	&vttarget,
 	&consoletarget,
 };
 const int ntargets = sizeof targets / sizeof targets[0];

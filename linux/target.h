@@ -8,9 +8,11 @@
 
 namespace typra {
 
-// What a row is: a desktop's own repeat, or a fallback for where no desktop
-// is (the console behind a desktop is left alone).
-enum class kind { desktop, fallback };
+// What a row is, which decides when choose() takes it: a desktop's own
+// repeat whenever it is present; a fallback, present, only when no row above
+// it was taken (it stands in for them); a place behind a desktop (the virtual
+// console typra runs on) only beside a row above it that was taken.
+enum class kind { desktop, fallback, behind };
 
 // A place that keeps key repeat. apply() sets it, reads it back and returns
 // true only when the place now holds the setting; otherwise it writes the
@@ -24,14 +26,13 @@ struct target {
 
 constexpr int maxtargets = 16;
 
-// Every target, desktops first, the console last.
+// Every target: desktops first, then the fallbacks and what stands behind them.
 extern const target* const targets[];
 extern const int ntargets;
 
-// The targets present in s, in table order, into chosen (room for
-// maxtargets); returns how many.
-// Sets s.desktoppresent first, which the console's presence depends on.
-int choose(session& s, const target* const* table, int n, const target** chosen);
+// The targets present in s that their kind lets in, in table order, into
+// chosen (room for maxtargets); returns how many.
+int choose(const session& s, const target* const* table, int n, const target** chosen);
 
 // Applies want to every chosen target. Returns the length of the one line
 // for standard error when any of them did not take it, 0 when all did.

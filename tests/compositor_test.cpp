@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -122,6 +123,14 @@ struct claim {
 	bool unknown;
 };
 
+// Whether choose() takes t for s from the whole table.
+bool chosen(const typra::session& s, const typra::target& t)
+{
+	const typra::target* rows[typra::maxtargets];
+	const int n = typra::choose(s, typra::targets, typra::ntargets, rows);
+	return std::find(rows, rows + n, &t) != rows + n;
+}
+
 TEST(waylandtarget, presentonlywhennoknowndesktopservesit)
 {
 	const claim table[] = {
@@ -139,7 +148,7 @@ TEST(waylandtarget, presentonlywhennoknowndesktopservesit)
 		{"offwayland", typra::session{}, false},
 	};
 	for (const claim& row : table)
-		EXPECT_EQ(typra::waylandtarget.present(row.s), row.unknown) << row.name;
+		EXPECT_EQ(chosen(row.s, typra::waylandtarget), row.unknown) << row.name;
 }
 
 struct said {

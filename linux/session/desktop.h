@@ -22,8 +22,7 @@ extern const char* const swaycomms[];
 extern const char* const gnomecomms[];
 extern const char* const kdecomms[];
 
-// Whether each known desktop's own target serves the session; the unknown
-// Wayland compositor row is present only when none does.
+// Whether each known desktop's own target serves the session.
 bool swaysession(const session& s);   // SWAYSOCK
 bool gnomesession(const session& s);  // XDG_CURRENT_DESKTOP has GNOME
 bool kdesession(const session& s);    // XDG_CURRENT_DESKTOP has KDE

@@ -12,7 +12,6 @@ struct session {
 	const char* swaysock;        // SWAYSOCK
 	const char* compositor;      // name of the process serving the Wayland socket, if known
 	bool vt;                     // the controlling terminal is a virtual console
-	bool desktoppresent;         // some desktop target is present; set by choose()
 	int compositorerror = 0;     // why compositor is unknown: errno or compositor.h's codes
 };
 

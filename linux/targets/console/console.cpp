@@ -250,19 +250,33 @@ bool applyconsole(
 
 namespace {
 
-bool present(const session& s)
+bool always(const session& /*s*/)
 {
-	return s.vt || !s.desktoppresent;
+	return true;
 }
 
-bool apply(const session& s, const setting& want, char* detail, size_t size)
+bool onvt(const session& s)
+{
+	return s.vt;
+}
+
+// Where no desktop is: the controlling terminal, then the other consoles.
+bool applyconsoles(const session& s, const setting& want, char* detail, size_t size)
 {
 	systemconsole io;
-	return applyconsole(io, want, s.vt, !s.desktoppresent, detail, size);
+	return applyconsole(io, want, s.vt, true, detail, size);
+}
+
+// Behind a desktop: only the virtual console typra runs on.
+bool applyvt(const session& s, const setting& want, char* detail, size_t size)
+{
+	systemconsole io;
+	return applyconsole(io, want, s.vt, false, detail, size);
 }
 
 }  // namespace
 
-const target consoletarget = {"console", kind::fallback, present, apply};
+const target consoletarget = {"console", kind::fallback, always, applyconsoles};
+const target vttarget = {"console", kind::behind, onvt, applyvt};
 
 }  // namespace typra

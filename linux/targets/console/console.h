@@ -50,9 +50,13 @@ size_t describe(const outcome& what, const standing& where, char* detail, size_t
 bool applyconsole(
 	consoleio& io, const setting& want, bool vt, bool fallbacks, char* detail, size_t size);
 
-// The console as a target: present on a virtual console, or anywhere no
-// desktop is.
+// The console where no desktop is: every keyboard, through whichever console
+// device takes it.
 extern const target consoletarget;
+
+// The virtual console typra runs on, behind a desktop (or the unknown
+// compositor): its own device only.
+extern const target vttarget;
 
 }  // namespace typra
 

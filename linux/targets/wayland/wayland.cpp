@@ -12,7 +12,7 @@ namespace {
 
 bool waylandpresent(const session& s)
 {
-	return s.waylanddisplay && !swaysession(s) && !gnomesession(s) && !kdesession(s);
+	return s.waylanddisplay != nullptr;
 }
 
 bool waylandapply(const session& s, const setting& /*want*/, char* detail, size_t size)
@@ -48,6 +48,6 @@ size_t unknowncompositor(const session& s, int error, char* detail, size_t size)
 	return out.used();
 }
 
-const target waylandtarget = {"Wayland", kind::desktop, waylandpresent, waylandapply};
+const target waylandtarget = {"Wayland", kind::fallback, waylandpresent, waylandapply};
 
 }  // namespace typra

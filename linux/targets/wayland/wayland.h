@@ -11,9 +11,9 @@ namespace typra {
 // compositor names it when known, else error says why it couldn't be found.
 size_t unknowncompositor(const session& s, int error, char* detail, size_t size);
 
-// A Wayland compositor no other target knows: present under WAYLAND_DISPLAY
-// when no known desktop serves the session; it never takes the setting, and
-// says which compositor it found.
+// A Wayland compositor no other target knows: the fallback under
+// WAYLAND_DISPLAY when no desktop's row serves the session; it never takes
+// the setting, and says which compositor it found.
 extern const target waylandtarget;
 
 }  // namespace typra
