@@ -1,5 +1,6 @@
 #include "linux/target.h"
 
+#include "linux/io/deadline.h"
 #include "text/text.h"
 
 namespace typra {
@@ -27,7 +28,10 @@ size_t applyall(const session& s, const setting& want, const target* const* chos
 	bool all = true;
 	for (int i = 0; i < n; ++i) {
 		detail[i][0] = '\0';
-		took[i] = chosen[i]->apply(s, want, detail[i], sizeof detail[i]);
+		if (runleft() > 0)
+			took[i] = chosen[i]->apply(s, want, detail[i], sizeof detail[i]);
+		else
+			copy(detail[i], sizeof detail[i], "no time left");
 		all = all && took[i];
 	}
 	if (all || size < 2) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "kbdservice/setting.h"
+#include "linux/io/deadline.h"
 #include "linux/target.h"
 
 namespace {
@@ -40,6 +41,7 @@ void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
 {
 	if (function != settypematic || subfunction != setrateanddelay)
 		return;
+	typra::startrun();
 	typra::session s = typra::readsession();
 	const typra::target* chosen[typra::maxtargets];
 	const int n = typra::choose(s, typra::targets, typra::ntargets, chosen);

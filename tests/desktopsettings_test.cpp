@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -563,6 +564,21 @@ TEST(spawn, pathsearchnamesonlywhatisthere)
 	const int fd = open(script.c_str(), O_WRONLY | O_CREAT, 0644);
 	ASSERT_GE(fd, 0);
 	close(fd);
+	// The current directory's copy fails, the one on PATH doesn't.
+	const std::string here = base + "/here";
+	ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
+	const auto program = [](const std::string& path, int status) {
+		FILE* f = std::fopen(path.c_str(), "w");
+		ASSERT_NE(f, nullptr);
+		std::fprintf(f, "#!/bin/sh\nexit %d\n", status);
+		std::fclose(f);
+		ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+	};
+	program(here + "/typra-in-cwd", 5);
+	program(plain + "/typra-in-cwd", 0);
+	char cwd[4096];
+	ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+	ASSERT_EQ(chdir(here.c_str()), 0);
 	const char* const saved = getenv("PATH");
 	const std::string oldpath = saved ? saved : "";
 	struct {
@@ -574,6 +590,11 @@ TEST(spawn, pathsearchnamesonlywhatisthere)
 			"typra-no-such-program: not installed"},
 		{closed + ":" + plain, "typra-not-runnable",
 			"typra-not-runnable: Permission denied"},
+		// An empty entry, or PATH set but empty, is no directory.
+		{"", "typra-in-cwd", "typra-in-cwd: not installed"},
+		{base + "/missing::", "typra-in-cwd", "typra-in-cwd: not installed"},
+		{":" + plain, "typra-in-cwd", ""},
+		{plain + ":", "typra-in-cwd", ""},
 	};
 	// Root searches every directory: only a user meets a closed one.
 	if (geteuid() != 0) {
@@ -588,7 +609,11 @@ TEST(spawn, pathsearchnamesonlywhatisthere)
 		EXPECT_STREQ(detail, c.detail) << c.path;
 	}
 	setenv("PATH", oldpath.c_str(), 1);
+	ASSERT_EQ(chdir(cwd), 0);
 	chmod(closed.c_str(), 0700);
+	unlink((here + "/typra-in-cwd").c_str());
+	unlink((plain + "/typra-in-cwd").c_str());
+	rmdir(here.c_str());
 	unlink(script.c_str());
 	rmdir(plain.c_str());
 	rmdir(closed.c_str());

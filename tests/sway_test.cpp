@@ -142,6 +142,7 @@ public:
 	{
 		paths.emplace_back(path);
 		requests.emplace_back(request, n);
+		waitedms = 1234;  // what the run had left
 		if (error != 0)
 			return error;
 		if (answer.size() >= size)
@@ -186,7 +187,7 @@ TEST(swayapply, failuresnamethecause)
 			"/s: nobody listening; a SWAYSOCK left from a sway that has ended? run "
 			"typra "
 			"in sway's session"},
-		{"silent", ETIMEDOUT, 0, "", "/s: sway did not answer within 2 s"},
+		{"silent", ETIMEDOUT, 0, "", "/s: sway did not answer within 1234 ms"},
 		{"notsway", EPROTO, 0, "", "/s: not an i3-ipc answer; is SWAYSOCK sway's socket?"},
 		{"denied", EACCES, 0, "", "/s: Permission denied"},
 		{"refused", 0, 0,

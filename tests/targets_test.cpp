@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "linux/io/deadline.h"
 #include "linux/target.h"
 
 namespace {
@@ -168,6 +170,46 @@ TEST(applyall, mixedoutcomesnamebothsides)
 TEST(applyall, alinecuttofitstillendsthere)
 {
 	EXPECT_EQ(run({&no1}, 12), "typra: key\n");
+}
+
+// A target that waits out the rest of the run.
+bool slowapply(const typra::session&, const typra::setting&, char* detail, size_t size)
+{
+	applied.emplace_back("slow");
+	while (typra::runleft() > 0)
+		usleep(1000);
+	std::strncpy(detail, "it waited", size - 1);
+	return false;
+}
+
+const typra::target slow = {"slow", typra::kind::desktop, always, slowapply};
+
+TEST(applyall, atargetthatgetsnotimeleftisnamedandnottried)
+{
+	typra::startrun(30);
+	EXPECT_EQ(run({&slow, &yes1, &no1}),
+		"typra: keyboard repeat not changed: slow (it waited); one (no time left); "
+		"three (no time left)\n");
+	EXPECT_EQ(applied, (std::vector<std::string>{"slow"}));
+	typra::stoprun();
+}
+
+TEST(budgetfor, eachwaittakesitscaporwhatisleftoftherun)
+{
+	typra::stoprun();
+	EXPECT_EQ(typra::budgetfor(2000).ms, 2000);
+	EXPECT_EQ(typra::runleft(), typra::runms);
+	typra::startrun(300);
+	EXPECT_EQ(typra::budgetfor(100).ms, 100);
+	const typra::budget b = typra::budgetfor(2000);
+	EXPECT_LE(b.ms, 300);
+	EXPECT_GE(b.ms, 200);  // room for a loaded machine
+	EXPECT_LE(b.deadline - typra::nowms(), 300);
+	typra::startrun(0);
+	EXPECT_EQ(typra::budgetfor(2000).ms, 0);
+	EXPECT_EQ(typra::runleft(), 0);
+	typra::stoprun();
+	EXPECT_EQ(typra::budgetfor(2000).ms, 2000);
 }
 
 }  // namespace

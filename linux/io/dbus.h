@@ -159,7 +159,7 @@ busoutcome dbusexchange(dbustransport& t, const char* address, const char* runti
 busoutcome dbusexchange(dbustransport& t, const char* address, const char* runtimedir,
 	const dbuscall* calls, size_t count, dbusreply* replies, int timeoutms);
 
-// How long the session bus may take, in ms.
+// How long the session bus may take, in ms, when the run has that much left.
 constexpr int busdeadline = 2000;
 
 // dbusexchange on this process's own session bus, through a dbussocket.

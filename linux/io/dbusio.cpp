@@ -48,15 +48,15 @@ void dbussocket::close()
 busoutcome sessionbus(const dbuscall& c)
 {
 	dbussocket bus;
-	return dbusexchange(
-		bus, getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR"), c, busdeadline);
+	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR"), c,
+		budgetfor(busdeadline).ms);
 }
 
 busoutcome sessionbus(const dbuscall* calls, size_t count, dbusreply* replies)
 {
 	dbussocket bus;
 	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR"),
-		calls, count, replies, busdeadline);
+		calls, count, replies, budgetfor(busdeadline).ms);
 }
 
 }  // namespace typra

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
@@ -71,21 +72,26 @@ bool waitfor(pid_t pid, long long deadline, int& status)
 }
 
 // argv[0] on PATH, found here rather than by posix_spawnp: a failed exec
-// in a child then can't pass for the program's own exit status. 0 or errno.
+// in a child then can't pass for the program's own exit status, and the
+// file that was checked is the one that runs. An empty entry of PATH is no
+// directory (not the current one), an entry too long for a path is
+// skipped; PATH unset is the usual list. 0 or errno.
 int lookup(const char* name, char* path, size_t size)
 {
+	const size_t namelen = strlen(name);
 	if (strchr(name, '/')) {
-		copy(path, size, name);
+		if (namelen + 1 > size)
+			return ENAMETOOLONG;
+		memcpy(path, name, namelen + 1);
 		return access(path, X_OK) == 0 ? 0 : errno;
 	}
 	const char* dirs = getenv("PATH");
-	if (!dirs || !*dirs)
+	if (!dirs)
 		dirs = "/usr/local/bin:/usr/bin:/bin";
 	int error = ENOENT;
 	for (const char* p = dirs;;) {
 		const char* colon = strchr(p, ':');
 		const size_t len = colon ? static_cast<size_t>(colon - p) : strlen(p);
-		const size_t namelen = strlen(name);
 		if (len > 0 && len + namelen + 2 <= size) {
 			memcpy(path, p, len);
 			path[len] = '/';
@@ -109,11 +115,16 @@ int lookup(const char* name, char* path, size_t size)
 spawned run(const char* const* argv, int timeoutms)
 {
 	spawned result{};
-	result.timeoutms = timeoutms;
-	char path[512];
+	char path[PATH_MAX];
 	result.error = lookup(argv[0], path, sizeof path);
 	if (result.error != 0)
 		return result;
+	const budget wait = budgetfor(timeoutms);
+	result.timeoutms = wait.ms;
+	if (wait.ms <= 0) {
+		result.error = ETIME;
+		return result;
+	}
 	keepcapabilities();
 	posix_spawn_file_actions_t files;
 	posix_spawnattr_t attr;
@@ -130,18 +141,21 @@ spawned run(const char* const* argv, int timeoutms)
 	sigaddset(&pipe, SIGPIPE);
 	posix_spawnattr_setsigmask(&attr, &none);
 	posix_spawnattr_setsigdefault(&attr, &pipe);
-	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+	// A group of its own: what it starts is killed with it, and a Ctrl-C
+	// meant for typra doesn't stop it halfway.
+	posix_spawnattr_setpgroup(&attr, 0);
+	posix_spawnattr_setflags(
+		&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 	pid_t pid = 0;
-	const long long deadline = nowms() + timeoutms;
 	result.error =
-		posix_spawnp(&pid, argv[0], &files, &attr, const_cast<char* const*>(argv), environ);
+		posix_spawn(&pid, path, &files, &attr, const_cast<char* const*>(argv), environ);
 	posix_spawn_file_actions_destroy(&files);
 	posix_spawnattr_destroy(&attr);
 	if (result.error != 0)
 		return result;
-	if (!waitfor(pid, deadline, result.status)) {
+	if (!waitfor(pid, wait.deadline, result.status)) {
 		result.timedout = true;
-		kill(pid, SIGKILL);
+		kill(-pid, SIGKILL);
 		while (waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
 		}
 	}
@@ -158,6 +172,8 @@ size_t describe(const char* name, const spawned& what, char* detail, size_t size
 	out.add(": ");
 	if (what.error == ENOENT) {
 		out.add("not installed");
+	} else if (what.error == ETIME) {
+		out.add("not started: no time left");
 	} else if (what.error != 0) {
 		out.add(strerror(what.error));
 	} else if (what.timedout) {

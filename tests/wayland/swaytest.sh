@@ -132,7 +132,7 @@ t stalenosocket "WAYLAND_DISPLAY=$display SWAYSOCK=$nsock" "$fast" "$start" \
 t stalenolistener "WAYLAND_DISPLAY=$display SWAYSOCK=$run/stale" "$slow" "$start" \
 	"typra: keyboard repeat not changed: sway ($run/stale: nobody listening; *)" 1
 t silent "WAYLAND_DISPLAY=$display SWAYSOCK=$run/silent" "$fast" "$start" \
-	"typra: keyboard repeat not changed: sway ($run/silent: sway did not answer within 2 s)" 5
+	"typra: keyboard repeat not changed: sway ($run/silent: sway did not answer within 2000 ms)" 5
 t noswaysock "WAYLAND_DISPLAY=$display" "$fast" "$start" \
 	"typra: keyboard repeat not changed: Wayland (the compositor is sway but SWAYSOCK is not set; *)" 5
 # An unknown compositor, and sway's socket inherited into its session: sway

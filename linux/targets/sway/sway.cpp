@@ -23,8 +23,6 @@ const char* cause(int error)
 	case ECONNREFUSED:
 		return "nobody listening; a SWAYSOCK left from a sway that has ended? run typra in "
 		       "sway's session";
-	case ETIMEDOUT:
-		return "sway did not answer within 2 s";
 	case EPROTO:
 		return "not an i3-ipc answer; is SWAYSOCK sway's socket?";
 	case EMSGSIZE:
@@ -141,7 +139,13 @@ bool swayapply(i3io& io, const char* path, const setting& want, char* detail, si
 		out.add(path);
 		out.add(": ");
 		const char* why = cause(error);
-		out.add(why ? why : strerror(error));
+		if (error == ETIMEDOUT) {
+			out.add("sway did not answer within ");
+			out.number(static_cast<unsigned>(io.waitedms));
+			out.add(" ms");
+		} else {
+			out.add(why ? why : strerror(error));
+		}
 		return false;
 	}
 	char why[200];

@@ -42,11 +42,14 @@ public:
 	virtual int exchange(const char* path, const char* request, size_t n, char* reply,
 		size_t size, size_t& len, uint32_t& type) = 0;
 
+	// How long the last exchange could wait, in ms.
+	int waitedms = 0;
+
 protected:
 	~i3io() = default;
 };
 
-// How long sway may take to answer, in ms.
+// How long sway may take to answer, in ms, when the run has that much left.
 constexpr int swaydeadline = 2000;
 
 // The real socket: non-blocking, bounded by swaydeadline.

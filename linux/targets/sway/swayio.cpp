@@ -11,9 +11,8 @@ namespace typra {
 namespace {
 
 int talk(int fd, const char* request, size_t n, char* reply, size_t size, size_t& len,
-	uint32_t& type)
+	uint32_t& type, long long deadline)
 {
-	const long long deadline = nowms() + swaydeadline;
 	int error = sendall(fd, request, n, deadline);
 	char header[i3headersize];
 	if (error == 0)
@@ -38,10 +37,12 @@ int talk(int fd, const char* request, size_t n, char* reply, size_t size, size_t
 int systemi3::exchange(const char* path, const char* request, size_t n, char* reply, size_t size,
 	size_t& len, uint32_t& type)
 {
+	const budget wait = budgetfor(swaydeadline);
+	waitedms = wait.ms;
 	const int fd = unixconnect(path);
 	if (fd < 0)
 		return -fd;
-	const int error = talk(fd, request, n, reply, size, len, type);
+	const int error = talk(fd, request, n, reply, size, len, type, wait.deadline);
 	close(fd);
 	return error;
 }
