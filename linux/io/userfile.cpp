@@ -2,8 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "text/text.h"
@@ -86,6 +89,125 @@ void nothold(const settingsfile& f, const char* what, const char* after, char* d
 	out.add(what);
 	out.add(" ");
 	out.add(after);
+}
+
+namespace {
+
+// Makes each missing directory on the way to path's own, 0700 as the XDG
+// base directory specification asks.
+int makeparents(const char* path)
+{
+	char dir[PATH_MAX];
+	const size_t n = strlen(path);
+	if (n >= sizeof dir)
+		return ENAMETOOLONG;
+	memcpy(dir, path, n + 1);
+	for (char* p = dir + 1; *p; ++p) {
+		if (*p != '/')
+			continue;
+		*p = '\0';
+		if (mkdir(dir, 0700) != 0 && errno != EEXIST)
+			return errno;
+		*p = '/';
+	}
+	return 0;
+}
+
+int writeall(int fd, const void* data, size_t n)
+{
+	const char* p = static_cast<const char*>(data);
+	while (n > 0) {
+		const ssize_t k = write(fd, p, n);
+		if (k < 0 && errno == EINTR)
+			continue;
+		if (k < 0)
+			return errno;
+		p += k;
+		n -= static_cast<size_t>(k);
+	}
+	return 0;
+}
+
+int syncdir(const char* dir)
+{
+	const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0)
+		return errno;
+	const int error = fsync(fd) == 0 ? 0 : errno;
+	close(fd);
+	return error;
+}
+
+// A new file next to target, named after it and this process; for a file
+// being replaced 0600 until its mode is set, else the umask's mode.
+int maketemp(const char* target, bool replacing, char* temp, size_t size)
+{
+	const unsigned pid = static_cast<unsigned>(getpid());
+	for (unsigned i = 0; i < 100; ++i) {
+		text t(temp, size);
+		t.add(target);
+		t.add(".typra-");
+		t.number(pid);
+		t.add("-");
+		t.number(i);
+		if (t.used() + 1 >= size)
+			return -ENAMETOOLONG;
+		const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+			replacing ? 0600 : 0666);
+		if (fd >= 0 || errno != EEXIST)
+			return fd >= 0 ? fd : -errno;
+	}
+	return -EEXIST;
+}
+
+}  // namespace
+
+int writeatomic(const char* path, const void* data, size_t n)
+{
+	char target[PATH_MAX];
+	struct stat st {};
+	const bool replacing = stat(path, &st) == 0;
+	if (replacing) {
+		if (!realpath(path, target))
+			return errno;
+	} else if (errno == ENOENT) {
+		// A dangling link names no file to keep; write at the path itself.
+		text t(target, sizeof target);
+		t.add(path);
+		if (t.used() + 1 >= sizeof target)
+			return ENAMETOOLONG;
+		const int error = makeparents(target);
+		if (error)
+			return error;
+	} else {
+		return errno;
+	}
+	char temp[PATH_MAX];
+	const int fd = maketemp(target, replacing, temp, sizeof temp);
+	if (fd < 0)
+		return -fd;
+	int error = replacing && fchmod(fd, st.st_mode & 07777) != 0 ? errno : 0;
+	if (!error)
+		error = writeall(fd, data, n);
+	if (!error && fsync(fd) != 0)
+		error = errno;
+	if (close(fd) != 0 && !error)
+		error = errno;
+	if (!error && rename(temp, target) != 0)
+		error = errno;
+	if (error) {
+		unlink(temp);
+		return error;
+	}
+	char* slash = strrchr(target, '/');
+	if (slash == target) {
+		slash[1] = '\0';
+	} else if (slash) {
+		*slash = '\0';
+	} else {
+		copy(target, sizeof target, ".");
+	}
+	return syncdir(target);
 }
 
 }  // namespace typra

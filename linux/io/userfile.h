@@ -27,6 +27,14 @@ bool readsettings(const char* file, void* buf, size_t size, settingsfile& f, con
 // "PATH does not hold WHAT AFTER" into detail: a read-back that failed.
 void nothold(const settingsfile& f, const char* what, const char* after, char* detail, size_t size);
 
+// Replaces the file at path with data[0, n) at once: a temporary file in
+// the same directory, written whole and synced, renamed over it, the
+// directory synced. A symbolic link is followed (the file it names is
+// replaced, the link stays); the file keeps its mode, a new one gets
+// 0666 less the umask, and missing directories above it are made 0700.
+// 0, or the errno of the step that failed (the file is then as it was).
+int writeatomic(const char* path, const void* data, size_t n);
+
 }  // namespace typra
 
 #endif

@@ -1,0 +1,113 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "linux/io/userfile.h"
+
+namespace {
+
+// A directory of its own for each test, removed after it.
+class writeatomic : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		char dir[] = "/tmp/typra-userfileXXXXXX";
+		ASSERT_NE(mkdtemp(dir), nullptr);
+		dir_ = dir;
+	}
+	void TearDown() override
+	{
+		const std::string rm = "rm -rf '" + dir_ + "'";
+		ASSERT_EQ(std::system(rm.c_str()), 0);
+	}
+	std::string at(const char* name) const { return dir_ + "/" + name; }
+	static std::string contents(const std::string& path)
+	{
+		char buf[256];
+		size_t n = 0;
+		return typra::readfile(path.c_str(), buf, sizeof buf, n) == 0 ? std::string(buf, n)
+									      : "(unreadable)";
+	}
+	static void put(const std::string& path, const char* text, mode_t mode)
+	{
+		ASSERT_EQ(typra::writeatomic(path.c_str(), text, strlen(text)), 0);
+		ASSERT_EQ(chmod(path.c_str(), mode), 0);
+	}
+	static mode_t mode(const std::string& path)
+	{
+		struct stat st {};
+		return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+	}
+	// The names in a directory, sorted: a temporary file left over shows here.
+	static std::string names(const std::string& dir)
+	{
+		std::set<std::string> found;
+		DIR* d = opendir(dir.c_str());
+		if (!d)
+			return "(no directory)";
+		while (const dirent* e = readdir(d))
+			if (e->d_name[0] != '.')
+				found.insert(e->d_name);
+		closedir(d);
+		std::string all;
+		for (const std::string& name : found)
+			all += (all.empty() ? "" : " ") + name;
+		return all;
+	}
+	std::string dir_;
+};
+
+TEST_F(writeatomic, replacesTheWholeFileAndKeepsItsMode)
+{
+	put(at("session.conf"), "[Keyboard]\ndelay=300\ninterval=40\n", 0640);
+	const char text[] = "[Keyboard]\ndelay=500\n";
+	EXPECT_EQ(typra::writeatomic(at("session.conf").c_str(), text, sizeof text - 1), 0);
+	EXPECT_EQ(contents(at("session.conf")), text);
+	EXPECT_EQ(mode(at("session.conf")) & 07777, 0640u);
+	EXPECT_EQ(names(dir_), "session.conf");
+}
+
+TEST_F(writeatomic, aLinkStaysAndTheFileItNamesIsReplaced)
+{
+	put(at("real.conf"), "old\n", 0600);
+	ASSERT_EQ(symlink("real.conf", at("session.conf").c_str()), 0);
+	EXPECT_EQ(typra::writeatomic(at("session.conf").c_str(), "new\n", 4), 0);
+	EXPECT_TRUE(S_ISLNK(mode(at("session.conf"))));
+	EXPECT_EQ(contents(at("real.conf")), "new\n");
+	EXPECT_EQ(mode(at("real.conf")) & 07777, 0600u);
+	EXPECT_EQ(names(dir_), "real.conf session.conf");
+}
+
+TEST_F(writeatomic, aNewFileGetsTheUmasksModeInNewPrivateDirectories)
+{
+	// What the umask leaves of 0666, as any new file gets it.
+	const int fd = open(at("plain").c_str(), O_WRONLY | O_CREAT, 0666);
+	ASSERT_GE(fd, 0);
+	close(fd);
+	ASSERT_EQ(typra::writeatomic(at("lxqt/deeper/session.conf").c_str(), "x\n", 2), 0);
+	EXPECT_EQ(contents(at("lxqt/deeper/session.conf")), "x\n");
+	EXPECT_EQ(mode(at("lxqt/deeper/session.conf")), mode(at("plain")));
+	EXPECT_EQ(mode(at("lxqt")) & 07777, 0700u);
+	EXPECT_EQ(mode(at("lxqt/deeper")) & 07777, 0700u);
+}
+
+// Failures name their errno and leave the directory as it was.
+TEST_F(writeatomic, aFailureLeavesNoTemporaryFile)
+{
+	put(at("file"), "kept\n", 0644);
+	EXPECT_EQ(typra::writeatomic(at("file/session.conf").c_str(), "x", 1), ENOTDIR);
+	ASSERT_EQ(mkdir(at("session.conf").c_str(), 0755), 0);
+	EXPECT_EQ(typra::writeatomic(at("session.conf").c_str(), "x", 1), EISDIR);
+	EXPECT_EQ(names(dir_), "file session.conf");
+	EXPECT_EQ(contents(at("file")), "kept\n");
+}
+
+}  // namespace
