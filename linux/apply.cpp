@@ -50,7 +50,7 @@ size_t applyall(const session& s, const setting& want, const target* const* chos
 		out.add(chosen[i]->name);
 		if (detail[i][0]) {
 			out.add(" (");
-			out.add(detail[i]);
+			out.clean(detail[i]);  // it holds what others said
 			out.add(")");
 		}
 		sep = "; ";

@@ -172,6 +172,20 @@ TEST(applyall, alinecuttofitstillendsthere)
 	EXPECT_EQ(run({&no1}, 12), "typra: key\n");
 }
 
+bool dirtyapply(const typra::session&, const typra::setting&, char* detail, size_t size)
+{
+	std::strncpy(detail, "the bus said: bad\n\x1b[2Jthing\r", size - 1);
+	return false;
+}
+
+const typra::target dirty = {"dirty", typra::kind::desktop, always, dirtyapply};
+
+TEST(applyall, whatothersaidisonecleanline)
+{
+	EXPECT_EQ(run({&dirty}),
+		"typra: keyboard repeat not changed: dirty (the bus said: bad ?[2Jthing )\n");
+}
+
 // A target that waits out the rest of the run.
 bool slowapply(const typra::session&, const typra::setting&, char* detail, size_t size)
 {

@@ -6,8 +6,79 @@ void text::add(const char* s)
 {
 	while (*s && used_ + 1 < size_)
 		buf_[used_++] = *s++;
+	cut_ = cut_ || *s;
 	if (size_)
 		buf_[used_] = '\0';
+}
+
+void text::put(const char* s, size_t n)
+{
+	if (cut_ || used_ + n >= size_) {
+		cut_ = true;
+		return;
+	}
+	for (size_t i = 0; i < n; ++i)
+		buf_[used_++] = s[i];
+	buf_[used_] = '\0';
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at s and its code point; 0 when it
+// isn't one (overlong, a surrogate, beyond U+10FFFF, cut short).
+size_t utf8(const unsigned char* s, unsigned& cp)
+{
+	size_t n = 0;
+	unsigned least = 0;
+	if (s[0] >= 0xc2 && s[0] <= 0xdf) {
+		n = 2, cp = s[0] & 0x1fu, least = 0x80;
+	} else if (s[0] >= 0xe0 && s[0] <= 0xef) {
+		n = 3, cp = s[0] & 0x0fu, least = 0x800;
+	} else if (s[0] >= 0xf0 && s[0] <= 0xf4) {
+		n = 4, cp = s[0] & 0x07u, least = 0x10000;
+	} else {
+		return 0;
+	}
+	for (size_t i = 1; i < n; ++i) {
+		if ((s[i] & 0xc0) != 0x80)
+			return 0;
+		cp = cp << 6 | (s[i] & 0x3fu);
+	}
+	if (cp < least || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+		return 0;
+	return n;
+}
+
+// C1 controls, and the marks that reorder text around them (Unicode's
+// bidirectional embeddings, overrides and isolates).
+bool shown(unsigned cp)
+{
+	return !(cp <= 0x9f || (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069));
+}
+
+}  // namespace
+
+void text::clean(const char* s)
+{
+	const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+	while (*p && !cut_) {
+		if (*p == '\t' || *p == '\n' || *p == '\r') {
+			put(" ", 1);
+			++p;
+		} else if (*p >= 0x20 && *p < 0x7f) {
+			put(reinterpret_cast<const char*>(p), 1);
+			++p;
+		} else {
+			unsigned cp = 0;
+			const size_t n = *p >= 0x80 ? utf8(p, cp) : 0;
+			if (n > 0 && shown(cp))
+				put(reinterpret_cast<const char*>(p), n);
+			else
+				put("?", 1);
+			p += n > 0 ? n : 1;
+		}
+	}
+	cut_ = cut_ || *p;
 }
 
 void text::number(unsigned v)

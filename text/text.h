@@ -15,15 +15,23 @@ public:
 			buf_[0] = '\0';
 	}
 	void add(const char* s);
+	// s as one clean line: a control character (a line ending, an escape,
+	// C1), a bidirectional override or bytes that aren't UTF-8 become '?',
+	// and a tab, line feed or carriage return a blank. For text from
+	// outside: names, errors, paths.
+	void clean(const char* s);
 	void number(unsigned v);
 	void hexbyte(uint8_t b);  // two lower-case digits
 	size_t used() const { return used_; }
 	bool full() const { return used_ + 1 >= size_; }  // cut, or just fits
+	bool cut() const { return cut_; }                 // something did not fit
 
 private:
+	void put(const char* s, size_t n);
 	char* buf_;
 	size_t size_;
 	size_t used_ = 0;
+	bool cut_ = false;
 };
 
 // s into out, cut to size and NUL-terminated.

@@ -40,7 +40,7 @@ size_t failed(const spicalls& calls, const char* what, char* line, size_t size)
 	out.number(static_cast<unsigned>(code));
 	if (cause[0]) {
 		out.add(": ");
-		out.add(cause);
+		out.clean(cause);
 	}
 	out.add(")");
 	return finish(line, out.used());

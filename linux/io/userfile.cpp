@@ -13,7 +13,7 @@
 
 namespace typra {
 
-bool configpath(const char* file, char* path, size_t size)
+int configpath(const char* file, char* path, size_t size)
 {
 	const char* config = getenv("XDG_CONFIG_HOME");
 	const char* home = getenv("HOME");
@@ -24,21 +24,33 @@ bool configpath(const char* file, char* path, size_t size)
 		out.add(home);
 		out.add("/.config");
 	} else {
-		return false;
+		return nohome;
 	}
 	out.add("/");
 	out.add(file);
-	return true;
+	return out.cut() ? ENAMETOOLONG : 0;
 }
 
-int readfile(const char* path, void* buf, size_t size, size_t& n)
+int readfile(const char* path, void* buf, size_t size, size_t& n, links l)
 {
 	n = 0;
-	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+			  (l == links::refuse ? O_NOFOLLOW : 0);
+	const int fd = open(path, flags);
 	if (fd < 0)
 		return errno;
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+		close(fd);
+		return notregular;
+	}
+	if (static_cast<unsigned long long>(st.st_size) > size) {
+		close(fd);
+		return EFBIG;
+	}
 	char* p = static_cast<char*>(buf);
 	int error = 0;
+	// The size can change while it is read: it stops at size all the same.
 	for (;;) {
 		char extra;
 		const ssize_t got = n < size ? read(fd, p + n, size - n) : read(fd, &extra, 1);
@@ -60,20 +72,40 @@ int readfile(const char* path, void* buf, size_t size, size_t& n)
 	return error;
 }
 
+const char* fileerror(int error)
+{
+	switch (error) {
+	case nohome:
+		return "neither XDG_CONFIG_HOME nor HOME is set";
+	case notregular:
+		return "not a regular file (a FIFO or device?), not read";
+	case ELOOP:
+		return "a symbolic link, not followed";
+	case EFBIG:
+		return "larger than typra reads";
+	case ENAMETOOLONG:
+		return "the path is longer than typra takes";
+	default:
+		return strerror(error);
+	}
+}
+
 bool readsettings(const char* file, void* buf, size_t size, settingsfile& f, const char* lead,
-	char* detail, size_t detailsize)
+	char* detail, size_t detailsize, links l)
 {
 	text out(detail, detailsize);
 	out.add(lead);
-	if (!configpath(file, f.path, sizeof f.path)) {
-		out.add("neither XDG_CONFIG_HOME nor HOME is set");
+	int error = configpath(file, f.path, sizeof f.path);
+	if (error == nohome) {
+		out.add(fileerror(error));
 		return false;
 	}
-	const int error = readfile(f.path, buf, size, f.n);
+	if (error == 0)
+		error = readfile(f.path, buf, size, f.n, l);
 	if (error) {
 		out.add(f.path);
 		out.add(": ");
-		out.add(strerror(error));
+		out.add(fileerror(error));
 		return false;
 	}
 	if (detailsize > 0)

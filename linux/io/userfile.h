@@ -1,28 +1,43 @@
 #ifndef TYPRA_LINUX_IO_USERFILE_H
 #define TYPRA_LINUX_IO_USERFILE_H
 
+#include <limits.h>
 #include <stddef.h>
 
 namespace typra {
 
-// $XDG_CONFIG_HOME/file, or $HOME/.config/file, where the desktops keep
-// their settings; false when neither is set.
-bool configpath(const char* file, char* path, size_t size);
+// Beside errno values: neither XDG_CONFIG_HOME nor HOME is set; a file that
+// is not a regular one (a FIFO, a device, a directory).
+constexpr int nohome = -1;
+constexpr int notregular = -2;
 
-// The whole of a settings file into buf: 0, or errno (EFBIG when it is
-// larger than size).
-int readfile(const char* path, void* buf, size_t size, size_t& n);
+// $XDG_CONFIG_HOME/file, or $HOME/.config/file, where the desktops keep
+// their settings: 0, nohome, or ENAMETOOLONG when it doesn't fit (never a
+// shorter path).
+int configpath(const char* file, char* path, size_t size);
+
+// Whether a symbolic link at the path itself is followed.
+enum class links { follow, refuse };
+
+// The whole of a user's file into buf, never waiting: opened non-blocking
+// (a FIFO doesn't stall), only a regular file read (notregular), no more
+// than size bytes (EFBIG when it is larger). links::refuse: a symbolic link
+// is ELOOP. 0, or one of those, or errno.
+int readfile(const char* path, void* buf, size_t size, size_t& n, links l = links::follow);
+
+// What readfile's or configpath's error means, for a diagnostic.
+const char* fileerror(int error);
 
 // A settings file read back whole: where it is and how much of buf it filled.
 struct settingsfile {
-	char path[512];
+	char path[PATH_MAX];
 	size_t n;
 };
 
 // configpath(file) read whole into buf: true; else false with the cause in
 // detail, after lead (what already happened, as "dconf took it, but ").
 bool readsettings(const char* file, void* buf, size_t size, settingsfile& f, const char* lead,
-	char* detail, size_t detailsize);
+	char* detail, size_t detailsize, links l = links::follow);
 
 // "PATH does not hold WHAT AFTER" into detail: a read-back that failed.
 void nothold(const settingsfile& f, const char* what, const char* after, char* detail, size_t size);

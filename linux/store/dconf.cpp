@@ -42,7 +42,8 @@ bool readback(const char* dir, const dconfkey* keys, size_t count, char* detail,
 {
 	static uint8_t db[1 << 20];
 	settingsfile file{};
-	if (!readsettings("dconf/user", db, sizeof db, file, "dconf took it, but ", detail, size))
+	if (!readsettings("dconf/user", db, sizeof db, file, "dconf took it, but ", detail, size,
+		    links::refuse))
 		return false;
 	for (size_t i = 0; i < count; ++i) {
 		char key[128];
