@@ -9,6 +9,7 @@
 #include "linux/session/compositor.h"
 #include "linux/target.h"
 #include "linux/targets/wayland/wayland.h"
+#include "tests/fakes/peerio.h"
 
 namespace {
 
@@ -40,29 +41,6 @@ TEST(waylandsocket, underruntimedirunlessabsolute)
 		}
 	}
 }
-
-// A recording fake: one listener pid (or -errno) and its comm.
-class fakepeer final : public typra::peerio {
-public:
-	int pid = 0;
-	int commerror = 0;
-	std::vector<std::string> calls;
-
-	int peer(const char* path) override
-	{
-		calls.push_back(std::string("peer ") + path);
-		return pid;
-	}
-	int comm(int p, char* name, size_t size) override
-	{
-		calls.push_back("comm " + std::to_string(p));
-		if (commerror != 0)
-			return commerror;
-		std::strncpy(name, "kwin_wayland", size - 1);
-		name[size - 1] = '\0';
-		return 0;
-	}
-};
 
 TEST(findcompositor, thelistenersnamethroughitspid)
 {

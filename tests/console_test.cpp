@@ -1,4 +1,5 @@
 #include "linux/targets/console/console.h"
+#include "tests/fakes/consoleio.h"
 
 #include <gtest/gtest.h>
 
@@ -9,64 +10,6 @@
 #include <vector>
 
 namespace {
-
-// A scripted console: each path opens to a descriptor or fails, and each
-// descriptor answers KDKBDREP with an error or with its reply. Unscripted
-// replies echo the request, as the kernel does for a keyboard that took it.
-class fakeconsole final : public typra::consoleio {
-public:
-	struct device {
-		int openresult;  // descriptor, or -errno
-		int ioctlerror;  // 0 or errno
-		typra::repeat reply;
-		bool echo = false;
-	};
-	std::map<std::string, device> devices;
-	std::vector<std::string> calls;
-	std::vector<int> open_;
-	long tickns = 0;
-	bool isroot = false;
-	bool hascap = false;
-
-	int open(const char* path) override
-	{
-		calls.push_back(std::string("open ") + path);
-		const auto it = devices.find(path);
-		const int fd = it == devices.end() ? -ENOENT : it->second.openresult;
-		if (fd >= 0)
-			open_.push_back(fd);
-		return fd;
-	}
-	int setrepeat(int fd, typra::repeat& r) override
-	{
-		calls.push_back("set " + std::to_string(fd) + " " + std::to_string(r.delay) + "/" +
-				std::to_string(r.period));
-		for (const auto& [path, dev] : devices) {
-			if (dev.openresult == fd) {
-				if (dev.ioctlerror == 0 && !dev.echo)
-					r = dev.reply;
-				return dev.ioctlerror;
-			}
-		}
-		return EBADF;
-	}
-	void close(int fd) override
-	{
-		calls.push_back("close " + std::to_string(fd));
-		open_.erase(std::find(open_.begin(), open_.end(), fd));
-	}
-	long tick() override { return tickns; }
-	bool root() override
-	{
-		calls.emplace_back("root?");
-		return isroot;
-	}
-	bool capable() override
-	{
-		calls.emplace_back("capable?");
-		return hascap;
-	}
-};
 
 const typra::repeat fast{500, 33};
 const typra::standing user{false, false, false};

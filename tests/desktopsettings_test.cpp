@@ -15,6 +15,7 @@
 #include "linux/io/spawn.h"
 #include "linux/targets/gnome/gnome.h"
 #include "linux/targets/kde/kde.h"
+#include "tests/fakes/dbusio.h"
 
 namespace {
 
@@ -198,43 +199,6 @@ TEST(kde, anOutputOfNoBytesIsLeftAlone)
 	EXPECT_TRUE(typra::kconfigvalue(ini, sizeof ini - 1, "Keyboard", "RepeatRate", out, 0));
 	EXPECT_STREQ(out, "abc");
 }
-
-// A scripted bus: records what typra connects to and sends, and answers
-// from a list of chunks; -errno chunks stand for a failing receive.
-class fakebus final : public typra::dbustransport {
-public:
-	int connecterror = 0;
-	std::string connected;
-	std::string sent;
-	std::vector<std::string> replies;
-	int received = 0;
-	bool closed = false;
-
-	int connect(const char* name, bool abstract) override
-	{
-		connected = std::string(abstract ? "@" : "") + name;
-		return connecterror;
-	}
-	long send(const uint8_t* p, size_t n, long long) override
-	{
-		sent.append(reinterpret_cast<const char*>(p), n);
-		return static_cast<long>(n);
-	}
-	long receive(uint8_t* p, size_t n, long long) override
-	{
-		if (received >= static_cast<int>(replies.size()))
-			return -ETIMEDOUT;
-		const std::string& r = replies[received++];
-		if (r.size() > 1 && r[0] == '-')
-			return std::stol(r);
-		const size_t k = r.size() < n ? r.size() : n;
-		r.copy(reinterpret_cast<char*>(p), k);
-		return static_cast<long>(k);
-	}
-	long long now() override { return 0; }
-	unsigned uid() override { return 1000; }
-	void close() override { closed = true; }
-};
 
 // A message from the bus: a method return or error to serial, or a signal,
 // with a body of that signature.

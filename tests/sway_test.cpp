@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "linux/targets/sway/sway.h"
+#include "tests/fakes/swayio.h"
 
 namespace {
 
@@ -128,35 +129,9 @@ TEST(i3parse, errorcuttofit)
 	EXPECT_STREQ(error, "a long");
 }
 
-// A recording fake socket that answers with what it was given.
-class fakei3 final : public typra::i3io {
-public:
-	int error = 0;
-	uint32_t type = typra::i3runcommand;
-	std::string answer;
-	std::vector<std::string> paths;
-	std::vector<std::string> requests;
-
-	int exchange(const char* path, const char* request, size_t n, char* out, size_t size,
-		size_t& len, uint32_t& replytype) override
-	{
-		paths.emplace_back(path);
-		requests.emplace_back(request, n);
-		waitedms = 1234;  // what the run had left
-		if (error != 0)
-			return error;
-		if (answer.size() >= size)
-			return EMSGSIZE;
-		std::memcpy(out, answer.c_str(), answer.size() + 1);
-		len = answer.size();
-		replytype = type;
-		return 0;
-	}
-};
-
 TEST(swayapply, sendsbothcommandsinonemessageandtakestwosuccesses)
 {
-	fakei3 io;
+	fakesway io;
 	io.answer = R"([{"success":true},{"success":true}])";
 	char detail[256] = "";
 	EXPECT_TRUE(typra::swayapply(
@@ -201,7 +176,7 @@ TEST(swayapply, failuresnamethecause)
 			"sway's answer was not understood"},
 	};
 	for (const failure& row : table) {
-		fakei3 io;
+		fakesway io;
 		io.error = row.error;
 		io.type = row.type;
 		io.answer = row.answer;

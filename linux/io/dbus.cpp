@@ -248,7 +248,7 @@ constexpr size_t bufsize = 4096;
 
 class conversation {
 public:
-	conversation(dbustransport& t, busoutcome& out, long long deadline, int timeoutms)
+	conversation(dbusio& t, busoutcome& out, long long deadline, int timeoutms)
 	    : t_(t), out_(out), deadline_(deadline), timeoutms_(timeoutms)
 	{}
 
@@ -386,7 +386,7 @@ private:
 		used_ -= n;
 	}
 
-	dbustransport& t_;
+	dbusio& t_;
 	busoutcome& out_;
 	long long deadline_;
 	int timeoutms_;
@@ -488,7 +488,7 @@ size_t batchmessage(const dbuscall* calls, size_t count, uint8_t* msg, size_t si
 
 }  // namespace
 
-busoutcome dbusexchange(dbustransport& t, const char* address, const char* runtimedir,
+busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
 	const dbuscall* calls, size_t count, dbusreply* replies, int timeoutms)
 {
 	busoutcome out{};
@@ -564,8 +564,8 @@ busoutcome dbusexchange(dbustransport& t, const char* address, const char* runti
 	return out;
 }
 
-busoutcome dbusexchange(dbustransport& t, const char* address, const char* runtimedir,
-	const dbuscall& c, int timeoutms)
+busoutcome dbusexchange(
+	dbusio& t, const char* address, const char* runtimedir, const dbuscall& c, int timeoutms)
 {
 	return dbusexchange(t, address, runtimedir, &c, 1, nullptr, timeoutms);
 }

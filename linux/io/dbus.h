@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "linux/io/dbusio.h"
+
 namespace typra {
 
 // Message types of the D-Bus wire protocol, as it numbers them.
@@ -55,37 +57,6 @@ struct dbuscall {
 
 // A whole message with this serial; returns its size, 0 when it doesn't fit.
 size_t dbusmessage(const dbuscall& c, uint32_t serial, uint8_t* out, size_t size);
-
-// The socket to the bus, behind an interface so it can be faked in tests.
-// Deadlines are in milliseconds of now().
-class dbustransport {
-public:
-	// 0 or errno. abstract: the name is in Linux's abstract namespace.
-	virtual int connect(const char* name, bool abstract) = 0;
-	// Bytes moved; 0 when the peer closed; -errno, -ETIMEDOUT past the deadline.
-	virtual long send(const uint8_t* p, size_t n, long long deadline) = 0;
-	virtual long receive(uint8_t* p, size_t n, long long deadline) = 0;
-	virtual long long now() = 0;
-	virtual unsigned uid() = 0;
-	virtual void close() = 0;
-
-protected:
-	~dbustransport() = default;
-};
-
-// The real unix socket.
-class dbussocket final : public dbustransport {
-public:
-	int connect(const char* name, bool abstract) override;
-	long send(const uint8_t* p, size_t n, long long deadline) override;
-	long receive(uint8_t* p, size_t n, long long deadline) override;
-	long long now() override;
-	unsigned uid() override;
-	void close() override;
-
-private:
-	int fd_ = -1;
-};
 
 enum class busfault {
 	none,
@@ -149,20 +120,20 @@ constexpr size_t maxbatch = 8;
 // its reply, or when the bus has answered a GetId sent after a signal (it
 // handles one connection's messages in order, so the signal is out).
 // Everything within timeoutms.
-busoutcome dbusexchange(dbustransport& t, const char* address, const char* runtimedir,
-	const dbuscall& c, int timeoutms);
+busoutcome dbusexchange(
+	dbusio& t, const char* address, const char* runtimedir, const dbuscall& c, int timeoutms);
 
 // The same for up to maxbatch calls, sent at once on one connection, which
 // the bus and each peer take in order. Returns when every method call has
 // its reply, each into replies[i] when replies isn't null; stops at the
 // first error reply.
-busoutcome dbusexchange(dbustransport& t, const char* address, const char* runtimedir,
+busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
 	const dbuscall* calls, size_t count, dbusreply* replies, int timeoutms);
 
 // How long the session bus may take, in ms, when the run has that much left.
 constexpr int busdeadline = 2000;
 
-// dbusexchange on this process's own session bus, through a dbussocket.
+// dbusexchange on this process's own session bus, through a systemdbus.
 busoutcome sessionbus(const dbuscall& c);
 busoutcome sessionbus(const dbuscall* calls, size_t count, dbusreply* replies);
 

@@ -1,3 +1,5 @@
+#include "linux/io/dbusio.h"
+
 #include "linux/io/dbus.h"
 
 #include <stdlib.h>
@@ -8,7 +10,7 @@
 
 namespace typra {
 
-int dbussocket::connect(const char* name, bool abstract)
+int systemdbus::connect(const char* name, bool abstract)
 {
 	fd_ = unixconnect(name, abstract);
 	if (fd_ >= 0)
@@ -18,27 +20,27 @@ int dbussocket::connect(const char* name, bool abstract)
 	return error;
 }
 
-long dbussocket::send(const uint8_t* p, size_t n, long long deadline)
+long systemdbus::send(const uint8_t* p, size_t n, long long deadline)
 {
 	return sendsome(fd_, p, n, deadline);
 }
 
-long dbussocket::receive(uint8_t* p, size_t n, long long deadline)
+long systemdbus::receive(uint8_t* p, size_t n, long long deadline)
 {
 	return receivesome(fd_, p, n, deadline);
 }
 
-long long dbussocket::now()
+long long systemdbus::now()
 {
 	return nowms();
 }
 
-unsigned dbussocket::uid()
+unsigned systemdbus::uid()
 {
 	return static_cast<unsigned>(geteuid());
 }
 
-void dbussocket::close()
+void systemdbus::close()
 {
 	if (fd_ >= 0)
 		::close(fd_);
@@ -47,14 +49,14 @@ void dbussocket::close()
 
 busoutcome sessionbus(const dbuscall& c)
 {
-	dbussocket bus;
+	systemdbus bus;
 	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR"), c,
 		budgetfor(busdeadline).ms);
 }
 
 busoutcome sessionbus(const dbuscall* calls, size_t count, dbusreply* replies)
 {
-	dbussocket bus;
+	systemdbus bus;
 	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR"),
 		calls, count, replies, budgetfor(busdeadline).ms);
 }

@@ -21,7 +21,7 @@ void check(bool ok)
 		std::abort();
 }
 
-class fakebus final : public typra::dbustransport {
+class fakebus final : public typra::dbusio {
 public:
 	fakebus(const uint8_t* bytes, size_t n, size_t chunk, bool hangup)
 	    : bytes_(bytes), n_(n), chunk_(chunk), hangup_(hangup)

@@ -24,7 +24,7 @@ void check(bool ok)
 }
 
 // Answers with the fuzz input, as the real socket hands a reply over.
-class fakei3 final : public typra::i3io {
+class fakei3 final : public typra::swayio {
 public:
 	fakei3(const char* reply, size_t len, uint32_t type) : reply_(reply), len_(len), type_(type)
 	{}

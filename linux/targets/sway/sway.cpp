@@ -124,7 +124,7 @@ i3reply i3parse(const char* json, size_t len, char* error, size_t size)
 	return in.eat(']') && in.done() ? r : malformed;
 }
 
-bool swayapply(i3io& io, const char* path, const setting& want, char* detail, size_t size)
+bool swayapply(swayio& io, const char* path, const setting& want, char* detail, size_t size)
 {
 	char commands[128];
 	char request[i3headersize + sizeof commands];
@@ -171,7 +171,7 @@ bool swaypresent(const session& s)
 
 bool swaytargetapply(const session& s, const setting& want, char* detail, size_t size)
 {
-	systemi3 io;
+	systemsway io;
 	return swayapply(io, s.swaysock, want, detail, size);
 }
 

@@ -1,3 +1,5 @@
+#include "linux/targets/sway/swayio.h"
+
 #include "linux/targets/sway/sway.h"
 
 #include <errno.h>
@@ -34,7 +36,7 @@ int talk(int fd, const char* request, size_t n, char* reply, size_t size, size_t
 
 }  // namespace
 
-int systemi3::exchange(const char* path, const char* request, size_t n, char* reply, size_t size,
+int systemsway::exchange(const char* path, const char* request, size_t n, char* reply, size_t size,
 	size_t& len, uint32_t& type)
 {
 	const budget wait = budgetfor(swaydeadline);

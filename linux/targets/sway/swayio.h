@@ -1,0 +1,40 @@
+#ifndef TYPRA_LINUX_TARGETS_SWAY_SWAYIO_H
+#define TYPRA_LINUX_TARGETS_SWAY_SWAYIO_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace typra {
+
+// One request and its reply on an i3-ipc socket, behind an interface so it
+// can be faked in tests.
+class swayio {
+public:
+	// Sends request (a whole message) to the socket at path and reads one
+	// reply message: its payload into reply (NUL-terminated), its length
+	// into len. 0, or errno: the connect's own, ETIMEDOUT when the deadline
+	// passed, EPROTO for a reply with no i3-ipc header, EMSGSIZE when it
+	// doesn't fit.
+	virtual int exchange(const char* path, const char* request, size_t n, char* reply,
+		size_t size, size_t& len, uint32_t& type) = 0;
+
+	// How long the last exchange could wait, in ms.
+	int waitedms = 0;
+
+protected:
+	~swayio() = default;
+};
+
+// How long sway may take to answer, in ms, when the run has that much left.
+constexpr int swaydeadline = 2000;
+
+// The real socket: non-blocking, bounded by swaydeadline.
+class systemsway final : public swayio {
+public:
+	int exchange(const char* path, const char* request, size_t n, char* reply, size_t size,
+		size_t& len, uint32_t& type) override;
+};
+
+}  // namespace typra
+
+#endif
