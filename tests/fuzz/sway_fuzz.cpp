@@ -24,9 +24,10 @@ void check(bool ok)
 }
 
 // Answers with the fuzz input, as the real socket hands a reply over.
-class fakei3 final : public typra::swayio {
+class fakesway final : public typra::swayio {
 public:
-	fakei3(const char* reply, size_t len, uint32_t type) : reply_(reply), len_(len), type_(type)
+	fakesway(const char* reply, size_t len, uint32_t type)
+	    : reply_(reply), len_(len), type_(type)
 	{}
 	int exchange(const char* /*path*/, const char* /*request*/, size_t /*n*/, char* reply,
 		size_t size, size_t& len, uint32_t& type) override
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		}
 	}
 
-	fakei3 io(json.get(), n, type);
+	fakesway io(json.get(), n, type);
 	char detail[200];
 	std::memset(detail, 'x', sizeof detail);
 	const bool ok =
