@@ -25,6 +25,7 @@ command -v qemu-system-x86_64 >/dev/null || unavailable "qemu-system-x86_64 is n
 busybox=$(command -v busybox) || unavailable "busybox is not installed"
 applets=$("$busybox" --list)
 grep -qx cpio <<<"$applets" || unavailable "this busybox has no cpio"
+grep -qx unxz <<<"$applets" || unavailable "this busybox has no unxz"
 ldd "$busybox" >/dev/null 2>&1 && unavailable "busybox is not static (install busybox-static)"
 
 # Debian's kernel and those modules, fetched once into the build folder.
@@ -44,8 +45,15 @@ if ! cached; then
 		cp "$cache"/unpacked/boot/vmlinuz-* "$cache/vmlinuz" ||
 		unavailable "can't unpack $package"
 	mkdir -p "$cache/modules"
+	# Debian 12 keeps them in lib/modules as .ko, 13 (merged /usr) in
+	# usr/lib/modules, compressed as .ko.xz.
 	for m in "${modules[@]}"; do
-		find "$cache/unpacked/lib/modules" -name "$m.ko" -exec cp {} "$cache/modules/" \;
+		found=$(find "$cache"/unpacked/lib/modules "$cache"/unpacked/usr/lib/modules \
+			\( -name "$m.ko" -o -name "$m.ko.xz" \) 2>/dev/null | head -1)
+		case $found in
+		*.xz) "$busybox" unxz -c "$found" >"$cache/modules/$m.ko" ;;
+		?*) cp "$found" "$cache/modules/" ;;
+		esac
 	done
 	rm -rf "$cache/unpacked" "$cache"/*.deb
 	cached || unavailable "$package lacks a module of: ${modules[*]}"

@@ -90,7 +90,9 @@ for c in "${cases[@]}"; do
 	out=$(XDG_CURRENT_DESKTOP=$desktopname "$bin/typra" $args 2>"$WORK/stderr")
 	rc=$?
 	err=$(cat "$WORK/stderr")
-	got=$("$bin/repeatinfo")
+	# The compositor applies a change when it gets to it: wait for its
+	# announcement, not for a time.
+	got=$("$bin/repeatinfo" "$after")
 	name="$DESKTOP typra $args"
 	if [ "$out" != "$stdout" ] || [ $rc -ne 0 ] || [ -n "$err" ] || [ "$got" != "$after" ]; then
 		fail "$name: stdout '$out' (want '$stdout'), exit $rc, stderr '$err', repeat $got (want $after)"

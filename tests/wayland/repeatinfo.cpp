@@ -1,7 +1,9 @@
 // Test helper: connects to the compositor on $WAYLAND_DISPLAY and prints the
 // key repeat it announces to clients, "RATE DELAY" (wl_keyboard.repeat_info:
 // repeats a second, ms). Waits up to 5 s for the seat to have a keyboard.
-// Exits 1 when none came.
+// Exits 1 when none came. With an argument "RATE DELAY" it stays connected
+// until the compositor announces that repeat (a change reaches clients
+// already connected), up to the same 5 s, and prints the last it announced.
 #include <poll.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -71,8 +73,11 @@ double now()
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+	int wantrate = 0;
+	int wantdelay = 0;
+	const bool want = argc > 1 && std::sscanf(argv[1], "%d %d", &wantrate, &wantdelay) == 2;
 	wl_display* display = wl_display_connect(nullptr);
 	if (!display) {
 		std::perror("repeatinfo: can't connect");
@@ -82,11 +87,13 @@ int main()
 	wl_registry* registry = wl_display_get_registry(display);
 	wl_registry_add_listener(registry, &registrylistener, &st);
 	const double deadline = now() + 5;
-	while (!st.got && now() < deadline) {
+	const auto done = [&] {
+		return st.got && (!want || (st.rate == wantrate && st.delay == wantdelay));
+	};
+	while (!done() && now() < deadline) {
 		if (wl_display_roundtrip(display) < 0)
 			break;
-		// cppcheck-suppress knownConditionTrueFalse ; set by the roundtrip's callbacks
-		if (st.got)
+		if (done())
 			break;
 		pollfd p{wl_display_get_fd(display), POLLIN, 0};
 		wl_display_flush(display);

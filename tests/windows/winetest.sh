@@ -9,6 +9,26 @@ exedir=$1 table=$2
 
 . "$(dirname "$0")/../lib.sh"
 
+# Wine 10's wineserver keeps its socket under /run/user/UID and aborts where
+# that is missing (a root shell from su -, a container, a chroot): the test
+# then runs in a mount namespace of its own with an empty one there.
+uid=$(id -u)
+if [ ! -d "/run/user/$uid" ] && [ -z "${TYPRA_OWNRUN:-}" ]; then
+	command -v unshare >/dev/null || unavailable "no /run/user/$uid, and no unshare to make one"
+	ns=(unshare --mount --propagation unchanged)
+	[ "$uid" = 0 ] || ns=(unshare --user --map-root-user --mount --propagation unchanged)
+	[ -d /run/user ] && over=/run/user || over=/run
+	echo "wine: no /run/user/$uid: the test makes one of its own"
+	# Private first, so that nothing mounted here reaches the machine's
+	# mounts; in a chroot / is no mount, /run is.
+	TYPRA_OWNRUN=1 "${ns[@]}" bash -c '{ mount --make-rprivate / || mount --make-rprivate /run; } 2>/dev/null &&
+		mount -t tmpfs -o mode=755 run "$1" && mkdir -p -m 700 "/run/user/$(id -u)" || exit 99
+		exec bash "${@:2}"' run "$over" "$0" "$@"
+	status=$?
+	[ $status = 99 ] && unavailable "can't make a /run/user/$uid of the test's own"
+	exit $status
+fi
+
 for tool in wine wineserver wineboot; do
 	command -v $tool >/dev/null || unavailable "$tool is not installed"
 done

@@ -45,7 +45,8 @@ bool write(const char* const values[], char* detail, size_t size)
 			out.add("; ");
 		}
 		if (!writer) {
-			out.add("install KDE's configuration tools (Debian: libkf5config-bin)");
+			out.add("install KDE's configuration tools (Debian 13: libkf6config-bin, "
+				"12: libkf5config-bin)");
 			return false;
 		}
 	}
