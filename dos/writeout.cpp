@@ -16,8 +16,10 @@ void writeout(const char* text)
 	while (*end)
 		++end;
 	uint16_t ax = writehandle;
+	// clang-format off: versions 14 and 19 indent asm operands differently.
 	asm volatile("int $0x21"
 		     : "+a"(ax)
 		     : "b"(stdouthandle), "c"(end - text), "d"(text)
 		     : "cc", "memory");
+	// clang-format on
 }

@@ -26,10 +26,12 @@ struct regs {
 bool dos(regs& r)
 {
 	bool carry;
+	// clang-format off: versions 14 and 19 indent asm operands differently.
 	asm volatile("int $0x21"
 		     : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
 		     :
 		     : "memory");
+	// clang-format on
 	return !carry;
 }
 

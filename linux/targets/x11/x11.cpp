@@ -295,8 +295,8 @@ xcb_connection_t* setup(int fd, Xauth* auth, const exchange& x, char* reason, si
 	if (pipe2(sink, O_CLOEXEC | O_NONBLOCK) == 0)
 		dup2(sink[1], STDERR_FILENO);
 
-	struct sigaction on {};
-	struct sigaction old {};
+	struct sigaction on = {};
+	struct sigaction old = {};
 	on.sa_handler = onalarm;  // no SA_RESTART
 	sigemptyset(&on.sa_mask);
 	sigaction(SIGALRM, &on, &old);
