@@ -12,6 +12,7 @@ namespace typra {
 const target* const targets[] = {
 	&x11target,
 	&gnometarget,
+	&phoshtarget,
 	&kdetarget,
 	&swaytarget,
 	&waylandtarget,

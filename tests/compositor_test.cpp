@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "linux/session/compositor.h"
+#include "linux/session/desktop.h"
 #include "linux/target.h"
 #include "linux/targets/wayland/wayland.h"
 #include "tests/fakes/peerio.h"
@@ -88,8 +89,9 @@ typra::session wayland(
 	typra::session s{};
 	s.waylanddisplay = "wayland-1";
 	s.compositor = compositor;
-	s.desktop = desktop;
+	s.currentdesktop = desktop;
 	s.swaysock = swaysock;
+	s.desktops = typra::finddesktops(s);
 	return s;
 }
 
@@ -123,6 +125,8 @@ TEST(waylandtarget, presentonlywhennoknowndesktopservesit)
 		{"gnomeinsidesway", wayland("sway", "GNOME"), true},
 		{"kde", wayland("kwin_wayland", "KDE"), false},
 		{"kdeinsideweston", wayland("weston", "KDE"), true},
+		{"phosh", wayland("phoc", "Phosh:GNOME"), false},
+		{"gnomelowercase", wayland("mutter", "gnome"), false},
 		{"offwayland", typra::session{}, false},
 	};
 	for (const claim& row : table)
@@ -139,9 +143,13 @@ struct said {
 TEST(unknowncompositor, sayswhichcompositoritfound)
 {
 	const said table[] = {
-		{"named", wayland("weston"), 0,
-			"the compositor is weston; typra can't set its repeat: use its own "
+		{"named", wayland("hyprland"), 0,
+			"the compositor is hyprland; typra can't set its repeat: use its own "
 			"settings"},
+		{"weston", wayland("weston"), 0,
+			"the compositor is weston; it reads [keyboard] repeat-rate and "
+			"repeat-delay from weston.ini only when it starts"},
+		{"cage", wayland("cage"), 0, "the compositor is cage; it has no repeat setting"},
 		{"swaynosock", wayland("sway"), 0,
 			"the compositor is sway but SWAYSOCK is not set; run typra in sway's "
 			"session"},

@@ -16,7 +16,7 @@ namespace {
 typra::session desktop(const char* value)
 {
 	typra::session s{};
-	s.desktop = value;
+	s.currentdesktop = value;
 	return s;
 }
 
@@ -32,31 +32,91 @@ TEST(desktopnamed, matcheswholeentriesofthelist)
 	EXPECT_FALSE(typra::desktopnamed(desktop(nullptr), "GNOME"));
 }
 
-// WAYLAND_DISPLAY, the compositor found -> whether sway may serve it.
-struct served {
-	const char* waylanddisplay;
+constexpr unsigned bit(typra::desktop d)
+{
+	return typra::desktopbit(d);
+}
+using typra::desktop;
+
+// What readsession saw -> the desktops it says serve the session.
+struct seen {
+	const char* name;
+	const char* display;
+	const char* wayland;
 	const char* compositor;
-	bool sway;
+	const char* current;  // XDG_CURRENT_DESKTOP
+	const char* swaysock;
+	unsigned bus;  // the desktops whose service is on the bus
+	unsigned desktops;
 };
 
-TEST(waylandserved, onlyaknownothercompositorrulesitout)
+TEST(finddesktops, whatservesthesessionoveritsvariables)
 {
-	const served table[] = {
-		{nullptr, nullptr, true},
-		{nullptr, "kwin_wayland", true},  // a stale name off Wayland means nothing
-		{"wayland-1", nullptr, true},
-		{"wayland-1", "sway", true},
-		{"wayland-1", "swayfoo", false},
-		{"wayland-1", "kwin_wayland", false},
+	const unsigned gnome = bit(desktop::gnome);
+	const seen table[] = {
+		{"nothing", nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0},
+		// On Wayland the socket's server decides, whatever the variable.
+		{"mutterunset", nullptr, "w", "mutter", nullptr, nullptr, 0, gnome},
+		{"mutterlowercase", nullptr, "w", "mutter", "gnome", nullptr, 0, gnome},
+		{"gnomeshell", nullptr, "w", "gnome-shell", "ubuntu:GNOME", nullptr, 0, gnome},
+		{"phoc", nullptr, "w", "phoc", "Phosh:GNOME", nullptr, 0, bit(desktop::phosh)},
+		{"kwin", nullptr, "w", "kwin_wayland", nullptr, nullptr, 0, bit(desktop::kde)},
+		{"labwc", nullptr, "w", "labwc", "labwc:wlroots", nullptr, 0, bit(desktop::labwc)},
+		{"sway", nullptr, "w", "sway", nullptr, "/s", 0, bit(desktop::sway)},
+		{"swaynosock", nullptr, "w", "sway", nullptr, nullptr, 0, 0},
+		{"gnomeinheritedintosway", nullptr, "w", "sway", "GNOME", "/s", 0,
+			bit(desktop::sway)},
+		{"kdeinheritedintoweston", nullptr, "w", "weston", "KDE", nullptr, 0, 0},
+		{"swaysockunderweston", nullptr, "w", "weston", nullptr, "/s", 0, 0},
+		{"busnotaskedonwayland", nullptr, "w", "weston", nullptr, nullptr, gnome, 0},
+		// The socket's server unknown: the variable, as a list of whole names.
+		{"unfoundgnome", nullptr, "w", nullptr, "GNOME", nullptr, 0, gnome},
+		{"unfoundsway", nullptr, "w", nullptr, nullptr, "/s", 0, bit(desktop::sway)},
+		{"unfoundlowercase", nullptr, "w", nullptr, "gnome", nullptr, 0, 0},
+		// Off Wayland: the variable, else the bus.
+		{"x11gnome", ":0", nullptr, nullptr, "GNOME", nullptr, 0, gnome},
+		{"x11xfce", ":0", nullptr, nullptr, "XFCE", nullptr, 0, bit(desktop::xfce)},
+		{"x11cinnamon", ":0", nullptr, nullptr, "X-Cinnamon", nullptr, 0,
+			bit(desktop::cinnamon)},
+		{"x11mate", ":0", nullptr, nullptr, "MATE", nullptr, 0, bit(desktop::mate)},
+		{"x11lxqt", ":0", nullptr, nullptr, "LXQt", nullptr, 0, bit(desktop::lxqt)},
+		{"x11flashback", ":0", nullptr, nullptr, "GNOME-Flashback", nullptr, 0, 0},
+		{"x11stale", ":0", nullptr, nullptr, nullptr, "/s", 0, 0},
+		{"x11bybus", ":0", nullptr, nullptr, nullptr, nullptr, bit(desktop::kde),
+			bit(desktop::kde)},
+		{"variableoverbus", ":0", nullptr, nullptr, "MATE", nullptr, gnome,
+			bit(desktop::mate)},
+		{"sshbybus", nullptr, nullptr, nullptr, nullptr, nullptr, gnome, gnome},
+		{"swaysockalone", nullptr, nullptr, nullptr, nullptr, "/s", 0, bit(desktop::sway)},
 	};
-	for (const served& row : table) {
+	for (const seen& row : table) {
 		typra::session s{};
-		s.waylanddisplay = row.waylanddisplay;
+		s.display = row.display;
+		s.waylanddisplay = row.wayland;
 		s.compositor = row.compositor;
-		EXPECT_EQ(typra::waylandserved(s, typra::swaycomms), row.sway)
-			<< (row.waylanddisplay ? row.waylanddisplay : "-") << " "
-			<< (row.compositor ? row.compositor : "-");
+		s.currentdesktop = row.current;
+		s.swaysock = row.swaysock;
+		s.busdesktops = row.bus;
+		EXPECT_EQ(typra::finddesktops(s), row.desktops) << row.name;
 	}
+}
+
+TEST(foreignsession, namestheownerandwhattodo)
+{
+	typra::session s{};
+	char detail[128] = "untouched";
+	EXPECT_FALSE(typra::foreignsession(s, detail, sizeof detail));
+	EXPECT_STREQ(detail, "untouched");
+	s.owner = 1000;
+	s.ownername = "alice";
+	ASSERT_TRUE(typra::foreignsession(s, detail, sizeof detail));
+	EXPECT_STREQ(detail, "the session belongs to alice; run typra as alice, without sudo");
+	s.ownername = nullptr;
+	ASSERT_TRUE(typra::foreignsession(s, detail, sizeof detail));
+	EXPECT_STREQ(detail, "the session belongs to 1000; run typra as 1000, without sudo");
+	s.owner = 0;
+	s.ownername = "root";
+	EXPECT_TRUE(typra::foreignsession(s, detail, sizeof detail));
 }
 
 // A settings file is read whole, or its size is the cause.

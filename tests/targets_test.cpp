@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "linux/io/deadline.h"
+#include "linux/session/desktop.h"
 #include "linux/target.h"
 
 namespace {
@@ -22,51 +23,70 @@ void PrintTo(const environment& e, std::ostream* os)
 	*os << e.name;
 }
 
+// DISPLAY, WAYLAND_DISPLAY, XDG_CURRENT_DESKTOP, SWAYSOCK, the compositor
+// found, on a VT: the session readsession makes of them.
+typra::session at(const char* display, const char* wayland, const char* desktop,
+	const char* swaysock, const char* compositor, bool vt)
+{
+	typra::session s{};
+	s.display = display;
+	s.waylanddisplay = wayland;
+	s.currentdesktop = desktop;
+	s.swaysock = swaysock;
+	s.compositor = compositor;
+	s.vt = vt;
+	s.desktops = typra::finddesktops(s);
+	return s;
+}
+
 const environment environments[] = {
-	{"nothing", {}, {"console"}},
-	{"vt", {nullptr, nullptr, nullptr, nullptr, nullptr, true}, {"console"}},
-	{"sway", {nullptr, "wayland-1", nullptr, "/run/s.sock", "sway", false}, {"sway"}},
-	{"swayfromavt", {nullptr, "wayland-1", nullptr, "/run/s.sock", "sway", true},
+	{"nothing", at(nullptr, nullptr, nullptr, nullptr, nullptr, false), {"console"}},
+	{"vt", at(nullptr, nullptr, nullptr, nullptr, nullptr, true), {"console"}},
+	{"sway", at(nullptr, "wayland-1", nullptr, "/run/s.sock", "sway", false), {"sway"}},
+	{"swayfromavt", at(nullptr, "wayland-1", nullptr, "/run/s.sock", "sway", true),
 		{"sway", "console"}},
-	{"swaycompositorunfound", {nullptr, "wayland-1", nullptr, "/run/s.sock", nullptr, false},
+	{"swaycompositorunfound", at(nullptr, "wayland-1", nullptr, "/run/s.sock", nullptr, false),
 		{"sway"}},
-	{"swaysockoffwayland", {nullptr, nullptr, nullptr, "/run/s.sock", nullptr, false},
+	{"swaysockoffwayland", at(nullptr, nullptr, nullptr, "/run/s.sock", nullptr, false),
 		{"sway"}},
 	{"swaysockinheritedelsewhere",
-		{nullptr, "wayland-1", nullptr, "/run/s.sock", "weston", false}, {"Wayland"}},
-	{"swaywithoutswaysock", {nullptr, "wayland-1", nullptr, nullptr, "sway", false},
+		at(nullptr, "wayland-1", nullptr, "/run/s.sock", "weston", false), {"Wayland"}},
+	{"swaywithoutswaysock", at(nullptr, "wayland-1", nullptr, nullptr, "sway", false),
 		{"Wayland"}},
-	{"othercompositor", {nullptr, "wayland-1", nullptr, nullptr, "weston", false}, {"Wayland"}},
-	{"compositorunfound", {nullptr, "wayland-1", nullptr, nullptr, nullptr, false},
+	{"othercompositor", at(nullptr, "wayland-1", nullptr, nullptr, "weston", false),
+		{"Wayland"}},
+	{"compositorunfound", at(nullptr, "wayland-1", nullptr, nullptr, nullptr, false),
 		{"Wayland"}},
 	// GNOME and KDE Plasma: by XDG_CURRENT_DESKTOP, and on Wayland only
 	// when the socket's owner is theirs or unknown.
-	{"gnomeonx11", {":0", nullptr, "GNOME", nullptr, nullptr, false}, {"X11", "GNOME"}},
-	{"gnomeinalist", {nullptr, nullptr, "ubuntu:GNOME", nullptr, nullptr, false}, {"GNOME"}},
-	{"gnomeflashbackonly", {nullptr, nullptr, "GNOME-Flashback", nullptr, nullptr, false},
+	{"gnomeonx11", at(":0", nullptr, "GNOME", nullptr, nullptr, false), {"X11", "GNOME"}},
+	{"gnomeinalist", at(nullptr, nullptr, "ubuntu:GNOME", nullptr, nullptr, false), {"GNOME"}},
+	{"gnomeflashbackonly", at(nullptr, nullptr, "GNOME-Flashback", nullptr, nullptr, false),
 		{"console"}},
-	{"gnomeshell", {nullptr, "wayland-0", "GNOME", nullptr, "gnome-shell", false}, {"GNOME"}},
-	{"mutter", {nullptr, "wayland-0", "GNOME", nullptr, "mutter", false}, {"GNOME"}},
-	{"gnomeunknowncompositor", {nullptr, "wayland-0", "GNOME", nullptr, nullptr, false},
+	{"gnomeshell", at(nullptr, "wayland-0", "GNOME", nullptr, "gnome-shell", false), {"GNOME"}},
+	{"mutter", at(nullptr, "wayland-0", "GNOME", nullptr, "mutter", false), {"GNOME"}},
+	{"gnomeunknowncompositor", at(nullptr, "wayland-0", "GNOME", nullptr, nullptr, false),
 		{"GNOME"}},
-	{"gnomeunderkwin", {nullptr, "wayland-0", "GNOME", nullptr, "kwin_wayland", false},
-		{"Wayland"}},
-	{"gnomeonavt", {nullptr, "wayland-0", "GNOME", nullptr, "gnome-shell", true},
+	{"gnomeunderkwin", at(nullptr, "wayland-0", "GNOME", nullptr, "kwin_wayland", false),
+		{"KDE Plasma"}},
+	{"gnomeonavt", at(nullptr, "wayland-0", "GNOME", nullptr, "gnome-shell", true),
 		{"GNOME", "console"}},
-	{"kdeonx11", {":0", nullptr, "KDE", nullptr, nullptr, false}, {"X11", "KDE Plasma"}},
-	{"kwin", {nullptr, "wayland-0", "KDE", nullptr, "kwin_wayland", false}, {"KDE Plasma"}},
-	{"kdeundermutter", {nullptr, "wayland-0", "KDE", nullptr, "mutter", false}, {"Wayland"}},
-	{"kdeinherited", {nullptr, "wayland-0", "KDE:GNOME", nullptr, "gnome-shell", false},
+	{"kdeonx11", at(":0", nullptr, "KDE", nullptr, nullptr, false), {"X11", "KDE Plasma"}},
+	{"kwin", at(nullptr, "wayland-0", "KDE", nullptr, "kwin_wayland", false), {"KDE Plasma"}},
+	{"kdeundermutter", at(nullptr, "wayland-0", "KDE", nullptr, "mutter", false), {"GNOME"}},
+	{"mutterunset", at(nullptr, "wayland-0", nullptr, nullptr, "mutter", false), {"GNOME"}},
+	{"phoc", at(nullptr, "wayland-0", "Phosh:GNOME", nullptr, "phoc", false), {"Phosh"}},
+	{"kdeinherited", at(nullptr, "wayland-0", "KDE:GNOME", nullptr, "gnome-shell", false),
 		{"GNOME"}},
-	{"kdelowercase", {nullptr, nullptr, "kde", nullptr, nullptr, false}, {"console"}},
+	{"kdelowercase", at(nullptr, nullptr, "kde", nullptr, nullptr, false), {"console"}},
 	// X11: the console behind it is left alone unless typra runs on a VT.
-	{"x11", {":0", nullptr, nullptr, nullptr, nullptr, false}, {"X11"}},
-	{"x11fromavt", {":0", nullptr, nullptr, nullptr, nullptr, true}, {"X11", "console"}},
-	{"x11staleswaysock", {":0", nullptr, nullptr, "/run/sway.sock", nullptr, false}, {"X11"}},
+	{"x11", at(":0", nullptr, nullptr, nullptr, nullptr, false), {"X11"}},
+	{"x11fromavt", at(":0", nullptr, nullptr, nullptr, nullptr, true), {"X11", "console"}},
+	{"x11staleswaysock", at(":0", nullptr, nullptr, "/run/sway.sock", nullptr, false), {"X11"}},
 	// Under Wayland, Xwayland takes its repeat from the compositor, which
 	// here is none typra knows.
-	{"xwayland", {":0", "wayland-0", nullptr, nullptr, nullptr, false}, {"Wayland"}},
-	{"xwaylandonavt", {":0", "wayland-0", nullptr, nullptr, nullptr, true},
+	{"xwayland", at(":0", "wayland-0", nullptr, nullptr, nullptr, false), {"Wayland"}},
+	{"xwaylandonavt", at(":0", "wayland-0", nullptr, nullptr, nullptr, true),
 		{"Wayland", "console"}},
 };
 

@@ -22,18 +22,22 @@ int waylandsocket(const char* runtimedir, const char* display, char* path, size_
 	return 0;
 }
 
-int findcompositor(peerio& io, const char* runtimedir, const char* display, char* name, size_t size)
+int findcompositor(
+	peerio& io, const char* runtimedir, const char* display, char* name, size_t size, int* uid)
 {
 	char path[108];  // sockaddr_un's sun_path
 	const int error = waylandsocket(runtimedir, display, path, sizeof path);
 	if (error != 0)
 		return error;
-	const int pid = io.peer(path);
-	if (pid < 0)
-		return -pid;
-	if (pid == 0)
+	peercred who{};
+	const int failed = io.peer(path, who);
+	if (failed != 0)
+		return failed;
+	if (uid)
+		*uid = who.uid;
+	if (who.pid == 0)
 		return nopid;
-	return io.comm(pid, name, size);
+	return io.comm(who.pid, name, size);
 }
 
 const char* whynocompositor(int error)

@@ -5,24 +5,23 @@
 
 namespace typra {
 
+// Who listens on a unix socket, as SO_PEERCRED tells it.
+struct peercred {
+	int pid;  // 0 when not visible from this pid namespace
+	int uid;
+};
+
 // What finding the Wayland compositor needs from the system, behind an
 // interface so it can be faked in tests. Errors are positive errno values.
 class peerio {
 public:
-	// The pid of the process listening on the unix socket at path, or -errno.
-	virtual int peer(const char* path) = 0;
+	// The process listening on the unix socket at path: 0, or errno.
+	virtual int peer(const char* path, peercred& who) = 0;
 	// /proc/PID/comm without its line ending, into name: 0, or errno.
 	virtual int comm(int pid, char* name, size_t size) = 0;
 
 protected:
 	~peerio() = default;
-};
-
-// The real system: a non-blocking connect, SO_PEERCRED, /proc.
-class systempeer final : public peerio {
-public:
-	int peer(const char* path) override;
-	int comm(int pid, char* name, size_t size) override;
 };
 
 }  // namespace typra

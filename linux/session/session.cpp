@@ -1,56 +1,185 @@
 #include "linux/session/session.h"
 
-#include "linux/session/compositor.h"
+#include <string.h>
 
-#include <fcntl.h>
-#include <linux/kd.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "linux/session/compositor.h"
+#include "linux/session/desktop.h"
+#include "linux/session/sessionio.h"
+#include "text/text.h"
 
 namespace typra {
 
 namespace {
 
-const char* env(const char* name)
-{
-	const char* value = getenv(name);
-	return value && *value ? value : nullptr;
-}
-
-// Only a virtual console answers KDGKBTYPE; it needs no privilege.
-bool vtcontrolling()
-{
-	const int fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-	if (fd < 0)
-		return false;
-	char type = 0;
-	const bool vt = ioctl(fd, KDGKBTYPE, &type) == 0;
-	close(fd);
-	return vt;
-}
-
-// The process serving the Wayland socket; up to 15 bytes in /proc/PID/comm.
+// What the session points at; up to 15 bytes in /proc/PID/comm.
 char compositor[16];
+char userruntimedir[32];
+char foundsocket[108];  // sockaddr_un's sun_path
+char ownername[64];
+char xserver[16];
+
+// The local socket of an X display: ":N", ":N.S" or "unix:N" is
+// /tmp/.X11-unix/XN (the X server's own convention); false for any other.
+bool xsocket(const char* display, char* path, size_t size)
+{
+	const char* colon = strrchr(display, ':');
+	if (!colon)
+		return false;
+	const size_t host = static_cast<size_t>(colon - display);
+	if (host != 0 && !(host == 4 && strncmp(display, "unix", 4) == 0))
+		return false;
+	const char* digits = colon + 1;
+	const size_t n = strspn(digits, "0123456789");
+	if (n == 0 || n > 9 || (digits[n] != '\0' && digits[n] != '.'))
+		return false;
+	text out(path, size);
+	out.add("/tmp/.X11-unix/X");
+	char number[10];
+	memcpy(number, digits, n);
+	number[n] = '\0';
+	out.add(number);
+	return !out.full();
+}
+
+// The socket of a unix:path= session bus address (its first entry), else
+// runtimedir/bus; false for an abstract one.
+bool bussocket(const char* address, const char* runtimedir, char* path, size_t size)
+{
+	text out(path, size);
+	if (!address) {
+		if (!runtimedir)
+			return false;
+		out.add(runtimedir);
+		out.add("/bus");
+		return !out.full();
+	}
+	if (strncmp(address, "unix:", 5) != 0)
+		return false;
+	const size_t end = strcspn(address, ";");
+	for (const char* p = address + 5; p < address + end;) {
+		const size_t len = strcspn(p, ",;");
+		if (len > 5 && strncmp(p, "path=", 5) == 0 && !memchr(p, '%', len)) {
+			if (len - 5 >= size)
+				return false;
+			memcpy(path, p + 5, len - 5);
+			path[len - 5] = '\0';
+			return true;
+		}
+		p += len + 1;
+	}
+	return false;
+}
+
+// A live Wayland socket in the user's runtime dir, served by the user's own
+// compositor: what a shell without session variables (ssh) is left with.
+int findwayland(sessionio& io, session& s, unsigned uid)
+{
+	constexpr int most = 8;
+	socketname names[most];
+	const int n = io.waylandsockets(s.runtimedir, names, most);
+	for (int i = 0; i < n && i < most; ++i) {
+		text path(foundsocket, sizeof foundsocket);
+		path.add(s.runtimedir);
+		path.add("/");
+		path.add(names[i]);
+		peercred who{};
+		if (path.full() || io.peer(foundsocket, who) != 0 ||
+			who.uid != static_cast<int>(uid))
+			continue;
+		s.waylanddisplay = foundsocket;
+		s.foundwayland = true;
+		if (who.pid == 0)
+			s.compositorerror = nopid;
+		else
+			s.compositorerror = io.comm(who.pid, compositor, sizeof compositor);
+		if (s.compositorerror == 0 && compositor[0])
+			s.compositor = compositor;
+		return who.uid;
+	}
+	return -1;
+}
+
+// The first of the users serving the session that is not uid, or -1.
+int findowner(sessionio& io, session& s, unsigned uid, int waylanduid)
+{
+	const int self = static_cast<int>(uid);
+	char path[108];
+	if (s.display && xsocket(s.display, path, sizeof path)) {
+		peercred who{};
+		if (io.peer(path, who) == 0) {
+			s.xowner = who.uid;
+			if (who.pid != 0 && io.comm(who.pid, xserver, sizeof xserver) == 0)
+				s.xserver = xserver;
+		}
+	}
+	int busuid = -1;
+	if (bussocket(io.env("DBUS_SESSION_BUS_ADDRESS"), s.runtimedir, path, sizeof path)) {
+		peercred who{};
+		if (io.peer(path, who) == 0)
+			busuid = who.uid;
+	}
+	// An X server running as root serves whoever logged in on it.
+	const int xuid = s.xowner > 0 ? s.xowner : -1;
+	const int owners[] = {waylanduid, xuid, busuid};
+	for (const int owner : owners)
+		if (owner >= 0 && owner != self)
+			return owner;
+	return -1;
+}
 
 }  // namespace
 
-session readsession()
+session readsession(sessionio& io)
 {
 	session s{};
-	s.display = env("DISPLAY");
-	s.waylanddisplay = env("WAYLAND_DISPLAY");
-	s.desktop = env("XDG_CURRENT_DESKTOP");
-	s.swaysock = env("SWAYSOCK");
+	s.display = io.env("DISPLAY");
+	s.waylanddisplay = io.env("WAYLAND_DISPLAY");
+	s.currentdesktop = io.env("XDG_CURRENT_DESKTOP");
+	s.swaysock = io.env("SWAYSOCK");
+	const unsigned uid = io.uid();
+	const char* given = io.env("XDG_RUNTIME_DIR");
+	s.runtimedir = given;
+	if (!given) {
+		// Where pam_systemd puts it, when this user has one.
+		text dir(userruntimedir, sizeof userruntimedir);
+		dir.add("/run/user/");
+		dir.number(uid);
+		if (io.owndir(userruntimedir, uid))
+			s.runtimedir = userruntimedir;
+	}
+	int waylanduid = -1;
 	if (s.waylanddisplay) {
-		systempeer io;
-		s.compositorerror = findcompositor(io, env("XDG_RUNTIME_DIR"), s.waylanddisplay,
-			compositor, sizeof compositor);
+		// libwayland itself looks only under XDG_RUNTIME_DIR.
+		s.compositorerror = findcompositor(
+			io, given, s.waylanddisplay, compositor, sizeof compositor, &waylanduid);
 		if (s.compositorerror == 0 && compositor[0])
 			s.compositor = compositor;
+	} else if (!s.display && s.runtimedir) {
+		waylanduid = findwayland(io, s, uid);
 	}
-	s.vt = vtcontrolling();
+	s.desktops = finddesktops(s);
+	if (s.desktops == 0 && !s.waylanddisplay) {
+		const unsigned owned =
+			io.busowned(io.env("DBUS_SESSION_BUS_ADDRESS"), s.runtimedir);
+		for (int i = 0; i < nbusnames; ++i)
+			if (owned & (1u << i))
+				s.busdesktops |= desktopbit(busnames[i].desktop);
+		s.desktops = finddesktops(s);
+	}
+	if (s.desktops != 0) {
+		s.owner = findowner(io, s, uid, waylanduid);
+		if (s.owner >= 0 &&
+			io.username(static_cast<unsigned>(s.owner), ownername, sizeof ownername))
+			s.ownername = ownername;
+	}
+	s.vt = io.vt();
 	return s;
+}
+
+session readsession()
+{
+	systemsession io;
+	return readsession(io);
 }
 
 }  // namespace typra

@@ -10,14 +10,15 @@
 // A recording fake: one listener pid (or -errno) and its comm.
 class fakepeer final : public typra::peerio {
 public:
-	int pid = 0;
+	int pid = 0;  // or -errno
 	int commerror = 0;
 	std::vector<std::string> calls;
 
-	int peer(const char* path) override
+	int peer(const char* path, typra::peercred& who) override
 	{
 		calls.push_back(std::string("peer ") + path);
-		return pid;
+		who = {pid, 1000};
+		return pid < 0 ? -pid : 0;
 	}
 	int comm(int p, char* name, size_t size) override
 	{

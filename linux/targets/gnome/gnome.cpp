@@ -18,8 +18,10 @@ void keyvalues(const setting& want, dconfkey (&keys)[nkeys])
 	keys[2] = {"repeat-interval", 'u', static_cast<uint32_t>(want.period)};
 }
 
-bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
+bool apply(const session& s, const setting& want, char* detail, size_t size)
 {
+	if (foreignsession(s, detail, size))
+		return false;
 	dconfkey keys[nkeys];
 	keyvalues(want, keys);
 	return dconfwrite(schemapath, keys, nkeys, "GNOME", detail, size);
@@ -34,6 +36,9 @@ size_t gnomechangeset(const setting& want, uint8_t* out, size_t size)
 	return dconfchangeset(schemapath, keys, nkeys, out, size);
 }
 
-const target gnometarget = {"GNOME", kind::desktop, gnomesession, apply};
+const target gnometarget = {
+	"GNOME", kind::desktop, [](const session& s) { return serves(s, desktop::gnome); }, apply};
+const target phoshtarget = {
+	"Phosh", kind::desktop, [](const session& s) { return serves(s, desktop::phosh); }, apply};
 
 }  // namespace typra

@@ -14,6 +14,8 @@ namespace typra {
 size_t gnomechangeset(const setting& want, uint8_t* out, size_t size);
 
 extern const target gnometarget;
+// Phosh: phoc follows GNOME's keys, so the same row under phoc's name.
+extern const target phoshtarget;
 
 }  // namespace typra
 

@@ -93,8 +93,10 @@ bool notify(char* detail, size_t size)
 	return false;
 }
 
-bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
+bool apply(const session& s, const setting& want, char* detail, size_t size)
 {
+	if (foreignsession(s, detail, size))
+		return false;
 	char delay[12];
 	char rate[12];
 	{
@@ -105,6 +107,11 @@ bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
 	const char* const values[] = {delay, rate, "repeat"};
 	return write(values, detail, size) && readback(values, detail, size) &&
 	       notify(detail, size);
+}
+
+bool present(const session& s)
+{
+	return serves(s, desktop::kde);
 }
 
 }  // namespace
@@ -137,6 +144,6 @@ size_t kdenotifybody(uint8_t* out, size_t size)
 	return w.ok() ? w.used() : 0;
 }
 
-const target kdetarget = {"KDE Plasma", kind::desktop, kdesession, apply};
+const target kdetarget = {"KDE Plasma", kind::desktop, present, apply};
 
 }  // namespace typra

@@ -166,11 +166,13 @@ namespace {
 
 bool swaypresent(const session& s)
 {
-	return swaysession(s);
+	return serves(s, desktop::sway);
 }
 
 bool swaytargetapply(const session& s, const setting& want, char* detail, size_t size)
 {
+	if (foreignsession(s, detail, size))
+		return false;
 	systemsway io;
 	return swayapply(io, s.swaysock, want, detail, size);
 }

@@ -10,6 +10,18 @@ namespace typra {
 
 namespace {
 
+// Compositors with nothing typra could set while they run, and the truth
+// about each.
+struct known {
+	const char* comm;
+	const char* truth;
+};
+const known compositors[] = {
+	{"weston", "it reads [keyboard] repeat-rate and repeat-delay from weston.ini only when it "
+		   "starts"},
+	{"cage", "it has no repeat setting"},
+};
+
 bool waylandpresent(const session& s)
 {
 	return s.waylanddisplay != nullptr;
@@ -34,7 +46,12 @@ size_t unknowncompositor(const session& s, int error, char* detail, size_t size)
 	} else if (s.compositor) {
 		out.add("the compositor is ");
 		out.add(s.compositor);
-		out.add("; typra can't set its repeat: use its own settings");
+		const char* truth = "typra can't set its repeat: use its own settings";
+		for (const known& k : compositors)
+			if (strcmp(s.compositor, k.comm) == 0)
+				truth = k.truth;
+		out.add("; ");
+		out.add(truth);
 	} else {
 		out.add("can't tell which compositor serves WAYLAND_DISPLAY ");
 		out.add(s.waylanddisplay ? s.waylanddisplay : "");

@@ -1,0 +1,57 @@
+#ifndef TYPRA_LINUX_SESSION_SESSIONIO_H
+#define TYPRA_LINUX_SESSION_SESSIONIO_H
+
+#include <stddef.h>
+
+#include "linux/session/peerio.h"
+#include "linux/session/session.h"
+
+namespace typra {
+
+// The name of a Wayland socket in a runtime dir (wayland-N).
+using socketname = char[32];
+
+// Everything readsession looks at, behind an interface so the rules can be
+// faked in tests.
+class sessionio : public peerio {
+public:
+	// The variable's value; null when unset or empty.
+	virtual const char* env(const char* name) = 0;
+	// The user typra runs as (effective).
+	virtual unsigned uid() = 0;
+	// The controlling terminal is a virtual console.
+	virtual bool vt() = 0;
+	// dir exists and belongs to uid.
+	virtual bool owndir(const char* dir, unsigned uid) = 0;
+	// The sockets named wayland-N in dir, in name order, into names: how many.
+	virtual int waylandsockets(const char* dir, socketname* names, int max) = 0;
+	// Which names of busnames (desktop.h) have an owner on the session bus at
+	// address, or else runtimedir/bus: bit i for busnames[i].
+	virtual unsigned busowned(const char* address, const char* runtimedir) = 0;
+	// uid's login name, from the password file: false when it has none.
+	virtual bool username(unsigned uid, char* name, size_t size) = 0;
+
+protected:
+	~sessionio() = default;
+};
+
+// The session io shows.
+session readsession(sessionio& io);
+
+// The real system: getenv, SO_PEERCRED, /proc, /etc/passwd, the session bus.
+class systemsession final : public sessionio {
+public:
+	int peer(const char* path, peercred& who) override;
+	int comm(int pid, char* name, size_t size) override;
+	const char* env(const char* name) override;
+	unsigned uid() override;
+	bool vt() override;
+	bool owndir(const char* dir, unsigned uid) override;
+	int waylandsockets(const char* dir, socketname* names, int max) override;
+	unsigned busowned(const char* address, const char* runtimedir) override;
+	bool username(unsigned uid, char* name, size_t size) override;
+};
+
+}  // namespace typra
+
+#endif

@@ -1,0 +1,100 @@
+#ifndef TYPRA_TESTS_FAKES_SESSIONIO_H
+#define TYPRA_TESTS_FAKES_SESSIONIO_H
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "linux/session/desktop.h"
+#include "linux/session/sessionio.h"
+
+namespace typra {
+
+// A system described by tables: variables, the sockets that answer and who
+// serves them, process names, the desktops whose service is on the bus.
+class fakesession final : public sessionio {
+public:
+	struct listener {
+		int pid;
+		int uid;
+		const char* comm;
+	};
+	std::map<std::string, std::string> vars;
+	unsigned self = 1000;
+	std::vector<std::string> dirs;            // existing, belonging to self
+	std::map<std::string, listener> sockets;  // by path; a refused one has pid -1
+	std::vector<std::string> listed;          // names of the sockets in runtime dirs
+	unsigned bus = 0;                         // desktopbit()s on the bus
+	int busasked = 0;
+	std::map<unsigned, std::string> users;
+
+	int peer(const char* path, peercred& who) override
+	{
+		const auto it = sockets.find(path);
+		if (it == sockets.end())
+			return ENOENT;
+		if (it->second.pid < 0)
+			return ECONNREFUSED;
+		who = {it->second.pid, it->second.uid};
+		return 0;
+	}
+	int comm(int pid, char* name, size_t size) override
+	{
+		for (const auto& s : sockets) {
+			if (s.second.pid == pid && s.second.comm) {
+				std::strncpy(name, s.second.comm, size - 1);
+				name[size - 1] = '\0';
+				return 0;
+			}
+		}
+		return ENOENT;
+	}
+	const char* env(const char* name) override
+	{
+		const auto it = vars.find(name);
+		return it == vars.end() ? nullptr : it->second.c_str();
+	}
+	unsigned uid() override { return self; }
+	bool vt() override { return false; }
+	bool owndir(const char* dir, unsigned uid) override
+	{
+		if (uid != self)
+			return false;
+		for (const std::string& d : dirs)
+			if (d == dir)
+				return true;
+		return false;
+	}
+	int waylandsockets(const char* /*dir*/, socketname* names, int max) override
+	{
+		int n = 0;
+		for (const std::string& name : listed)
+			if (n < max)
+				std::strncpy(names[n++], name.c_str(), sizeof(socketname));
+		return n;
+	}
+	unsigned busowned(const char* /*address*/, const char* /*runtimedir*/) override
+	{
+		++busasked;
+		unsigned owned = 0;
+		for (int i = 0; i < nbusnames; ++i)
+			if (bus & desktopbit(busnames[i].desktop))
+				owned |= 1u << i;
+		return owned;
+	}
+	bool username(unsigned uid, char* name, size_t size) override
+	{
+		const auto it = users.find(uid);
+		if (it == users.end())
+			return false;
+		std::strncpy(name, it->second.c_str(), size - 1);
+		name[size - 1] = '\0';
+		return true;
+	}
+};
+
+}  // namespace typra
+
+#endif

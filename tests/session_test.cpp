@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "linux/session/desktop.h"
+#include "linux/session/sessionio.h"
+#include "tests/fakes/sessionio.h"
+
+namespace {
+
+using typra::desktop;
+using typra::desktopbit;
+using listener = typra::fakesession::listener;
+
+const char* const alice = "/run/user/1000";
+const listener mutter = {10, 1000, "mutter"};
+const listener kwin = {11, 1000, "kwin_wayland"};
+const listener alicex = {20, 1000, "Xwayland"};
+const listener rootx = {21, 0, "Xorg"};
+const listener alicebus = {30, 1000, "dbus-daemon"};
+
+// A system, and the session readsession makes of it.
+struct system {
+	const char* name;
+	unsigned uid;
+	std::map<std::string, std::string> vars;
+	std::map<std::string, listener> sockets;
+	std::vector<std::string> listed;  // in the runtime dir
+	unsigned bus;
+	// what readsession found
+	unsigned desktops;
+	const char* wayland;  // "" for none
+	int owner;
+	int busasked;
+	const char* ownername;  // "" for none
+};
+
+void PrintTo(const system& row, std::ostream* os)
+{
+	*os << row.name;
+}
+
+const unsigned gnome = desktopbit(desktop::gnome);
+const unsigned kde = desktopbit(desktop::kde);
+
+const system systems[] = {
+	// A shell with only XDG_RUNTIME_DIR (ssh): the user's own live socket.
+	{"ssh", 1000, {{"XDG_RUNTIME_DIR", alice}}, {{"/run/user/1000/wayland-0", mutter}},
+		{"wayland-0"}, 0, gnome, "/run/user/1000/wayland-0", -1, 0, ""},
+	{"sshnoruntimedir", 1000, {}, {{"/run/user/1000/wayland-0", mutter}}, {"wayland-0"}, 0,
+		gnome, "/run/user/1000/wayland-0", -1, 0, ""},
+	{"sshstalesocket", 1000, {{"XDG_RUNTIME_DIR", alice}},
+		{{"/run/user/1000/wayland-0", {-1, 0, nullptr}},
+			{"/run/user/1000/wayland-1", kwin}},
+		{"wayland-0", "wayland-1"}, 0, kde, "/run/user/1000/wayland-1", -1, 0, ""},
+	{"sshanotherusers", 1000, {{"XDG_RUNTIME_DIR", alice}},
+		{{"/run/user/1000/wayland-0", {12, 1001, "mutter"}}}, {"wayland-0"}, 0, 0, "", -1,
+		1, ""},
+	{"sshx11desktopbybus", 1000, {{"XDG_RUNTIME_DIR", alice}},
+		{{"/run/user/1000/bus", alicebus}}, {}, desktopbit(desktop::xfce),
+		desktopbit(desktop::xfce), "", -1, 1, ""},
+	// Another user's session: the owner from the sockets, not from SUDO_USER.
+	{"suinwayland", 0,
+		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-0"},
+			{"XDG_CURRENT_DESKTOP", "GNOME"}},
+		{{"/run/user/1000/wayland-0", mutter}}, {}, 0, gnome, "wayland-0", 1000, 0,
+		"alice"},
+	{"sudoingnomewayland", 0, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+		{{"/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", 1000, 0, "alice"},
+	{"suinx11withrootxorg", 0,
+		{{"DISPLAY", ":0.0"}, {"XDG_CURRENT_DESKTOP", "KDE"},
+			{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus,guid=1"}},
+		{{"/tmp/.X11-unix/X0", rootx}, {"/run/user/1000/bus", alicebus}}, {}, 0, kde, "",
+		1000, 0, "alice"},
+	{"ownernotinpasswd", 0, {{"DISPLAY", "unix:5"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+		{{"/tmp/.X11-unix/X5", {22, 4242, "Xwayland"}}}, {}, 0, gnome, "", 4242, 0, ""},
+	// The user's own sessions.
+	{"ownwayland", 1000,
+		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-0"},
+			{"XDG_CURRENT_DESKTOP", "gnome"}},
+		{{"/run/user/1000/wayland-0", mutter}, {"/run/user/1000/bus", alicebus}}, {}, 0,
+		gnome, "wayland-0", -1, 0, ""},
+	{"rootxorg", 1000, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, gnome, "", -1, 0, ""},
+	{"x11bybus", 1000, {{"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", alice}},
+		{{"/tmp/.X11-unix/X0", alicex}, {"/run/user/1000/bus", alicebus}}, {}, kde, kde, "",
+		-1, 1, ""},
+	// A bare X server keeps no user's files: no owner asked for.
+	{"sudobarex11", 0, {{"DISPLAY", ":0"}}, {{"/tmp/.X11-unix/X0", alicex}}, {}, 0, 0, "", -1,
+		1, ""},
+	// A remote display has no local socket to ask.
+	{"remotex11", 0, {{"DISPLAY", "host:0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+		{{"/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", -1, 0, ""},
+};
+
+class readsessiontest : public testing::TestWithParam<system> {};
+
+TEST_P(readsessiontest, findsthedesktopanditsowner)
+{
+	const system& row = GetParam();
+	typra::fakesession io;
+	io.self = row.uid;
+	io.vars = row.vars;
+	io.sockets = row.sockets;
+	io.listed = row.listed;
+	io.bus = row.bus;
+	io.dirs = {"/run/user/1000"};
+	io.users = {{0, "root"}, {1000, "alice"}};
+	const typra::session s = typra::readsession(io);
+	EXPECT_EQ(s.desktops, row.desktops);
+	EXPECT_STREQ(s.waylanddisplay ? s.waylanddisplay : "", row.wayland);
+	EXPECT_EQ(s.owner, row.owner);
+	EXPECT_STREQ(s.ownername ? s.ownername : "", row.ownername);
+	EXPECT_EQ(io.busasked, row.busasked);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, readsessiontest, testing::ValuesIn(systems),
+	[](const testing::TestParamInfo<system>& info) { return info.param.name; });
+
+TEST(readsession, theserversnamesforthediagnosticandthex11row)
+{
+	typra::fakesession io;
+	io.self = 0;
+	io.vars = {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}};
+	io.sockets = {{"/tmp/.X11-unix/X0", alicex}};
+	const typra::session s = typra::readsession(io);
+	EXPECT_EQ(s.xowner, 1000);
+	EXPECT_STREQ(s.xserver, "Xwayland");
+
+	typra::fakesession ssh;
+	ssh.vars = {{"XDG_RUNTIME_DIR", alice}};
+	ssh.sockets = {{"/run/user/1000/wayland-0", {13, 1000, "weston"}}};
+	ssh.listed = {"wayland-0"};
+	const typra::session found = typra::readsession(ssh);
+	EXPECT_TRUE(found.foundwayland);
+	EXPECT_STREQ(found.compositor, "weston");
+	EXPECT_EQ(found.desktops, 0u);
+}
+
+}  // namespace
