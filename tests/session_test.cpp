@@ -12,7 +12,7 @@ namespace {
 
 using typra::desktop;
 using typra::desktopbit;
-using listener = typra::fakesession::listener;
+using listener = fakesession::listener;
 
 const char* const alice = "/run/user/1000";
 const listener mutter = {10, 1000, "mutter"};
@@ -100,7 +100,7 @@ class readsessiontest : public testing::TestWithParam<system> {};
 TEST_P(readsessiontest, findsthedesktopanditsowner)
 {
 	const system& row = GetParam();
-	typra::fakesession io;
+	fakesession io;
 	io.self = row.uid;
 	io.vars = row.vars;
 	io.sockets = row.sockets;
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(table, readsessiontest, testing::ValuesIn(systems),
 
 TEST(readsession, theserversnamesforthediagnosticandthex11row)
 {
-	typra::fakesession io;
+	fakesession io;
 	io.self = 0;
 	io.vars = {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}};
 	io.sockets = {{"/tmp/.X11-unix/X0", alicex}};
@@ -129,7 +129,7 @@ TEST(readsession, theserversnamesforthediagnosticandthex11row)
 	EXPECT_EQ(s.xowner, 1000);
 	EXPECT_STREQ(s.xserver, "Xwayland");
 
-	typra::fakesession ssh;
+	fakesession ssh;
 	ssh.vars = {{"XDG_RUNTIME_DIR", alice}};
 	ssh.sockets = {{"/run/user/1000/wayland-0", {13, 1000, "weston"}}};
 	ssh.listed = {"wayland-0"};

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "linux/io/dbus.h"
+#include "linux/io/dbusio.h"
+#include "linux/io/deadline.h"
 #include "linux/io/socket.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
@@ -125,9 +127,9 @@ unsigned systemsession::busowned(const char* address, const char* runtimedir)
 			w.ok() ? w.used() : 0};
 	}
 	dbusreply replies[most];
-	dbussocket bus;
-	const busoutcome what = dbusexchange(
-		bus, address, runtimedir, calls, static_cast<size_t>(n), replies, busdeadline);
+	systemdbus bus;
+	const busoutcome what = dbusexchange(bus, address, runtimedir, calls,
+		static_cast<size_t>(n), replies, budgetfor(busdeadline).ms);
 	if (what.fault != busfault::none)
 		return 0;
 	unsigned owned = 0;

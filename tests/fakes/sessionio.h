@@ -10,11 +10,9 @@
 #include "linux/session/desktop.h"
 #include "linux/session/sessionio.h"
 
-namespace typra {
-
 // A system described by tables: variables, the sockets that answer and who
 // serves them, process names, the desktops whose service is on the bus.
-class fakesession final : public sessionio {
+class fakesession final : public typra::sessionio {
 public:
 	struct listener {
 		int pid;
@@ -30,7 +28,7 @@ public:
 	int busasked = 0;
 	std::map<unsigned, std::string> users;
 
-	int peer(const char* path, peercred& who) override
+	int peer(const char* path, typra::peercred& who) override
 	{
 		const auto it = sockets.find(path);
 		if (it == sockets.end())
@@ -67,20 +65,20 @@ public:
 				return true;
 		return false;
 	}
-	int waylandsockets(const char* /*dir*/, socketname* names, int max) override
+	int waylandsockets(const char* /*dir*/, typra::socketname* names, int max) override
 	{
 		int n = 0;
 		for (const std::string& name : listed)
 			if (n < max)
-				std::strncpy(names[n++], name.c_str(), sizeof(socketname));
+				std::strncpy(names[n++], name.c_str(), sizeof(typra::socketname));
 		return n;
 	}
 	unsigned busowned(const char* /*address*/, const char* /*runtimedir*/) override
 	{
 		++busasked;
 		unsigned owned = 0;
-		for (int i = 0; i < nbusnames; ++i)
-			if (bus & desktopbit(busnames[i].desktop))
+		for (int i = 0; i < typra::nbusnames; ++i)
+			if (bus & typra::desktopbit(typra::busnames[i].desktop))
 				owned |= 1u << i;
 		return owned;
 	}
@@ -94,7 +92,5 @@ public:
 		return true;
 	}
 };
-
-}  // namespace typra
 
 #endif
