@@ -245,12 +245,9 @@ TEST_P(requesttest, nearestthepresetwithintheattableentry)
 	EXPECT_EQ(s.period, GetParam().slow.period);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, requesttest, testing::ValuesIn(kernels),
-	[](const testing::TestParamInfo<kernel>& info) { return info.param.name; });
-
-// Every code's request stays within the AT table entry its own values round
-// to, whatever the tick.
-TEST(console, requestkeepstheattableentry)
+// Every code's request stays within the code's own AT table entry, whatever
+// the tick: the AT driver rounds it up to that entry and no other.
+TEST_P(requesttest, requestkeepstheattableentry)
 {
 	const int periods[] = {33, 37, 42, 46, 50, 54, 58, 63, 67, 75, 83, 92, 100, 109, 116, 125,
 		133, 149, 167, 182, 200, 217, 232, 250, 270, 303, 333, 370, 400, 435, 470, 500};
@@ -261,16 +258,19 @@ TEST(console, requestkeepstheattableentry)
 			++i;
 		return table[i];
 	};
-	for (const long tick : {1000000L, 3333333L, 4000000L, 10000000L}) {
-		for (int param = 0; param < 0x400; param += param % 32 == 31 ? 225 : 1) {
-			const typra::setting want = typra::decode(static_cast<uint16_t>(param));
-			const typra::repeat r = typra::request(want, tick);
-			EXPECT_EQ(roundup(periods, 32, r.period), roundup(periods, 32, want.period))
-				<< tick << " " << param;
-			EXPECT_EQ(roundup(delays, 4, r.delay), want.delay) << tick << " " << param;
+	for (int delaycode = 0; delaycode < 4; ++delaycode) {
+		for (int ratecode = 0; ratecode < 32; ++ratecode) {
+			const typra::setting want =
+				typra::decode(static_cast<uint16_t>(delaycode << 8 | ratecode));
+			const typra::repeat r = typra::request(want, GetParam().tickns);
+			EXPECT_EQ(roundup(periods, 32, r.period), periods[ratecode]) << ratecode;
+			EXPECT_EQ(roundup(delays, 4, r.delay), delays[delaycode]) << delaycode;
 			EXPECT_GT(r.period, 0);
 		}
 	}
 }
+
+INSTANTIATE_TEST_SUITE_P(table, requesttest, testing::ValuesIn(kernels),
+	[](const testing::TestParamInfo<kernel>& info) { return info.param.name; });
 
 }  // namespace

@@ -25,12 +25,18 @@ struct window {
 	int high;
 };
 
-template <size_t n> window atwindow(const int (&table)[n], int ms)
+// The entry of a code in one of the tables: the driver sends its index as
+// the code.
+template <size_t n> window atwindow(const int (&table)[n], int code)
 {
-	size_t i = 0;
-	while (i + 1 < n && table[i] < ms)
-		++i;
+	const size_t i = code < 0 ? 0 : static_cast<size_t>(code) < n ? code : n - 1;
 	return window{i == 0 ? 0 : table[i - 1], table[i]};
+}
+
+// ms moved into w.
+int within(window w, int ms)
+{
+	return ms <= w.low ? w.low + 1 : ms > w.high ? w.high : ms;
 }
 
 // The timer wheel (kernel/time/timer.c, Linux 4.8 on): a timer due 63 << 3(L-1)
@@ -171,13 +177,16 @@ const char* permissionremedy(const standing& where)
 // be 40); 484 ms is 121 ticks, and half a bucket more makes 500 ms.
 repeat request(const setting& want, long tickns)
 {
+	const window delays = atwindow(atdelays, want.delaycode);
+	const window periods = atwindow(atperiods, want.ratecode);
+	const repeat asis{within(delays, want.delay), within(periods, want.period)};
 	if (tickns <= 0)
-		return repeat{want.delay, want.period};
+		return asis;
 	const long hz = (1000000000L + tickns / 2) / tickns;
 	if (hz < 1 || hz > 1000)  // a tick shorter than the request's millisecond
-		return repeat{want.delay, want.period};
-	return repeat{nearestdelay(atwindow(atdelays, want.delay), want.delay, hz),
-		nearestperiod(atwindow(atperiods, want.period), want.ratetenths, hz)};
+		return asis;
+	return repeat{
+		nearestdelay(delays, want.delay, hz), nearestperiod(periods, want.ratetenths, hz)};
 }
 
 outcome applyrepeat(consoleio& io, repeat wanted, bool fallbacks)

@@ -34,7 +34,7 @@ struct standing {
 // What to ask KDKBDREP for so that keyboards the input core repeats in
 // software (USB) deliver want as nearly as the kernel's tick allows, while
 // the AT driver still rounds it up to want's own table values. A tick of 0
-// asks for want as it is.
+// asks for want as it is, moved into its own table entry.
 repeat request(const setting& want, long tickns);
 
 // Sets the repeat on the first console device that takes it: the controlling
