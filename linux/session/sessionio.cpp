@@ -4,7 +4,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/kd.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -39,7 +38,10 @@ int systemsession::peer(const char* path, peercred& who)
 int systemsession::comm(int pid, char* name, size_t size)
 {
 	char path[32];
-	static_cast<void>(snprintf(path, sizeof path, "/proc/%d/comm", pid));
+	text out(path, sizeof path);
+	out.add("/proc/");
+	out.number(static_cast<unsigned>(pid));
+	out.add("/comm");
 	const int fd = open(path, O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
 		return errno;

@@ -1,6 +1,7 @@
 #include "linux/targets/x11/x11.h"
 #include "linux/io/deadline.h"
 #include "linux/io/socket.h"
+#include "text/text.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -8,7 +9,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -149,10 +149,14 @@ bool checkheld(const setting& want, const xkbrepeat& held, char* detail, size_t 
 	if (held.on && held.delay == static_cast<unsigned>(want.delay) &&
 		held.interval == static_cast<unsigned>(want.period))
 		return true;
-	static_cast<void>(snprintf(detail, size,
-		"the X server kept delay %u ms, interval %u ms, repeat %s; "
-		"try again, or see whether another program resets it",
-		held.delay, held.interval, held.on ? "on" : "off"));
+	text out(detail, size);
+	out.add("the X server kept delay ");
+	out.number(held.delay);
+	out.add(" ms, interval ");
+	out.number(held.interval);
+	out.add(" ms, repeat ");
+	out.add(held.on ? "on" : "off");
+	out.add("; try again, or see whether another program resets it");
 	return false;
 }
 
@@ -172,16 +176,24 @@ struct exchange {
 	}
 	bool fail(const char* cause, const char* remedy) const
 	{
-		static_cast<void>(
-			snprintf(detail, size, "%s (DISPLAY=%s); %s", cause, name, remedy));
+		text out(detail, size);
+		out.add(cause);
+		out.add(" (DISPLAY=");
+		out.add(name);
+		out.add("); ");
+		out.add(remedy);
 		return false;
 	}
 	bool slow() const
 	{
-		static_cast<void>(snprintf(detail, size,
-			"the X server (DISPLAY=%s) did not answer within %d.%d s; "
-			"see whether it is stopped or busy",
-			name, budgetms / 1000, budgetms % 1000 / 100));
+		text out(detail, size);
+		out.add("the X server (DISPLAY=");
+		out.add(name);
+		out.add(") did not answer within ");
+		out.number(static_cast<unsigned>(budgetms / 1000));
+		out.add(".");
+		out.number(static_cast<unsigned>(budgetms % 1000 / 100));
+		out.add(" s; see whether it is stopped or busy");
 		return false;
 	}
 };
@@ -190,7 +202,9 @@ struct exchange {
 // then the file.
 int connectlocal(const exchange& x, char* path, size_t pathsize)
 {
-	static_cast<void>(snprintf(path, pathsize, "/tmp/.X11-unix/X%d", x.d.number));
+	text out(path, pathsize);
+	out.add("/tmp/.X11-unix/X");
+	out.number(static_cast<unsigned>(x.d.number));
 	const int fd = unixconnect(path, true);
 	if (fd >= 0 || fd == -ETIMEDOUT)
 		return fd;
@@ -204,7 +218,10 @@ int connectserver(const exchange& x, bool& loopback, char* path, size_t pathsize
 	if (x.d.local)
 		return connectlocal(x, path, pathsize);
 	const uint16_t port = htons(static_cast<uint16_t>(xtcpport + x.d.number));
-	static_cast<void>(snprintf(path, pathsize, "%s port %d", x.d.host, xtcpport + x.d.number));
+	text out(path, pathsize);
+	out.add(x.d.host);
+	out.add(" port ");
+	out.number(static_cast<unsigned>(xtcpport + x.d.number));
 	sockaddr_in in4{};
 	in4.sin_family = AF_INET;
 	in4.sin_port = port;
@@ -237,7 +254,8 @@ constexpr unsigned short familyinternet6 = 6;
 Xauth* cookie(int fd, const xdisplay& d, bool loopback)
 {
 	char num[16];
-	static_cast<void>(snprintf(num, sizeof num, "%d", d.number));
+	text n(num, sizeof num);
+	n.number(static_cast<unsigned>(d.number));
 	char* names[] = {const_cast<char*>("MIT-MAGIC-COOKIE-1")};
 	int lengths[] = {18};
 	unsigned short family = familylocal;
@@ -421,14 +439,26 @@ bool talk(xcb_connection_t* c, const setting& want, const exchange& x)
 			(r->enabledControls & XCB_XKB_BOOL_CTRL_REPEAT_KEYS) != 0};
 		held = checkheld(want, now, x.detail, x.size);
 	} else {
-		static_cast<void>(snprintf(x.detail, x.size,
-			"the X server rejected the setting with X error %d (DISPLAY=%s); see its "
-			"log",
-			code, x.name));
+		text out(x.detail, x.size);
+		out.add("the X server rejected the setting with X error ");
+		out.number(static_cast<unsigned>(code));
+		out.add(" (DISPLAY=");
+		out.add(x.name);
+		out.add("); see its log");
 	}
 	free(reply);
 	free(error);
 	return held;
+}
+
+void refused(const char* reason, const char* display, char* detail, size_t size)
+{
+	text out(detail, size);
+	out.add("the X server refused the connection (authorization): ");
+	out.add(reason);
+	out.add(" (DISPLAY=");
+	out.add(display);
+	out.add("); check XAUTHORITY and its cookie for this display");
 }
 
 bool present(const session& s)
@@ -455,9 +485,14 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	if (fd == -ETIMEDOUT)
 		return x.slow();
 	if (fd < 0) {
-		static_cast<void>(snprintf(detail, size,
-			"no X server at DISPLAY=%s (%s: %s); start one or fix DISPLAY", s.display,
-			where, strerror(-fd)));
+		text out(detail, size);
+		out.add("no X server at DISPLAY=");
+		out.add(s.display);
+		out.add(" (");
+		out.add(where);
+		out.add(": ");
+		out.add(strerror(-fd));
+		out.add("); start one or fix DISPLAY");
 		return false;
 	}
 	Xauth* auth = cookie(fd, d, loopback);
@@ -471,11 +506,7 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	else if (expired)
 		x.slow();
 	else if (reason[0])
-		static_cast<void>(snprintf(detail, size,
-			"the X server refused the connection (authorization): %s (DISPLAY=%s); "
-			"check "
-			"XAUTHORITY and its cookie for this display",
-			reason, s.display));
+		refused(reason, s.display, detail, size);
 	else
 		x.fail("the X server closed the connection during setup",
 			"see whether it still runs");
