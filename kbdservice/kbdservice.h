@@ -10,6 +10,6 @@ void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param);
 
 // INT 16h AH=03h AL=05h: set typematic rate and delay, BH=delay, BL=rate.
 constexpr uint8_t settypematic = 0x03;
-constexpr uint8_t setrateanddelay = 0x05;
+constexpr uint8_t setratedelay = 0x05;
 
 #endif

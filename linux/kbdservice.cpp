@@ -39,7 +39,7 @@ bool sharesterminal()
 
 void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
 {
-	if (function != settypematic || subfunction != setrateanddelay)
+	if (function != settypematic || subfunction != setratedelay)
 		return;
 	typra::startrun();
 	typra::session s = typra::readsession();

@@ -32,7 +32,7 @@ TEST(console, controllingterminalfirst)
 }
 
 // Under a desktop only the controlling terminal is the console's.
-TEST(console, nofallbackswithoutleave)
+TEST(console, onlythetty)
 {
 	fakeconsole io;
 	io.devices["/dev/tty"] = {3, ENOTTY, {}};

@@ -61,7 +61,7 @@ const typra::spicalls windows = {set, get, clearerror, lasterror, describe};
 
 void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
 {
-	if (function != settypematic || subfunction != setrateanddelay)
+	if (function != settypematic || subfunction != setratedelay)
 		return;
 	char line[512];
 	const size_t len = typra::apply(windows, typra::decode(param), line, sizeof line);

@@ -27,7 +27,7 @@ namespace {
 // and the inheritable set to a program whose file allows it, carry one
 // over. typra needs neither for itself, so it empties both once, before
 // its first child.
-void keepcapabilities()
+void clearinherited()
 {
 	static bool done = false;
 	if (done)
@@ -125,7 +125,7 @@ spawned run(const char* const* argv, int timeoutms)
 		result.error = ETIME;
 		return result;
 	}
-	keepcapabilities();
+	clearinherited();
 	posix_spawn_file_actions_t files;
 	posix_spawnattr_t attr;
 	posix_spawn_file_actions_init(&files);
