@@ -1,6 +1,7 @@
 #include "linux/io/dbus.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <string.h>
 
 #include "text/text.h"
@@ -394,8 +395,9 @@ private:
 	size_t used_ = 0;
 };
 
-// The value of key= in one address entry, %-escapes decoded; false when absent.
-bool addressvalue(const char* entry, size_t len, const char* key, char* out, size_t size)
+// The value of key= in one address entry, %-escapes decoded; false when
+// absent. cut: it did not fit.
+bool addressvalue(const char* entry, size_t len, const char* key, char* out, size_t size, bool& cut)
 {
 	const size_t keylen = strlen(key);
 	const char* colon = static_cast<const char*>(memchr(entry, ':', len));
@@ -409,7 +411,8 @@ bool addressvalue(const char* entry, size_t len, const char* key, char* out, siz
 		if (static_cast<size_t>(stop - p) > keylen && memcmp(p, key, keylen) == 0 &&
 			p[keylen] == '=') {
 			size_t k = 0;
-			for (const char* q = p + keylen + 1; q < stop && k + 1 < size; ++k) {
+			const char* q = p + keylen + 1;
+			for (; q < stop && k + 1 < size; ++k) {
 				if (*q == '%' && stop - q >= 3) {
 					char hex[3] = {q[1], q[2], '\0'};
 					out[k] = static_cast<char>(hexvalue(hex));
@@ -419,6 +422,7 @@ bool addressvalue(const char* entry, size_t len, const char* key, char* out, siz
 				}
 			}
 			out[k] = '\0';
+			cut = q < stop;
 			return true;
 		}
 		p = stop + 1;
@@ -427,7 +431,7 @@ bool addressvalue(const char* entry, size_t len, const char* key, char* out, siz
 }
 
 // The first unix socket among the ;-separated addresses.
-bool unixsocket(const char* address, char* name, size_t size, bool& abstract)
+bool unixsocket(const char* address, char* name, size_t size, bool& abstract, bool& cut)
 {
 	const char* p = address;
 	while (*p) {
@@ -435,10 +439,10 @@ bool unixsocket(const char* address, char* name, size_t size, bool& abstract)
 		const size_t len = semi ? static_cast<size_t>(semi - p) : strlen(p);
 		if (len > 5 && memcmp(p, "unix:", 5) == 0) {
 			abstract = false;
-			if (addressvalue(p, len, "path", name, size))
+			if (addressvalue(p, len, "path", name, size, cut))
 				return true;
 			abstract = true;
-			if (addressvalue(p, len, "abstract", name, size))
+			if (addressvalue(p, len, "abstract", name, size, cut))
 				return true;
 		}
 		p += len + (semi ? 1 : 0);
@@ -496,10 +500,12 @@ busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
 		out.fault = busfault::protocol;
 		return out;
 	}
-	char name[108];
+	// Whole, so that a path too long for a socket is named as one, never cut.
+	char name[PATH_MAX];
 	bool abstract = false;
+	bool cut = false;
 	if (address) {
-		if (!unixsocket(address, name, sizeof name, abstract)) {
+		if (!unixsocket(address, name, sizeof name, abstract, cut)) {
 			out.fault = busfault::badaddress;
 			copy(out.where, sizeof out.where, address);
 			return out;
@@ -508,6 +514,7 @@ busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
 		text path(name, sizeof name);
 		path.add(runtimedir);
 		path.add("/bus");
+		cut = path.cut();
 	} else {
 		out.fault = busfault::noaddress;
 		return out;
@@ -517,7 +524,7 @@ busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
 		where.add(abstract ? "@" : "");
 		where.add(name);
 	}
-	const int error = t.connect(name, abstract);
+	const int error = cut ? ENAMETOOLONG : t.connect(name, abstract);
 	if (error != 0) {
 		out.fault = busfault::connect;
 		out.error = error;

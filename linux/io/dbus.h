@@ -76,7 +76,7 @@ struct busoutcome {
 	int error;          // errno, for connect and io
 	int timeoutms;      // for timeout
 	size_t failed;      // for error: the index of the call it answered
-	char where[112];    // the bus's socket, @ before an abstract name
+	char where[512];    // the bus's socket, @ before an abstract name
 	char name[96];      // of an error reply
 	char message[160];  // of an error reply, when it has one
 };

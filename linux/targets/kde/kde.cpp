@@ -54,7 +54,8 @@ bool readprevious(previous& old, char* detail, size_t size)
 		return false;
 	}
 	for (int i = 0; i < nkeys; ++i)
-		old.held[i] = kconfigvalue(ini, n, group, keys[i], old.value[i], sizeof old.value[i]);
+		old.held[i] =
+			kconfigvalue(ini, n, group, keys[i], old.value[i], sizeof old.value[i]);
 	return true;
 }
 
@@ -79,8 +80,8 @@ int writems()
 void undo(const char* writer, const previous& old, int count, text& out)
 {
 	for (int i = 0; i < count; ++i) {
-		const spawned what = writekey(writer, keys[i], old.held[i] ? old.value[i] : nullptr,
-			childms);
+		const spawned what =
+			writekey(writer, keys[i], old.held[i] ? old.value[i] : nullptr, childms);
 		char why[128];
 		if (describe(writer, what, why, sizeof why) != 0) {
 			out.add("; putting ");

@@ -1,0 +1,80 @@
+// Test helper: sway's IPC socket as a hostile or unlucky one answers.
+//   fakesway PATH FILE    answers each request with FILE's bytes as one
+//                         RUN_COMMAND reply
+//   fakesway PATH silent  reads and never answers
+// Prints "ready" once listening; serves one connection after another until
+// killed.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+int main(int argc, char** argv)
+{
+	sockaddr_un addr{};
+	addr.sun_family = AF_UNIX;
+	if (argc != 3 || std::strlen(argv[1]) >= sizeof addr.sun_path) {
+		std::fputs("usage: fakesway PATH FILE|silent\n", stderr);
+		return 2;
+	}
+	std::memcpy(addr.sun_path, argv[1], std::strlen(argv[1]) + 1);
+	const bool silent = std::strcmp(argv[2], "silent") == 0;
+	std::string payload;
+	if (!silent) {
+		std::ifstream in(argv[2], std::ios::binary);
+		payload.assign(
+			std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+	// i3-ipc: the magic, the payload's length and the type, native order.
+	std::string answer = "i3-ipc";
+	const uint32_t length = static_cast<uint32_t>(payload.size());
+	const uint32_t type = 0;  // RUN_COMMAND
+	answer.append(reinterpret_cast<const char*>(&length), 4);
+	answer.append(reinterpret_cast<const char*>(&type), 4);
+	answer += payload;
+	const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+	if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+		listen(fd, 8) != 0) {
+		std::perror("fakesway");
+		return 1;
+	}
+	std::puts("ready");
+	std::fflush(stdout);
+	for (;;) {
+		const int c = accept(fd, nullptr, nullptr);
+		if (c < 0)
+			continue;
+		// The request: its header, then as many bytes as it says.
+		char header[14];
+		size_t got = 0;
+		while (got < sizeof header) {
+			const ssize_t k = recv(c, header + got, sizeof header - got, 0);
+			if (k <= 0)
+				break;
+			got += static_cast<size_t>(k);
+		}
+		uint32_t want = 0;
+		std::memcpy(&want, header + 6, 4);
+		std::string request(want, '\0');
+		size_t have = 0;
+		while (got == sizeof header && have < want) {
+			const ssize_t k = recv(c, &request[have], want - have, 0);
+			if (k <= 0)
+				break;
+			have += static_cast<size_t>(k);
+		}
+		if (!silent)
+			static_cast<void>(send(c, answer.data(), answer.size(), MSG_NOSIGNAL));
+		// Until typra closes its end.
+		char rest[64];
+		while (recv(c, rest, sizeof rest, 0) > 0) {
+		}
+		close(c);
+	}
+}
