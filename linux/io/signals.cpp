@@ -28,7 +28,7 @@ heldsignals::~heldsignals()
 		// One the caller already held stays pending, as it was.
 		if (sigismember(&pending, sig) && !sigismember(&old_, sig)) {
 			static_cast<void>(fflush(stdout));
-			signal(sig, SIG_DFL);
+			static_cast<void>(signal(sig, SIG_DFL));
 		}
 	}
 	sigprocmask(SIG_SETMASK, &old_, nullptr);

@@ -195,7 +195,7 @@ void serve(int fd, const std::string& mode, const char* errorname, const std::st
 		while (in.size() >= 16) {
 			const uint32_t body = le32(in, 4);
 			const uint32_t fields = le32(in, 12);
-			const size_t bodyat = (16 + fields + 7) / 8 * 8;
+			const size_t bodyat = (size_t{16} + fields + 7) / 8 * 8;
 			if (in.size() < bodyat + body)
 				break;
 			const uint8_t type = static_cast<uint8_t>(in[1]);
