@@ -69,6 +69,8 @@ const system systems[] = {
 		"alice"},
 	{"sudoingnomewayland", 0, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
 		{{"/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", 1000, 0, "alice"},
+	{"sudoabstractxonly", 0, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+		{{"@/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", 1000, 0, "alice"},
 	{"suinx11withrootxorg", 0,
 		{{"DISPLAY", ":0.0"}, {"XDG_CURRENT_DESKTOP", "KDE"},
 			{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus,guid=1"}},

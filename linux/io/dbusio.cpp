@@ -7,6 +7,7 @@
 
 #include "linux/io/deadline.h"
 #include "linux/io/socket.h"
+#include "linux/io/userfile.h"
 
 namespace typra {
 
@@ -50,14 +51,14 @@ void systemdbus::close()
 busoutcome sessionbus(const dbuscall& c)
 {
 	systemdbus bus;
-	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR"), c,
+	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), runtimedir(), c,
 		budgetfor(busdeadline).ms);
 }
 
 busoutcome sessionbus(const dbuscall* calls, size_t count, dbusreply* replies)
 {
 	systemdbus bus;
-	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR"),
+	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), runtimedir(),
 		calls, count, replies, budgetfor(busdeadline).ms);
 }
 

@@ -15,7 +15,8 @@ struct peercred {
 // interface so it can be faked in tests. Errors are positive errno values.
 class peerio {
 public:
-	// The process listening on the unix socket at path: 0, or errno.
+	// The process listening on the unix socket at path (a name after @ is in
+	// Linux's abstract namespace): 0, or errno.
 	virtual int peer(const char* path, peercred& who) = 0;
 	// /proc/PID/comm without its line ending, into name: 0, or errno.
 	virtual int comm(int pid, char* name, size_t size) = 0;

@@ -19,7 +19,8 @@ char ownername[64];
 char xserver[16];
 
 // The local socket of an X display: ":N", ":N.S" or "unix:N" is
-// /tmp/.X11-unix/XN (the X server's own convention); false for any other.
+// @/tmp/.X11-unix/XN, the abstract name libxcb tries first, beside the path
+// after the @ (the X server's own convention); false for any other.
 bool xsocket(const char* display, char* path, size_t size)
 {
 	const char* colon = strrchr(display, ':');
@@ -33,7 +34,7 @@ bool xsocket(const char* display, char* path, size_t size)
 	if (n == 0 || n > 9 || (digits[n] != '\0' && digits[n] != '.'))
 		return false;
 	text out(path, size);
-	out.add("/tmp/.X11-unix/X");
+	out.add("@/tmp/.X11-unix/X");
 	char number[10];
 	memcpy(number, digits, n);
 	number[n] = '\0';
@@ -106,7 +107,7 @@ int findowner(sessionio& io, session& s, unsigned uid, int waylanduid)
 	char path[108];
 	if (s.display && xsocket(s.display, path, sizeof path)) {
 		peercred who{};
-		if (io.peer(path, who) == 0) {
+		if (io.peer(path, who) == 0 || io.peer(path + 1, who) == 0) {
 			s.xowner = who.uid;
 			if (who.pid != 0 && io.comm(who.pid, xserver, sizeof xserver) == 0)
 				s.xserver = xserver;

@@ -23,7 +23,8 @@ namespace typra {
 
 int systemsession::peer(const char* path, peercred& who)
 {
-	const int fd = unixconnect(path);
+	const bool abstract = path[0] == '@';
+	const int fd = unixconnect(path + (abstract ? 1 : 0), abstract);
 	if (fd < 0)
 		return -fd;
 	ucred cred{};
