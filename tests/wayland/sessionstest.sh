@@ -1,0 +1,303 @@
+#!/bin/bash
+# typra in real sessions that it must tell apart by what serves them, not by
+# a variable's spelling: mutter with XDG_CURRENT_DESKTOP unset and in lower
+# case, a shell with only XDG_RUNTIME_DIR (as ssh leaves), another user's
+# GNOME (its Wayland socket as su leaves it, and mutter's own Xwayland with a
+# copy of its cookie as sudo leaves it) and KDE Plasma, phoc (Phosh) on
+# wlroots' X11 backend inside a private Xvfb typra is not told about, weston
+# and cage. Where typra sets GNOME's keys, the compositor is restarted (the
+# next login) and read again.
+# Each session runs as nobody under a bus and XDG_RUNTIME_DIR of its own; the
+# second user is daemon (uid 1, present on every Debian; nothing created).
+# Usage: sessionstest.sh TYPRA REPEATINFO REMOTEDESKTOP
+set -uo pipefail
+typra=$1 repeatinfo=${2:-} remotedesktop=${3:-}
+. "$(dirname "$0")/../lib.sh"
+
+[ -n "$repeatinfo" ] || unavailable "repeatinfo was not built (needs libwayland-dev)"
+[ -n "$remotedesktop" ] || unavailable "remotedesktop was not built (needs libglib2.0-dev)"
+for tool in dbus-daemon gsettings mutter Xwayland kwin_wayland phoc Xvfb weston cage; do
+	command -v "$tool" >/dev/null || unavailable "$tool is not installed"
+done
+command -v kwriteconfig5 >/dev/null || command -v kwriteconfig6 >/dev/null ||
+	unavailable "kwriteconfig5 is not installed"
+if [ "$(id -u)" != 0 ]; then
+	sudo -n true 2>/dev/null && exec sudo -n env CI="${CI:-}" bash "$0" "$@"
+	unavailable "running typra as a second user needs root (or sudo without a password)"
+fi
+owner=65534 other=1
+[ "$(id -un "$other" 2>/dev/null)" = daemon ] || unavailable "no user daemon (uid 1)"
+
+workspace
+chmod 755 "$work"
+bin=$work/bin
+mkdir -p "$bin" "$work/other"
+# Copies hold no file capability: typra's own, and kwin_wayland's, which a
+# sandbox may refuse to execute.
+cp "$typra" "$bin/typra"
+cp "$repeatinfo" "$bin/repeatinfo"
+cp "$remotedesktop" "$bin/remotedesktop"
+cp "$(command -v kwin_wayland)" "$bin/kwin_wayland"
+chmod -R a+rX "$bin"
+chown "$other:$other" "$work/other"
+fails=0 passes=0
+
+# as UID VAR=VALUE... COMMAND...: as that user, with nothing of this
+# machine's environment; started UID ...: the same in the background, its
+# pid (the command's own) added to pids and left in started.
+as() {
+	local uid=$1
+	shift
+	setpriv --reuid="$uid" --regid="$uid" --clear-groups env -i PATH=/usr/local/bin:/usr/bin:/bin "$@"
+}
+started() {
+	local uid=$1
+	shift
+	(exec setpriv --reuid="$uid" --regid="$uid" --clear-groups \
+		env -i PATH=/usr/local/bin:/usr/bin:/bin "$@") &
+	started=$!
+	pids+=("$started")
+}
+
+# newsession NAME: a HOME, an XDG_RUNTIME_DIR and a session bus at
+# $run/bus, all nobody's; ownerenv is what nobody's own shell there carries.
+newsession() {
+	home=$work/$1/home run=$work/$1/run
+	mkdir -p "$home" "$run"
+	chown -R "$owner:$owner" "$work/$1"
+	chmod 700 "$run"
+	ownerenv=(HOME="$home" XDG_RUNTIME_DIR="$run" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus")
+	started "$owner" "${ownerenv[@]}" dbus-daemon --session --nofork \
+		--address="unix:path=$run/bus" >/dev/null 2>&1
+	waitfor "$run/bus" || unavailable "$1: the session bus did not start"
+}
+
+waitfor() {
+	for _ in $(seq 200); do
+		[ -S "$1" ] && return 0
+		sleep 0.05
+	done
+	return 1
+}
+
+# The repeat the compositor at $socket announces to its clients.
+readrepeat() {
+	as "$owner" "${ownerenv[@]}" WAYLAND_DISPLAY="$socket" timeout 5 "$bin/repeatinfo"
+}
+
+# expect NAME STDOUT STDERR REPEAT UID VAR=VALUE... -- ARGS: runs typra as
+# UID with only those variables, then compares what it printed and the
+# repeat clients get ("-": not read, the compositor has no keyboard).
+expect() {
+	local name=$1 stdout=$2 stderr=$3 repeat=$4 uid=$5 vars=()
+	shift 5
+	while [ "$1" != -- ]; do
+		vars+=("$1")
+		shift
+	done
+	shift
+	local out rc err got=-
+	out=$(as "$uid" "${vars[@]}" "$bin/typra" "$@" 2>"$work/stderr")
+	rc=$?
+	err=$(cat "$work/stderr")
+	[ "$repeat" = - ] || got=$(readrepeat)
+	if [ "$out" != "$stdout" ] || [ $rc -ne 0 ] || [ "$err" != "$stderr" ] || [ "$got" != "$repeat" ]; then
+		echo "FAIL $name: stdout '$out' (want '$stdout'), exit $rc, stderr '$err' (want '$stderr'), repeat $got (want $repeat)"
+		fails=$((fails + 1))
+	else
+		echo "ok $name -> $got"
+		passes=$((passes + 1))
+	fi
+}
+
+# check NAME CONDITION...: one more fact about the last cases.
+check() {
+	local name=$1
+	shift
+	if "$@"; then
+		echo "ok $name"
+		passes=$((passes + 1))
+	else
+		echo "FAIL $name"
+		fails=$((fails + 1))
+	fi
+}
+
+# A session's starting repeat, as its own tool sets it: 40 a second after 300 ms.
+gnomestart() {
+	as "$owner" "${ownerenv[@]}" gsettings set org.gnome.desktop.peripherals.keyboard delay 300 &&
+		as "$owner" "${ownerenv[@]}" gsettings set org.gnome.desktop.peripherals.keyboard repeat-interval 25 &&
+		[ -f "$home/.config/dconf/user" ] ||
+		unavailable "GSettings did not reach dconf (install dconf-gsettings-backend)"
+}
+
+# mutter, with its own Xwayland; mutterpid and keeppid (the RemoteDesktop
+# keyboard) to end it.
+startmutter() {
+	started "$owner" "${ownerenv[@]}" mutter --headless --wayland --virtual-monitor 640x480 \
+		--wayland-display "$socket" >>"$work/mutter.log" 2>&1
+	mutterpid=$started
+	coproc keep { exec setpriv --reuid="$owner" --regid="$owner" --clear-groups \
+		env -i "${ownerenv[@]}" "$bin/remotedesktop"; }
+	keeppid=$keep_PID
+	pids+=("$keeppid")
+	local ready=
+	read -r -t 10 ready <&"${keep[0]}"
+	[ "$ready" = ready ] || {
+		tail -20 "$work/mutter.log" >&2
+		unavailable "mutter gave no RemoteDesktop keyboard"
+	}
+}
+stop() {
+	for pid; do kill "$pid" 2>/dev/null; done
+	for pid; do wait "$pid" 2>/dev/null; done
+}
+
+usage="typra 1 = slow,  typra 5 = fast "
+notyours="the session belongs to nobody; run typra as nobody, without sudo"
+
+# --- GNOME: mutter decides, whatever XDG_CURRENT_DESKTOP says.
+newsession gnome
+socket=wayland-0
+gnomestart
+startmutter
+waitfor "$run/$socket" || unavailable "mutter did not start"
+[ "$(readrepeat)" = "40 300" ] || unavailable "mutter announced no starting repeat"
+mine=("${ownerenv[@]}" WAYLAND_DISPLAY=$socket)
+expect "mutter, XDG_CURRENT_DESKTOP unset" "flooring it" "" "30 500" $owner "${mine[@]}" -- 5
+expect "mutter, XDG_CURRENT_DESKTOP=gnome" "turtling...." "" "2 500" $owner "${mine[@]}" \
+	XDG_CURRENT_DESKTOP=gnome -- 1
+expect "mutter, usage leaves it" "$usage" "" "2 500" $owner "${mine[@]}" -- 0
+# ssh: only XDG_RUNTIME_DIR; the live socket there is the user's own mutter.
+expect "mutter from a shell with only XDG_RUNTIME_DIR" "flooring it" "" "30 500" $owner \
+	HOME="$home" XDG_RUNTIME_DIR="$run" -- 5
+
+# Another user with nobody's variables, as su leaves them. Root reaches any
+# socket; daemon is let in by the session's owner.
+chmod 711 "$run"
+chmod o+w "$run/$socket"
+sum=$(md5sum <"$home/.config/dconf/user")
+expect "another user's GNOME, its Wayland socket" "turtling...." \
+	"typra: keyboard repeat not changed: GNOME ($notyours)" "30 500" $other \
+	HOME="$work/other" WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR="$run" \
+	DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" XDG_CURRENT_DESKTOP=GNOME -- 1
+# As sudo leaves them: DISPLAY (mutter's Xwayland), its cookie,
+# XDG_CURRENT_DESKTOP; no WAYLAND_DISPLAY, no bus.
+# mutter's Xwayland: the one whose cookie is in this session's runtime dir.
+xwayland=
+for cmdline in /proc/[0-9]*/cmdline; do
+	tr '\0' '\n' 2>/dev/null <"$cmdline" >"$work/cmdline" || continue
+	[ "$(head -1 "$work/cmdline")" = /usr/bin/Xwayland ] &&
+		grep -q "^$run/.mutter-Xwaylandauth" "$work/cmdline" && xwayland=$work/cmdline && break
+done
+[ -n "$xwayland" ] || unavailable "mutter started no Xwayland"
+xdisplay=$(grep -m1 '^:[0-9]' "$xwayland")
+install -o "$other" -m 600 "$(grep -A1 -x -- -auth "$xwayland" | tail -1)" "$work/other/cookie"
+out=$(as $other HOME="$work/other" DISPLAY="$xdisplay" XAUTHORITY="$work/other/cookie" \
+	XDG_CURRENT_DESKTOP=GNOME "$bin/typra" 1 2>"$work/stderr")
+err=$(cat "$work/stderr")
+gnomerefused() {
+	[ "$out" = "turtling...." ] && [[ $err == "typra: keyboard repeat not changed: "* ]] &&
+		[[ $err == *"GNOME ($notyours)"* ]]
+}
+check "another user's GNOME, its Xwayland: GNOME not changed, and why ($err)" gnomerefused
+check "another user's GNOME, its Xwayland: Wayland clients keep 30 500" [ "$(readrepeat)" = "30 500" ]
+check "another user's GNOME: its settings as they were" \
+	[ "$(md5sum <"$home/.config/dconf/user")" = "$sum" ]
+check "another user's GNOME: nothing written for the user typra ran as" \
+	[ ! -e "$work/other/.config" ]
+# The next login: mutter restarted reads the keys typra wrote.
+stop "$keeppid" "$mutterpid"
+startmutter
+waitfor "$run/$socket"
+check "mutter restarted keeps typra's 30 500" [ "$(readrepeat)" = "30 500" ]
+stop "$keeppid" "$mutterpid"
+
+# --- KDE Plasma: KWin decides; another user's is left alone.
+newsession kde
+socket=wayland-0
+mkdir -p "$home/.config"
+printf '[Keyboard]\nRepeatDelay=300\nRepeatRate=40\n' >"$home/.config/kcminputrc"
+chown -R "$owner:$owner" "$home/.config"
+started "$owner" "${ownerenv[@]}" QT_QPA_PLATFORM=offscreen "$bin/kwin_wayland" --virtual \
+	--socket "$socket" >"$work/kwin.log" 2>&1
+waitfor "$run/$socket" || unavailable "kwin_wayland did not start"
+[ "$(readrepeat)" = "40 300" ] || unavailable "KWin announced no starting repeat"
+mine=("${ownerenv[@]}" WAYLAND_DISPLAY=$socket)
+expect "kwin, XDG_CURRENT_DESKTOP unset" "flooring it" "" "30 500" $owner "${mine[@]}" -- 5
+chmod 711 "$run"
+chmod o+w "$run/$socket"
+cp "$home/.config/kcminputrc" "$work/kcminputrc.before"
+expect "another user's KDE Plasma" "turtling...." \
+	"typra: keyboard repeat not changed: KDE Plasma ($notyours)" "30 500" $other \
+	HOME="$work/other" WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR="$run" \
+	DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" XDG_CURRENT_DESKTOP=KDE -- 1
+check "another user's KDE Plasma: its kcminputrc as it was" \
+	cmp -s "$home/.config/kcminputrc" "$work/kcminputrc.before"
+check "another user's KDE Plasma: no kcminputrc for the user typra ran as" \
+	[ ! -e "$work/other/.config/kcminputrc" ]
+
+# --- Phosh: phoc follows GNOME's keys. Its headless backend has no seat, so
+# it runs on wlroots' X11 backend inside an Xvfb of its own.
+newsession phosh
+socket=wayland-0
+gnomestart
+started "$owner" "${ownerenv[@]}" Xvfb -displayfd 3 -nolisten tcp -noreset \
+	3>"$work/phosh/xdisplay" >"$work/xvfb.log" 2>&1
+for _ in $(seq 100); do
+	[ -s "$work/phosh/xdisplay" ] && break
+	sleep 0.05
+done
+phocdisplay=:$(cat "$work/phosh/xdisplay")
+startphoc() {
+	started "$owner" "${ownerenv[@]}" DISPLAY="$phocdisplay" WLR_BACKENDS=x11 \
+		WLR_RENDERER=pixman phoc >>"$work/phoc.log" 2>&1
+	phocpid=$started
+	waitfor "$run/$socket" && for _ in $(seq 100); do
+		[ -n "$(readrepeat 2>/dev/null)" ] && return 0
+		sleep 0.05
+	done
+	tail -20 "$work/phoc.log" >&2
+	unavailable "phoc did not start"
+}
+startphoc
+check "phoc starts at 40 300" [ "$(readrepeat)" = "40 300" ]
+mine=("${ownerenv[@]}" WAYLAND_DISPLAY=$socket XDG_CURRENT_DESKTOP=Phosh:GNOME)
+expect "phoc (Phosh)" "flooring it" "" "30 500" $owner "${mine[@]}" -- 5
+expect "phoc (Phosh), slow" "turtling...." "" "2 500" $owner "${mine[@]}" -- 1
+stop "$phocpid"
+rm -f "$run/$socket" "$run/$socket.lock"
+startphoc
+check "phoc restarted keeps typra's 2 500" [ "$(readrepeat)" = "2 500" ]
+stop "$phocpid"
+
+# --- weston and cage: nothing to set while they run, and typra says so.
+newsession weston
+socket=wayland-0
+# Its headless backend by weston 10's name, else by the later one.
+for backend in headless-backend.so headless; do
+	started "$owner" "${ownerenv[@]}" weston --backend=$backend --socket=$socket \
+		>>"$work/weston.log" 2>&1
+	waitfor "$run/$socket" && break
+done
+[ -S "$run/$socket" ] || unavailable "weston did not start"
+expect "weston" "flooring it" "typra: keyboard repeat not changed: Wayland (the compositor is weston; it reads [keyboard] repeat-rate and repeat-delay from weston.ini only when it starts)" \
+	- $owner "${ownerenv[@]}" WAYLAND_DISPLAY=$socket -- 5
+newsession cage
+started "$owner" "${ownerenv[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+	WLR_RENDERER=pixman cage -- sleep 60 >"$work/cage.log" 2>&1
+cagepid=$started
+for _ in $(seq 200); do
+	socket=$(cd "$run" && ls wayland-? 2>/dev/null | head -1)
+	[ -n "$socket" ] && break
+	sleep 0.05
+done
+[ -n "$socket" ] || unavailable "cage did not start"
+expect "cage" "flooring it" "typra: keyboard repeat not changed: Wayland (the compositor is cage; it has no repeat setting)" \
+	- $owner "${ownerenv[@]}" WAYLAND_DISPLAY=$socket -- 5
+
+# cage's client ends with it, and with this test.
+for child in $(cat /proc/"$cagepid"/task/*/children 2>/dev/null); do pids+=("$child"); done
+
+echo "sessions: $passes passed, $fails failed"
+[ $fails -eq 0 ]
