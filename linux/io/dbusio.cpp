@@ -58,8 +58,8 @@ busoutcome sessionbus(const dbuscall& c)
 busoutcome sessionbus(const dbuscall* calls, size_t count, dbusreply* replies)
 {
 	systemdbus bus;
-	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), runtimedir(),
-		calls, count, replies, budgetfor(busdeadline).ms);
+	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), runtimedir(), calls, count,
+		replies, budgetfor(busdeadline).ms);
 }
 
 }  // namespace typra
