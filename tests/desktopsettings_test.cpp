@@ -30,7 +30,7 @@ std::vector<uint8_t> hex(const char* s)
 // Expected bytes below come from GLib itself: GDBusMessage.to_blob() for the
 // D-Bus messages, GVariant.get_data() for the dconf changeset.
 
-TEST(dbusmessage, asGDBusMarshalsTheMethodCall)
+TEST(dbusmessage, asgdbusmarshalsthemethodcall)
 {
 	const uint8_t body[] = {3, 0, 0, 0, 1, 2, 3};
 	const typra::dbuscall c = {typra::dbusmethodcall, "ca.desrt.dconf",
@@ -45,7 +45,7 @@ TEST(dbusmessage, asGDBusMarshalsTheMethodCall)
 		    "080167000261790003017300060000004368616e6765000003000000010203"));
 }
 
-TEST(dbusmessage, aMessageWithNoBodyEndsOnItsHeadersPadding)
+TEST(dbusmessage, amessagewithnobodyendsonitsheaderspadding)
 {
 	const typra::dbuscall c = {typra::dbusmethodcall, "org.freedesktop.DBus",
 		"/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello", nullptr, nullptr, 0};
@@ -59,7 +59,7 @@ TEST(dbusmessage, aMessageWithNoBodyEndsOnItsHeadersPadding)
 	EXPECT_EQ(typra::dbusmessage(c, 1, out, n - 1), 0u);
 }
 
-TEST(kde, theNotificationIsKConfigsSignal)
+TEST(kde, thenotificationiskconfigssignal)
 {
 	uint8_t body[256];
 	const size_t bodysize = typra::kdenotifybody(body, sizeof body);
@@ -86,7 +86,7 @@ const char* const changesethead =
 	"2f6b6579626f6172642f64656c6179000000f40100000075002e2f6f72672f676e6f6d652f6465736b746f"
 	"702f7065726970686572616c732f6b6579626f6172642f7265706561742d696e74657276616c00";
 
-TEST(gnome, theChangesetIsGVariants)
+TEST(gnome, thechangesetisgvariants)
 {
 	struct {
 		uint16_t param;
@@ -116,7 +116,7 @@ const char* const dconfdb =
 	"6f6d652f000000002f000000030000007065726970686572616c732f080000006b6579626f617264"
 	"2f000000040000000100000002000000";
 
-TEST(gnome, readsTheKeyBackFromDconfsDatabase)
+TEST(gnome, readsthekeybackfromdconfsdatabase)
 {
 	const std::vector<uint8_t> db = hex(dconfdb);
 	const std::string k = "/org/gnome/desktop/peripherals/keyboard/";
@@ -151,7 +151,7 @@ TEST(gnome, readsTheKeyBackFromDconfsDatabase)
 		bigendian.data(), bigendian.size(), (k + "delay").c_str(), 'u', value));
 }
 
-TEST(kde, theRateIsTheATTablesASecond)
+TEST(kde, therateistheattablesasecond)
 {
 	struct {
 		int tenths;
@@ -164,7 +164,7 @@ TEST(kde, theRateIsTheATTablesASecond)
 	}
 }
 
-TEST(kde, readsTheKeyOfItsGroupBack)
+TEST(kde, readsthekeyofitsgroupback)
 {
 	struct {
 		const char* ini;
@@ -192,7 +192,7 @@ TEST(kde, readsTheKeyOfItsGroupBack)
 	}
 }
 
-TEST(kde, anOutputOfNoBytesIsLeftAlone)
+TEST(kde, anoutputofnobytesisleftalone)
 {
 	const char ini[] = "[Keyboard]\nRepeatRate=30\n";
 	char out[4] = "abc";
@@ -332,7 +332,7 @@ const uint8_t blob[] = {1, 0, 0, 0, 7};
 const typra::dbuscall change = {typra::dbusmethodcall, "ca.desrt.dconf",
 	"/ca/desrt/dconf/Writer/user", "ca.desrt.dconf.Writer", "Change", "ay", blob, sizeof blob};
 
-TEST_P(exchangetest, endsAsTheBusAnswers)
+TEST_P(exchangetest, endsasthebusanswers)
 {
 	const exchange& e = GetParam();
 	fakebus bus;
@@ -361,7 +361,7 @@ TEST_P(exchangetest, endsAsTheBusAnswers)
 INSTANTIATE_TEST_SUITE_P(table, exchangetest, testing::ValuesIn(exchanges),
 	[](const testing::TestParamInfo<exchange>& info) { return info.param.name; });
 
-TEST(dbusexchange, aSignalIsOutWhenTheBusAnswersTheGetIdAfterIt)
+TEST(dbusexchange, asignalisoutwhenthebusanswersthegetidafterit)
 {
 	uint8_t body[256];
 	const typra::dbuscall signal = {typra::dbussignal, nullptr, "/kcminputrc",
@@ -438,7 +438,7 @@ const batchcase batchcases[] = {
 
 class batchtest : public testing::TestWithParam<batchcase> {};
 
-TEST_P(batchtest, eachReplyLandsInItsCallsPlace)
+TEST_P(batchtest, eachreplylandsinitscallsplace)
 {
 	const batchcase& c = GetParam();
 	fakebus bus;
@@ -475,7 +475,7 @@ TEST_P(batchtest, eachReplyLandsInItsCallsPlace)
 INSTANTIATE_TEST_SUITE_P(table, batchtest, testing::ValuesIn(batchcases),
 	[](const testing::TestParamInfo<batchcase>& info) { return info.param.name; });
 
-TEST(dbusexchange, aBatchOfNoneOrTooManyIsNotSent)
+TEST(dbusexchange, abatchofnoneortoomanyisnotsent)
 {
 	fakebus bus;
 	typra::dbuscall many[typra::maxbatch + 1];
@@ -490,7 +490,7 @@ TEST(dbusexchange, aBatchOfNoneOrTooManyIsNotSent)
 }
 
 // Real children: fixed argv, PATH searched, a deadline that kills.
-TEST(spawn, reportsHowTheChildEnded)
+TEST(spawn, reportshowthechildended)
 {
 	struct {
 		std::vector<const char*> argv;
@@ -584,7 +584,7 @@ TEST(spawn, pathsearchnamesonlywhatisthere)
 	rmdir(dir);
 }
 
-TEST(spawn, theChildGetsNoIgnoredSigpipeAndNoTerminal)
+TEST(spawn, thechildgetsnoignoredsigpipeandnoterminal)
 {
 	const auto previous = std::signal(SIGPIPE, SIG_IGN);
 	// Exits 0 only when SIGPIPE is at its default and stdin is /dev/null.

@@ -65,7 +65,7 @@ protected:
 	std::string dir_;
 };
 
-TEST_F(writeatomic, replacesTheWholeFileAndKeepsItsMode)
+TEST_F(writeatomic, replacesthewholefileandkeepsitsmode)
 {
 	put(at("session.conf"), "[Keyboard]\ndelay=300\ninterval=40\n", 0640);
 	const char text[] = "[Keyboard]\ndelay=500\n";
@@ -75,7 +75,7 @@ TEST_F(writeatomic, replacesTheWholeFileAndKeepsItsMode)
 	EXPECT_EQ(names(dir_), "session.conf");
 }
 
-TEST_F(writeatomic, aLinkStaysAndTheFileItNamesIsReplaced)
+TEST_F(writeatomic, alinkstaysandthefileitnamesisreplaced)
 {
 	put(at("real.conf"), "old\n", 0600);
 	ASSERT_EQ(symlink("real.conf", at("session.conf").c_str()), 0);
@@ -86,7 +86,7 @@ TEST_F(writeatomic, aLinkStaysAndTheFileItNamesIsReplaced)
 	EXPECT_EQ(names(dir_), "real.conf session.conf");
 }
 
-TEST_F(writeatomic, aNewFileGetsTheUmasksModeInNewPrivateDirectories)
+TEST_F(writeatomic, anewfilegetstheumasksmodeinnewprivatedirectories)
 {
 	// What the umask leaves of 0666, as any new file gets it.
 	const int fd = open(at("plain").c_str(), O_WRONLY | O_CREAT, 0666);
@@ -100,7 +100,7 @@ TEST_F(writeatomic, aNewFileGetsTheUmasksModeInNewPrivateDirectories)
 }
 
 // Failures name their errno and leave the directory as it was.
-TEST_F(writeatomic, aFailureLeavesNoTemporaryFile)
+TEST_F(writeatomic, afailureleavesnotemporaryfile)
 {
 	put(at("file"), "kept\n", 0644);
 	EXPECT_EQ(typra::writeatomic(at("file/session.conf").c_str(), "x", 1), ENOTDIR);
