@@ -1,5 +1,7 @@
 #include "cli/atoi.h"
 
+#include <stdint.h>
+
 namespace typra {
 
 int16_t atoi(const char* text)

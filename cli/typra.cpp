@@ -1,5 +1,7 @@
 #include "cli/typra.h"
 
+#include <stdint.h>
+
 #include "cli/atoi.h"
 #include "cli/writeout.h"
 #include "typematic/typematic.h"

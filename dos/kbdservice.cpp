@@ -1,8 +1,11 @@
 #include "kbdservice/kbdservice.h"
 
+#include <stdint.h>
+
 void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
 {
 	// INT 16h: AH function, AL subfunction, BX parameter word.
+	// NOLINTNEXTLINE(misc-const-correctness): the asm writes it (clang-tidy 19 misses that).
 	uint16_t ax = function << 8 | subfunction;
 	asm volatile("int $0x16" : "+a"(ax), "+b"(param) : : "cc", "memory");
 }

@@ -15,6 +15,7 @@ void writeout(const char* text)
 	const char* end = text;
 	while (*end)
 		++end;
+	// NOLINTNEXTLINE(misc-const-correctness): the asm writes it (clang-tidy 19 misses that).
 	uint16_t ax = writehandle;
 	// clang-format off: versions 14 and 19 indent asm operands differently.
 	asm volatile("int $0x21"

@@ -1,6 +1,10 @@
 #include "linux/target.h"
 
+#include <stddef.h>
+
+#include "kbdservice/setting.h"
 #include "linux/io/deadline.h"
+#include "linux/session/session.h"
 #include "text/text.h"
 
 namespace typra {

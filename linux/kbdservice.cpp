@@ -1,11 +1,14 @@
 #include "kbdservice/kbdservice.h"
 
+#include <stddef.h>
+#include <stdint.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "kbdservice/setting.h"
 #include "linux/io/deadline.h"
+#include "linux/session/session.h"
 #include "linux/target.h"
 
 namespace {
@@ -42,7 +45,7 @@ void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
 	if (function != settypematic || subfunction != setratedelay)
 		return;
 	typra::startrun();
-	typra::session s = typra::readsession();
+	const typra::session s = typra::readsession();
 	const typra::target* chosen[typra::maxtargets];
 	const int n = typra::choose(s, typra::targets, typra::ntargets, chosen);
 	char line[1024];

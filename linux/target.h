@@ -2,6 +2,7 @@
 #define TYPRA_LINUX_TARGET_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "kbdservice/setting.h"
 #include "linux/session/session.h"
@@ -12,7 +13,7 @@ namespace typra {
 // repeat whenever it is present; a fallback, present, only when no row above
 // it was taken (it stands in for them); a place behind a desktop (the virtual
 // console typra runs on) only beside a row above it that was taken.
-enum class kind { desktop, fallback, behind };
+enum class kind : uint8_t { desktop, fallback, behind };
 
 // A place that keeps key repeat. apply() sets it, reads it back and returns
 // true only when the place now holds the setting; otherwise it writes the

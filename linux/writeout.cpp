@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

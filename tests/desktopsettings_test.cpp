@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -478,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P(table, batchtest, testing::ValuesIn(batchcases),
 TEST(dbusexchange, abatchofnoneortoomanyisnotsent)
 {
 	fakebus bus;
-	typra::dbuscall many[typra::maxbatch + 1];
+	typra::dbuscall many[typra::maxbatch + 1] = {};
 	for (auto& c : many)
 		c = batch[0];
 	EXPECT_EQ(typra::dbusexchange(bus, nullptr, "/r", many, 0, nullptr, 2000).fault,
@@ -532,10 +533,7 @@ TEST(spawn, pathsearchnamesonlywhatisthere)
 	const std::string here = base + "/here";
 	ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
 	const auto program = [](const std::string& path, int status) {
-		FILE* f = std::fopen(path.c_str(), "w");
-		ASSERT_NE(f, nullptr);
-		std::fprintf(f, "#!/bin/sh\nexit %d\n", status);
-		std::fclose(f);
+		std::ofstream(path) << "#!/bin/sh\nexit " << status << "\n";
 		ASSERT_EQ(chmod(path.c_str(), 0755), 0);
 	};
 	program(here + "/typra-in-cwd", 5);

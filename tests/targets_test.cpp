@@ -129,7 +129,7 @@ const typra::target yes2 = {"two", typra::kind::desktop, always, fakeapply<true>
 const typra::target no1 = {"three", typra::kind::fallback, always, fakeapply<false>};
 const typra::target no2 = {"four", typra::kind::fallback, always, fakeapply<false>};
 
-std::string run(std::vector<const typra::target*> chosen, size_t size = 1024)
+std::string run(const std::vector<const typra::target*>& chosen, size_t size = 1024)
 {
 	applied.clear();
 	std::vector<char> line(size + 1, 'x');

@@ -43,7 +43,7 @@ protected:
 	}
 	static mode_t mode(const std::string& path)
 	{
-		struct stat st {};
+		struct stat st = {};
 		return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 	}
 	// The names in a directory, sorted: a temporary file left over shows here.

@@ -1,5 +1,8 @@
 #include "text/text.h"
 
+#include <stddef.h>
+#include <stdint.h>
+
 namespace typra {
 
 void text::add(const char* s)
@@ -53,7 +56,7 @@ size_t utf8(const unsigned char* s, unsigned& cp)
 // bidirectional embeddings, overrides and isolates).
 bool shown(unsigned cp)
 {
-	return !(cp <= 0x9f || (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069));
+	return cp > 0x9f && (cp < 0x202a || cp > 0x202e) && (cp < 0x2066 || cp > 0x2069);
 }
 
 }  // namespace
@@ -86,7 +89,7 @@ void text::number(unsigned v)
 	char digits[12];
 	int n = 0;
 	do {
-		digits[n++] = static_cast<char>('0' + v % 10);
+		digits[n++] = static_cast<char>('0' + (v % 10));
 		v /= 10;
 	} while (v);
 	char s[12];

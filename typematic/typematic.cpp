@@ -1,5 +1,7 @@
 #include "typematic/typematic.h"
 
+#include <stdint.h>
+
 #include "kbdservice/kbdservice.h"
 
 void killspeed()

@@ -1,5 +1,8 @@
 #include "windows/apply.h"
 
+#include <stddef.h>
+
+#include "kbdservice/setting.h"
 #include "text/text.h"
 
 namespace typra {

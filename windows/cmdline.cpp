@@ -1,5 +1,7 @@
 #include "windows/cmdline.h"
 
+#include <stddef.h>
+
 namespace typra {
 
 namespace {
@@ -42,7 +44,8 @@ const char16_t* name(const char16_t* p, sink& out)
 			out.put(*p++);
 		return p;
 	}
-	while (*++p && *p != u'"')
+	++p;
+	for (; *p && *p != u'"'; ++p)
 		out.put(*p);
 	return *p ? p + 1 : p;
 }

@@ -2,8 +2,10 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <stdint.h>
 #include <string.h>
 
+#include "linux/io/dbusio.h"
 #include "text/text.h"
 
 namespace typra {
@@ -215,7 +217,7 @@ bool headerfield(dbusreader& r, header& h)
 	}
 }
 
-enum class parsed { complete, partial, bad };
+enum class parsed : uint8_t { complete, partial, bad };
 
 parsed parse(const uint8_t* p, size_t n, header& h)
 {
@@ -414,7 +416,7 @@ bool addressvalue(const char* entry, size_t len, const char* key, char* out, siz
 			const char* q = p + keylen + 1;
 			for (; q < stop && k + 1 < size; ++k) {
 				if (*q == '%' && stop - q >= 3) {
-					char hex[3] = {q[1], q[2], '\0'};
+					const char hex[3] = {q[1], q[2], '\0'};
 					out[k] = static_cast<char>(hexvalue(hex));
 					q += 3;
 				} else {
@@ -553,7 +555,7 @@ busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
 		out.fault = busfault::refused;
 		ok = false;
 	}
-	uint8_t msg[2048];
+	uint8_t msg[2048] = {};
 	bool wait[maxbatch + 1] = {};
 	size_t waits = 0;
 	size_t n = 0;

@@ -58,7 +58,7 @@ struct dbuscall {
 // A whole message with this serial; returns its size, 0 when it doesn't fit.
 size_t dbusmessage(const dbuscall& c, uint32_t serial, uint8_t* out, size_t size);
 
-enum class busfault {
+enum class busfault : uint8_t {
 	none,
 	noaddress,   // neither variable set
 	badaddress,  // no unix:path= or unix:abstract= in it

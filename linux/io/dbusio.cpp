@@ -1,10 +1,10 @@
 #include "linux/io/dbusio.h"
 
-#include "linux/io/dbus.h"
-
+#include <stdint.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "linux/io/dbus.h"
 #include "linux/io/deadline.h"
 #include "linux/io/socket.h"
 #include "linux/io/userfile.h"

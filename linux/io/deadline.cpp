@@ -9,8 +9,9 @@ namespace typra {
 long long nowms()
 {
 	timespec ts{};
-	clock_gettime(CLOCK_MONOTONIC, &ts);
-	return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+	// CLOCK_MONOTONIC is always there: it can't fail.
+	(void)clock_gettime(CLOCK_MONOTONIC, &ts);
+	return (static_cast<long long>(ts.tv_sec) * 1000) + (ts.tv_nsec / 1000000);
 }
 
 namespace {

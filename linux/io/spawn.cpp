@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/capability.h>
+#include <linux/limits.h>
+#include <linux/prctl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>

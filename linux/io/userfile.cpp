@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -197,7 +198,7 @@ int maketemp(const char* target, bool replacing, char* temp, size_t size)
 int writeatomic(const char* path, const void* data, size_t n)
 {
 	char target[PATH_MAX];
-	struct stat st {};
+	struct stat st = {};
 	const bool replacing = stat(path, &st) == 0;
 	if (replacing) {
 		if (!realpath(path, target))

@@ -3,6 +3,7 @@
 
 #include <limits.h>
 #include <stddef.h>
+#include <stdint.h>
 
 namespace typra {
 
@@ -22,7 +23,7 @@ int configpath(const char* file, char* path, size_t size);
 const char* runtimedir();
 
 // Whether a symbolic link at the path itself is followed.
-enum class links { follow, refuse };
+enum class links : uint8_t { follow, refuse };
 
 // The whole of a user's file into buf, never waiting: opened non-blocking
 // (a FIFO doesn't stall), only a regular file read (notregular), no more

@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <string.h>
 
+#include "linux/session/peerio.h"
+
 namespace typra {
 
 int waylandsocket(const char* runtimedir, const char* display, char* path, size_t size)

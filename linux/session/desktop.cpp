@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "linux/session/session.h"
 #include "text/text.h"
 
 namespace typra {

@@ -1,5 +1,6 @@
 #include "linux/store/dconf.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include "linux/io/dbus.h"

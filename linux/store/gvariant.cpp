@@ -1,5 +1,7 @@
 #include "linux/store/gvariant.h"
 
+#include <stddef.h>
+
 namespace typra {
 
 size_t offsetsize(size_t body, size_t count)

@@ -1,5 +1,6 @@
 #include "linux/store/gvdb.h"
 
+#include <stdint.h>
 #include <string.h>
 
 namespace typra {
@@ -41,7 +42,7 @@ bool gvdb::open()
 
 const uint8_t* gvdb::item(size_t i) const
 {
-	return db_ + items_ + i * itemsize;
+	return db_ + items_ + (i * itemsize);
 }
 
 bool gvdb::named(size_t i, const char* name, size_t len) const

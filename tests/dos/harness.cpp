@@ -23,6 +23,7 @@ struct regs {
 };
 
 // INT 21h; false when DOS sets the carry flag.
+// cppcheck-suppress constParameterReference ; the asm writes it
 bool dos(regs& r)
 {
 	bool carry;
@@ -59,6 +60,7 @@ int create(const char* name)
 	return dos(r) ? r.ax : -1;
 }
 
+// cppcheck-suppress constParameterPointer ; DOS writes it
 int read(int h, char* buf, uint16_t n)
 {
 	regs r{0x3F00, static_cast<uint16_t>(h), n, offset(buf)};

@@ -112,6 +112,8 @@ int main(int argc, char** argv)
 		return 2;
 	const char* mode = argv[1];
 	const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (s < 0)
+		return 1;
 	int number = 0;
 	for (number = 4000; number < 5000; ++number) {
 		sockaddr_un addr{};

@@ -3,6 +3,9 @@
 #include <errno.h>
 #include <string.h>
 
+#include "kbdservice/setting.h"
+#include "linux/session/session.h"
+#include "linux/target.h"
 #include "linux/targets/console/consoleio.h"
 #include "text/text.h"
 
@@ -72,7 +75,7 @@ long periodticks(long n)
 // bucket: on average n ticks and half a bucket, here in half ticks.
 long delayhalfticks(long n)
 {
-	return 2 * n + bucket(n);
+	return (2 * n) + bucket(n);
 }
 
 // The request in (w.low, w.high] whose period is delivered nearest
@@ -84,7 +87,7 @@ int nearestperiod(window w, int ratetenths, long hz)
 	long besterror = -1;
 	for (long n = ticks(w.low + 1, hz); n <= ticks(w.high, hz); ++n) {
 		const long t = periodticks(n);
-		const long d = 10 * hz - ratetenths * t;  // rate error, times 10 t
+		const long d = (10 * hz) - (ratetenths * t);  // rate error, times 10 t
 		const long error = d < 0 ? -d : d;
 		if (besterror < 0 || error * bestticks <= besterror * t) {
 			best = n;
@@ -102,7 +105,7 @@ int nearestdelay(window w, int ms, long hz)
 	long best = 0;
 	long besterror = -1;
 	for (long n = ticks(w.low + 1, hz); n <= ticks(w.high, hz); ++n) {
-		const long d = delayhalfticks(n) * 1000 - 2L * ms * hz;
+		const long d = (delayhalfticks(n) * 1000) - (2L * ms * hz);
 		const long error = d < 0 ? -d : d;
 		if (besterror < 0 || error <= besterror) {
 			best = n;

@@ -1,7 +1,13 @@
 #include "linux/targets/gnome/gnome.h"
 
+#include <stddef.h>
+#include <stdint.h>
+
+#include "kbdservice/setting.h"
 #include "linux/session/desktop.h"
+#include "linux/session/session.h"
 #include "linux/store/dconf.h"
+#include "linux/target.h"
 
 namespace typra {
 

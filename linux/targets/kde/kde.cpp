@@ -2,14 +2,18 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <stdint.h>
 #include <string.h>
 
+#include "kbdservice/setting.h"
 #include "linux/io/dbus.h"
 #include "linux/io/deadline.h"
 #include "linux/io/signals.h"
 #include "linux/io/spawn.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
+#include "linux/session/session.h"
+#include "linux/target.h"
 #include "linux/targets/kde/kconfig.h"
 #include "text/text.h"
 

@@ -1,10 +1,15 @@
 #include "linux/targets/sway/sway.h"
 
 #include <errno.h>
+#include <stdint.h>
 #include <string.h>
 
+#include "kbdservice/setting.h"
 #include "linux/session/desktop.h"
+#include "linux/session/session.h"
+#include "linux/target.h"
 #include "linux/targets/sway/json.h"
+#include "linux/targets/sway/swayio.h"
 #include "text/text.h"
 
 namespace typra {

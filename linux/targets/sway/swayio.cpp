@@ -1,12 +1,13 @@
 #include "linux/targets/sway/swayio.h"
 
-#include "linux/targets/sway/sway.h"
-
 #include <errno.h>
+#include <stddef.h>
+#include <stdint.h>
 #include <unistd.h>
 
 #include "linux/io/deadline.h"
 #include "linux/io/socket.h"
+#include "linux/targets/sway/sway.h"
 
 namespace typra {
 

@@ -2,8 +2,11 @@
 
 #include <string.h>
 
+#include "kbdservice/setting.h"
 #include "linux/session/compositor.h"
 #include "linux/session/desktop.h"
+#include "linux/session/session.h"
+#include "linux/target.h"
 #include "text/text.h"
 
 namespace typra {
