@@ -87,20 +87,26 @@ const char* const changesethead =
 	"2f6b6579626f6172642f64656c6179000000f40100000075002e2f6f72672f676e6f6d652f6465736b746f"
 	"702f7065726970686572616c732f6b6579626f6172642f7265706561742d696e74657276616c00";
 
-TEST(gnome, thechangesetisgvariants)
+struct changeset {
+	uint16_t param;
+	const char* interval;
+};
+
+const changeset changesetcases[] = {{0x0100, "21000000"}, {0x011f, "f4010000"}};
+
+class changesettest : public testing::TestWithParam<changeset> {};
+
+TEST_P(changesettest, thechangesetisgvariants)
 {
-	struct {
-		uint16_t param;
-		const char* interval;
-	} const cases[] = {{0x0100, "21000000"}, {0x011f, "f4010000"}};
-	for (const auto& c : cases) {
-		uint8_t out[512];
-		const size_t n = typra::gnomechangeset(typra::decode(c.param), out, sizeof out);
-		const std::string want = std::string(changesethead) + c.interval + "007500383570b0";
-		EXPECT_EQ(std::vector<uint8_t>(out, out + n), hex(want.c_str())) << c.interval;
-		EXPECT_EQ(typra::gnomechangeset(typra::decode(c.param), out, n - 1), 0u);
-	}
+	const changeset& c = GetParam();
+	uint8_t out[512];
+	const size_t n = typra::gnomechangeset(typra::decode(c.param), out, sizeof out);
+	const std::string want = std::string(changesethead) + c.interval + "007500383570b0";
+	EXPECT_EQ(std::vector<uint8_t>(out, out + n), hex(want.c_str())) << c.interval;
+	EXPECT_EQ(typra::gnomechangeset(typra::decode(c.param), out, n - 1), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(table, changesettest, testing::ValuesIn(changesetcases));
 
 // A database as dconf-service wrote it for repeat true, delay 500 and
 // repeat-interval 33.
@@ -152,46 +158,58 @@ TEST(gnome, readsthekeybackfromdconfsdatabase)
 		bigendian.data(), bigendian.size(), (k + "delay").c_str(), 'u', value));
 }
 
-TEST(kde, therateistheattablesasecond)
+struct ratetext {
+	int tenths;
+	const char* text;
+};
+
+const ratetext kderatecases[] = {{300, "30"}, {20, "2"}, {267, "26.7"}, {109, "10.9"}};
+
+class kderatetest : public testing::TestWithParam<ratetext> {};
+
+TEST_P(kderatetest, therateistheattablesasecond)
 {
-	struct {
-		int tenths;
-		const char* text;
-	} const cases[] = {{300, "30"}, {20, "2"}, {267, "26.7"}, {109, "10.9"}};
-	for (const auto& c : cases) {
-		char out[16];
-		typra::kderate(c.tenths, out, sizeof out);
-		EXPECT_STREQ(out, c.text);
+	const ratetext& c = GetParam();
+	char out[16];
+	typra::kderate(c.tenths, out, sizeof out);
+	EXPECT_STREQ(out, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, kderatetest, testing::ValuesIn(kderatecases));
+
+struct kconfigline {
+	const char* ini;
+	bool found;
+	const char* value;
+};
+
+const kconfigline kconfigcases[] = {
+	{"[Keyboard]\nRepeatRate=30\n", true, "30"},
+	{"[Mouse]\nRepeatRate=9\n\n[Keyboard]\nNumLock=2\nRepeatRate = 2 \r\n", true, "2"},
+	{"[Keyboard]\nRepeatRate=9\n[Keyboard][Sub]\nRepeatRate=1\n", true, "9"},
+	{"[Keyboard]\nRepeatRateX=9\nRepeatRate", false, ""},
+	{"[Mouse]\nRepeatRate=30\n", false, ""},
+	{"RepeatRate=30\n", false, ""},
+	{"[Keyboard]\nRepeatRate=26.7", true, "26.7"},  // no final line ending
+	{"[Keyboard]\nRepeatRate=9\nRepeatRate=30\n", true, "30"},
+};
+
+class kconfigtest : public testing::TestWithParam<kconfigline> {};
+
+TEST_P(kconfigtest, readsthekeyofitsgroupback)
+{
+	const kconfigline& c = GetParam();
+	char out[16] = "";
+	EXPECT_EQ(typra::kconfigvalue(
+			  c.ini, std::strlen(c.ini), "Keyboard", "RepeatRate", out, sizeof out),
+		c.found)
+		<< c.ini;
+	if (c.found) {
+		EXPECT_STREQ(out, c.value) << c.ini;
 	}
 }
 
-TEST(kde, readsthekeyofitsgroupback)
-{
-	struct {
-		const char* ini;
-		bool found;
-		const char* value;
-	} const cases[] = {
-		{"[Keyboard]\nRepeatRate=30\n", true, "30"},
-		{"[Mouse]\nRepeatRate=9\n\n[Keyboard]\nNumLock=2\nRepeatRate = 2 \r\n", true, "2"},
-		{"[Keyboard]\nRepeatRate=9\n[Keyboard][Sub]\nRepeatRate=1\n", true, "9"},
-		{"[Keyboard]\nRepeatRateX=9\nRepeatRate", false, ""},
-		{"[Mouse]\nRepeatRate=30\n", false, ""},
-		{"RepeatRate=30\n", false, ""},
-		{"[Keyboard]\nRepeatRate=26.7", true, "26.7"},  // no final line ending
-		{"[Keyboard]\nRepeatRate=9\nRepeatRate=30\n", true, "30"},
-	};
-	for (const auto& c : cases) {
-		char out[16] = "";
-		EXPECT_EQ(typra::kconfigvalue(c.ini, std::strlen(c.ini), "Keyboard", "RepeatRate",
-				  out, sizeof out),
-			c.found)
-			<< c.ini;
-		if (c.found) {
-			EXPECT_STREQ(out, c.value) << c.ini;
-		}
-	}
-}
+INSTANTIATE_TEST_SUITE_P(table, kconfigtest, testing::ValuesIn(kconfigcases));
 
 TEST(kde, anoutputofnobytesisleftalone)
 {
@@ -491,28 +509,34 @@ TEST(dbusexchange, abatchofnoneortoomanyisnotsent)
 }
 
 // Real children: fixed argv, PATH searched, a deadline that kills.
-TEST(spawn, reportshowthechildended)
+struct ending {
+	std::vector<const char*> argv;
+	int timeoutms;
+	const char* detail;
+};
+
+const ending endingcases[] = {
+	{{"true"}, 2000, ""},
+	{{"false"}, 2000, "false: exited with status 1"},
+	{{"sh", "-c", "kill -9 $$"}, 2000, "sh: killed by signal 9"},
+	{{"sleep", "5"}, 50, "sleep: still running after 50 ms, killed"},
+	{{"typra-no-such-program"}, 2000, "typra-no-such-program: not installed"},
+};
+
+class endingtest : public testing::TestWithParam<ending> {};
+
+TEST_P(endingtest, reportshowthechildended)
 {
-	struct {
-		std::vector<const char*> argv;
-		int timeoutms;
-		const char* detail;
-	} const cases[] = {
-		{{"true"}, 2000, ""},
-		{{"false"}, 2000, "false: exited with status 1"},
-		{{"sh", "-c", "kill -9 $$"}, 2000, "sh: killed by signal 9"},
-		{{"sleep", "5"}, 50, "sleep: still running after 50 ms, killed"},
-		{{"typra-no-such-program"}, 2000, "typra-no-such-program: not installed"},
-	};
-	for (const auto& c : cases) {
-		std::vector<const char*> argv = c.argv;
-		argv.push_back(nullptr);
-		const typra::spawned what = typra::run(argv.data(), c.timeoutms);
-		char detail[128];
-		typra::describe(argv[0], what, detail, sizeof detail);
-		EXPECT_STREQ(detail, c.detail);
-	}
+	const ending& c = GetParam();
+	std::vector<const char*> argv = c.argv;
+	argv.push_back(nullptr);
+	const typra::spawned what = typra::run(argv.data(), c.timeoutms);
+	char detail[128];
+	typra::describe(argv[0], what, detail, sizeof detail);
+	EXPECT_STREQ(detail, c.detail);
 }
+
+INSTANTIATE_TEST_SUITE_P(table, endingtest, testing::ValuesIn(endingcases));
 
 // PATH as a user may have it: a directory that isn't there or can't be
 // searched holds nothing; a file that can't be run is named as such.

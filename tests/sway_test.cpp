@@ -58,24 +58,30 @@ struct command {
 	const char* text;
 };
 
-TEST(swaycommands, delayandwholeratefromthesetting)
+const command swaycommandscases[] = {
+	{0x0100, "input type:keyboard repeat_delay 500; input type:keyboard repeat_rate 30"},
+	{0x011F, "input type:keyboard repeat_delay 500; input type:keyboard repeat_rate 2"},
+	{0x0001, "input type:keyboard repeat_delay 250; input type:keyboard repeat_rate 27"},
+	{0x030B, "input type:keyboard repeat_delay 1000; input type:keyboard repeat_rate "
+		 "11"},
+	{0x021C, "input type:keyboard repeat_delay 750; input type:keyboard repeat_rate 3"},
+	{0x021E, "input type:keyboard repeat_delay 750; input type:keyboard repeat_rate 2"},
+};
+
+class swaycommandstest : public testing::TestWithParam<command> {};
+
+TEST_P(swaycommandstest, delayandwholeratefromthesetting)
 {
-	const command table[] = {
-		{0x0100,
-			"input type:keyboard repeat_delay 500; input type:keyboard repeat_rate 30"},
-		{0x011F, "input type:keyboard repeat_delay 500; input type:keyboard repeat_rate 2"},
-		{0x0001,
-			"input type:keyboard repeat_delay 250; input type:keyboard repeat_rate 27"},
-		{0x030B, "input type:keyboard repeat_delay 1000; input type:keyboard repeat_rate "
-			 "11"},
-		{0x021C, "input type:keyboard repeat_delay 750; input type:keyboard repeat_rate 3"},
-		{0x021E, "input type:keyboard repeat_delay 750; input type:keyboard repeat_rate 2"},
-	};
-	for (const command& row : table) {
-		char out[128];
-		const size_t n = typra::swaycommands(typra::decode(row.param), out, sizeof out);
-		EXPECT_EQ(std::string(out, n), row.text) << std::hex << row.param;
-	}
+	const command& row = GetParam();
+	char out[128];
+	const size_t n = typra::swaycommands(typra::decode(row.param), out, sizeof out);
+	EXPECT_EQ(std::string(out, n), row.text) << std::hex << row.param;
+}
+
+INSTANTIATE_TEST_SUITE_P(table, swaycommandstest, testing::ValuesIn(swaycommandscases));
+
+TEST(swaycommands, nothingwhenitdoesnotfit)
+{
 	char small[20];
 	EXPECT_EQ(typra::swaycommands(typra::decode(0x0100), small, sizeof small), 0u);
 }
@@ -88,38 +94,42 @@ struct reply {
 	const char* error;
 };
 
-TEST(i3parse, countsresultsandkeepsthefirsterror)
+const reply i3parsecases[] = {
+	{R"([{"success":true},{"success":true}])", 2, 0, ""},
+	{"[ {\n  \"success\": true\n },\n { \"success\" : true } ]\n", 2, 0, ""},
+	{R"([{"success":true},{"success":false,"parse_error":true,)"
+	 R"("error":"Unknown\/invalid command 'bogus'"}])",
+		2, 1, "Unknown/invalid command 'bogus'"},
+	{R"([{"error":"first \"one\"","success":false},{"success":false,"error":"b"}])", 2, 2,
+		"first \"one\""},
+	{R"([{"success":true,"extra":{"a":[1,{"b":"]}"}],"c":null}}])", 1, 0, ""},
+	{R"([{"parse_error":true}])", 1, 1, ""},  // no "success": not a success
+	{"[]", 0, 0, ""},
+	{"", -1, 0, ""},
+	{"[", -1, 0, ""},
+	{R"({"success":true})", -1, 0, ""},
+	{R"([{"success":tru}])", -1, 0, ""},
+	{R"([{"success":true}] x)", -1, 0, ""},
+	{R"([{"success":true},])", -1, 0, ""},
+	{R"([{"success":true,"error":"unterminated}])", -1, 0, ""},
+};
+
+class i3parsetest : public testing::TestWithParam<reply> {};
+
+TEST_P(i3parsetest, countsresultsandkeepsthefirsterror)
 {
-	const reply table[] = {
-		{R"([{"success":true},{"success":true}])", 2, 0, ""},
-		{"[ {\n  \"success\": true\n },\n { \"success\" : true } ]\n", 2, 0, ""},
-		{R"([{"success":true},{"success":false,"parse_error":true,)"
-		 R"("error":"Unknown\/invalid command 'bogus'"}])",
-			2, 1, "Unknown/invalid command 'bogus'"},
-		{R"([{"error":"first \"one\"","success":false},{"success":false,"error":"b"}])", 2,
-			2, "first \"one\""},
-		{R"([{"success":true,"extra":{"a":[1,{"b":"]}"}],"c":null}}])", 1, 0, ""},
-		{R"([{"parse_error":true}])", 1, 1, ""},  // no "success": not a success
-		{"[]", 0, 0, ""},
-		{"", -1, 0, ""},
-		{"[", -1, 0, ""},
-		{R"({"success":true})", -1, 0, ""},
-		{R"([{"success":tru}])", -1, 0, ""},
-		{R"([{"success":true}] x)", -1, 0, ""},
-		{R"([{"success":true},])", -1, 0, ""},
-		{R"([{"success":true,"error":"unterminated}])", -1, 0, ""},
-	};
-	for (const reply& row : table) {
-		char error[64] = "untouched";
-		const typra::i3reply r =
-			typra::i3parse(row.json, std::strlen(row.json), error, sizeof error);
-		EXPECT_EQ(r.commands, row.commands) << row.json;
-		if (r.commands >= 0) {
-			EXPECT_EQ(r.failed, row.failed) << row.json;
-			EXPECT_STREQ(error, row.error) << row.json;
-		}
+	const reply& row = GetParam();
+	char error[64] = "untouched";
+	const typra::i3reply r =
+		typra::i3parse(row.json, std::strlen(row.json), error, sizeof error);
+	EXPECT_EQ(r.commands, row.commands) << row.json;
+	if (r.commands >= 0) {
+		EXPECT_EQ(r.failed, row.failed) << row.json;
+		EXPECT_STREQ(error, row.error) << row.json;
 	}
 }
+
+INSTANTIATE_TEST_SUITE_P(table, i3parsetest, testing::ValuesIn(i3parsecases));
 
 TEST(i3parse, errorcuttofit)
 {
@@ -151,41 +161,43 @@ struct failure {
 	const char* detail;
 };
 
-TEST(swayapply, failuresnamethecause)
+const failure swayapplycases[] = {
+	{"stale", ENOENT, 0, "",
+		"/s: no such socket; a SWAYSOCK left from a sway that has ended? run typra "
+		"in "
+		"sway's session"},
+	{"nolistener", ECONNREFUSED, 0, "",
+		"/s: nobody listening; a SWAYSOCK left from a sway that has ended? run "
+		"typra "
+		"in sway's session"},
+	{"silent", ETIMEDOUT, 0, "", "/s: sway did not answer within 1234 ms"},
+	{"notsway", EPROTO, 0, "", "/s: not an i3-ipc answer; is SWAYSOCK sway's socket?"},
+	{"denied", EACCES, 0, "", "/s: Permission denied"},
+	{"refused", 0, 0, R"([{"success":true},{"success":false,"error":"Invalid repeat_rate"}])",
+		"sway said: Invalid repeat_rate"},
+	{"noreason", 0, 0, R"([{"success":false},{"success":true}])", "sway said: it failed"},
+	{"onlyone", 0, 0, R"([{"success":true}])", "sway's answer was not understood"},
+	{"garbage", 0, 0, "<html>", "sway's answer was not understood"},
+	{"wrongtype", 0, 100, R"([{"success":true},{"success":true}])",
+		"sway's answer was not understood"},
+};
+
+class swayapplytest : public testing::TestWithParam<failure> {};
+
+TEST_P(swayapplytest, failuresnamethecause)
 {
-	const failure table[] = {
-		{"stale", ENOENT, 0, "",
-			"/s: no such socket; a SWAYSOCK left from a sway that has ended? run typra "
-			"in "
-			"sway's session"},
-		{"nolistener", ECONNREFUSED, 0, "",
-			"/s: nobody listening; a SWAYSOCK left from a sway that has ended? run "
-			"typra "
-			"in sway's session"},
-		{"silent", ETIMEDOUT, 0, "", "/s: sway did not answer within 1234 ms"},
-		{"notsway", EPROTO, 0, "", "/s: not an i3-ipc answer; is SWAYSOCK sway's socket?"},
-		{"denied", EACCES, 0, "", "/s: Permission denied"},
-		{"refused", 0, 0,
-			R"([{"success":true},{"success":false,"error":"Invalid repeat_rate"}])",
-			"sway said: Invalid repeat_rate"},
-		{"noreason", 0, 0, R"([{"success":false},{"success":true}])",
-			"sway said: it failed"},
-		{"onlyone", 0, 0, R"([{"success":true}])", "sway's answer was not understood"},
-		{"garbage", 0, 0, "<html>", "sway's answer was not understood"},
-		{"wrongtype", 0, 100, R"([{"success":true},{"success":true}])",
-			"sway's answer was not understood"},
-	};
-	for (const failure& row : table) {
-		fakesway io;
-		io.error = row.error;
-		io.type = row.type;
-		io.answer = row.answer;
-		char detail[256] = "";
-		EXPECT_FALSE(
-			typra::swayapply(io, "/s", typra::decode(0x0100), detail, sizeof detail))
-			<< row.name;
-		EXPECT_STREQ(detail, row.detail) << row.name;
-	}
+	const failure& row = GetParam();
+	fakesway io;
+	io.error = row.error;
+	io.type = row.type;
+	io.answer = row.answer;
+	char detail[256] = "";
+	EXPECT_FALSE(typra::swayapply(io, "/s", typra::decode(0x0100), detail, sizeof detail))
+		<< row.name;
+	EXPECT_STREQ(detail, row.detail) << row.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(table, swayapplytest, testing::ValuesIn(swayapplycases),
+	[](const testing::TestParamInfo<failure>& info) { return std::string(info.param.name); });
 
 }  // namespace

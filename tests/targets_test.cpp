@@ -166,26 +166,33 @@ const typra::target x11failed = {"X11", typra::kind::desktop, always, fakeapply<
 const typra::target consoletook = {"console", typra::kind::fallback, always, fakeapply<true>};
 const typra::target consolefailed = {"console", typra::kind::fallback, always, fakeapply<false>};
 
-TEST(applyall, mixedoutcomesnamebothsides)
+struct mixed {
+	std::vector<const typra::target*> chosen;
+	const char* line;
+};
+
+const mixed mixedcases[] = {
+	{{&x11failed, &consoletook},
+		"typra: keyboard repeat not changed: X11 (it said no; try again); changed: "
+		"console\n"},
+	{{&x11took, &consolefailed}, "typra: keyboard repeat not changed: console (it said "
+				     "no; try again); changed: "
+				     "X11\n"},
+	{{&x11failed, &consolefailed}, "typra: keyboard repeat not changed: X11 (it said "
+				       "no; try again); console (it "
+				       "said no; try again)\n"},
+	{{&x11took, &consoletook}, ""},
+};
+
+class mixedtest : public testing::TestWithParam<mixed> {};
+
+TEST_P(mixedtest, mixedoutcomesnamebothsides)
 {
-	const struct {
-		std::vector<const typra::target*> chosen;
-		const char* line;
-	} cases[] = {
-		{{&x11failed, &consoletook},
-			"typra: keyboard repeat not changed: X11 (it said no; try again); changed: "
-			"console\n"},
-		{{&x11took, &consolefailed}, "typra: keyboard repeat not changed: console (it said "
-					     "no; try again); changed: "
-					     "X11\n"},
-		{{&x11failed, &consolefailed}, "typra: keyboard repeat not changed: X11 (it said "
-					       "no; try again); console (it "
-					       "said no; try again)\n"},
-		{{&x11took, &consoletook}, ""},
-	};
-	for (const auto& c : cases)
-		EXPECT_EQ(run(c.chosen), c.line);
+	const mixed& c = GetParam();
+	EXPECT_EQ(run(c.chosen), c.line);
 }
+
+INSTANTIATE_TEST_SUITE_P(table, mixedtest, testing::ValuesIn(mixedcases));
 
 TEST(applyall, alinecuttofitstillendsthere)
 {
