@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "linux/io/dbus.h"
 #include "linux/session/desktop.h"
 #include "linux/session/sessionio.h"
 #include "tests/fakes/sessionio.h"
@@ -76,6 +77,10 @@ const system systems[] = {
 			{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus,guid=1"}},
 		{{"/tmp/.X11-unix/X0", rootx}, {"/run/user/1000/bus", alicebus}}, {}, 0, kde, "",
 		1000, 0, "alice"},
+	{"suwithanabstractbus", 0,
+		{{"XDG_CURRENT_DESKTOP", "KDE"},
+			{"DBUS_SESSION_BUS_ADDRESS", "unix:abstract=/tmp/dbus-a"}},
+		{{"@/tmp/dbus-a", alicebus}}, {}, 0, kde, "", 1000, 0, "alice"},
 	{"ownernotinpasswd", 0, {{"DISPLAY", "unix:5"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
 		{{"/tmp/.X11-unix/X5", {22, 4242, "Xwayland"}}}, {}, 0, gnome, "", 4242, 0, ""},
 	// The user's own sessions.
@@ -139,6 +144,38 @@ TEST(readsession, theserversnamesforthediagnosticandthex11row)
 	EXPECT_TRUE(found.foundwayland);
 	EXPECT_STREQ(found.compositor, "weston");
 	EXPECT_EQ(found.desktops, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR -> the socket whose owner counts.
+struct address {
+	const char* address;
+	const char* runtimedir;
+	const char* socket;  // null: none
+};
+
+TEST(bussocket, asdbusexchangeconnects)
+{
+	const address table[] = {
+		{"unix:path=/run/user/1000/bus", nullptr, "/run/user/1000/bus"},
+		{"unix:abstract=/tmp/dbus-x,guid=1", "/r", "@/tmp/dbus-x"},
+		{"tcp:host=h,port=1;unix:path=/b", nullptr, "/b"},
+		{"unix:path=/a%20b", nullptr, "/a b"},
+		{nullptr, "/run/user/7", "/run/user/7/bus"},
+		{"tcp:host=h,port=1", "/r", nullptr},
+		{nullptr, nullptr, nullptr},
+	};
+	for (const address& row : table) {
+		char name[108] = "";
+		const bool found = typra::bussocket(row.address, row.runtimedir, name, sizeof name);
+		EXPECT_EQ(found, row.socket != nullptr) << (row.address ? row.address : "-");
+		if (found && row.socket) {
+			EXPECT_STREQ(name, row.socket);
+		}
+	}
 }
 
 }  // namespace

@@ -494,6 +494,26 @@ size_t batchmessage(const dbuscall* calls, size_t count, uint8_t* msg, size_t si
 
 }  // namespace
 
+bool bussocket(const char* address, const char* runtimedir, char* name, size_t size)
+{
+	text out(name, size);
+	if (!address) {
+		if (!runtimedir)
+			return false;
+		out.add(runtimedir);
+		out.add("/bus");
+		return !out.full();
+	}
+	char socket[108];  // sockaddr_un's sun_path
+	bool abstract = false;
+	bool cut = false;
+	if (!unixsocket(address, socket, sizeof socket, abstract, cut) || cut)
+		return false;
+	out.add(abstract ? "@" : "");
+	out.add(socket);
+	return !out.full();
+}
+
 busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
 	const dbuscall* calls, size_t count, dbusreply* replies, int timeoutms)
 {

@@ -130,6 +130,11 @@ busoutcome dbusexchange(
 busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
 	const dbuscall* calls, size_t count, dbusreply* replies, int timeoutms);
 
+// The bus's socket as dbusexchange finds it (the first unix entry of
+// address, or else runtimedir/bus) into name, @ before an abstract one;
+// false when there is none or it doesn't fit.
+bool bussocket(const char* address, const char* runtimedir, char* name, size_t size);
+
 // How long the session bus may take, in ms, when the run has that much left.
 constexpr int busdeadline = 2000;
 

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "linux/io/dbus.h"
 #include "linux/session/compositor.h"
 #include "linux/session/desktop.h"
 #include "linux/session/sessionio.h"
@@ -40,35 +41,6 @@ bool xsocket(const char* display, char* path, size_t size)
 	number[n] = '\0';
 	out.add(number);
 	return !out.full();
-}
-
-// The socket of a unix:path= session bus address (its first entry), else
-// runtimedir/bus; false for an abstract one.
-bool bussocket(const char* address, const char* runtimedir, char* path, size_t size)
-{
-	text out(path, size);
-	if (!address) {
-		if (!runtimedir)
-			return false;
-		out.add(runtimedir);
-		out.add("/bus");
-		return !out.full();
-	}
-	if (strncmp(address, "unix:", 5) != 0)
-		return false;
-	const size_t end = strcspn(address, ";");
-	for (const char* p = address + 5; p < address + end;) {
-		const size_t len = strcspn(p, ",;");
-		if (len > 5 && strncmp(p, "path=", 5) == 0 && !memchr(p, '%', len)) {
-			if (len - 5 >= size)
-				return false;
-			memcpy(path, p + 5, len - 5);
-			path[len - 5] = '\0';
-			return true;
-		}
-		p += len + 1;
-	}
-	return false;
 }
 
 // A live Wayland socket in the user's runtime dir, served by the user's own
