@@ -28,6 +28,9 @@ fi
 owner=65534 other=1
 [ "$(id -un "$other" 2>/dev/null)" = daemon ] || unavailable "no user daemon (uid 1)"
 
+# mutter's Xwayland, and phoc's Xvfb, listen there; systemd-tmpfiles makes it
+# on a booted system, a fresh root has none.
+[ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
 workspace
 chmod 755 "$work"
 bin=$work/bin
