@@ -1,5 +1,6 @@
 #include "linux/store/dconf.h"
 
+#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -38,26 +39,91 @@ void entry(gvariantwriter& w, const char* prefix, const dconfkey& v)
 	w.offset(keyend, offsetsize(body, 1));
 }
 
-// dconf's database holds what typra sent; else the cause in detail.
-bool readback(const char* dir, const dconfkey* keys, size_t count, char* detail, size_t size)
+// The database at path holds what typra sent; else the cause in detail.
+bool readback(const char* path, const char* dir, const dconfkey* keys, size_t count, char* detail,
+	size_t size)
 {
 	static uint8_t db[1 << 20];
-	settingsfile file{};
-	if (!readsettings("dconf/user", db, sizeof db, file, "dconf took it, but ", detail, size,
-		    links::refuse))
+	size_t n = 0;
+	// dconf replaces the file whole, so a link there isn't its own.
+	const int error = readfile(path, db, sizeof db, n, links::refuse);
+	text out(detail, size);
+	if (error) {
+		out.add("dconf took it, but ");
+		out.add(path);
+		out.add(": ");
+		out.add(fileerror(error));
 		return false;
+	}
 	for (size_t i = 0; i < count; ++i) {
 		char key[128];
 		text k(key, sizeof key);
 		k.add(dir);
 		k.add(keys[i].name);
 		uint32_t held = 0;
-		if (!dconfvalue(db, file.n, key, keys[i].type, held) || held != keys[i].number) {
-			nothold(file, key, "after dconf took it", detail, size);
+		if (!dconfvalue(db, n, key, keys[i].type, held) || held != keys[i].number) {
+			out.add(path);
+			out.add(" does not hold ");
+			out.add(key);
+			out.add(" after dconf took it");
 			return false;
 		}
 	}
 	return true;
+}
+
+// The value of name in a process's environment (NUL-separated entries), or
+// null.
+const char* envvalue(const char* env, size_t n, const char* name)
+{
+	const size_t len = strlen(name);
+	for (const char* p = env; p < env + n; p += strlen(p) + 1)
+		if (strncmp(p, name, len) == 0 && p[len] == '=')
+			return p + len + 1;
+	return nullptr;
+}
+
+// Where the dconf service on the session bus keeps the user's database:
+// its process, as the bus names it, and the config directory GLib finds in
+// that process's environment. False when that can't be told.
+bool servicedatabase(char* path, size_t size)
+{
+	uint8_t body[64];
+	dbuswriter w(body, sizeof body);
+	w.string("ca.desrt.dconf");
+	const dbuscall ask = {dbusmethodcall, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+		"org.freedesktop.DBus", "GetConnectionUnixProcessID", "s", body, w.used()};
+	dbusreply reply{};
+	uint32_t pid = 0;
+	if (sessionbus(&ask, 1, &reply).fault != busfault::none ||
+		strcmp(reply.signature, "u") != 0 || !dbusreader(reply).u32(pid) || pid == 0)
+		return false;
+	char environ[32];
+	{
+		text e(environ, sizeof environ);
+		e.add("/proc/");
+		e.number(pid);
+		e.add("/environ");
+	}
+	// /proc's files are regular ones of size 0, read to their end.
+	static char env[1 << 17];
+	size_t n = 0;
+	if (readfile(environ, env, sizeof env - 1, n) != 0)
+		return false;
+	env[n] = '\0';
+	const char* config = envvalue(env, n, "XDG_CONFIG_HOME");
+	const char* home = envvalue(env, n, "HOME");
+	text out(path, size);
+	if (config && *config) {
+		out.add(config);
+	} else if (home && *home) {
+		out.add(home);
+		out.add("/.config");
+	} else {
+		return false;
+	}
+	out.add("/dconf/user");
+	return !out.cut();
 }
 
 }  // namespace
@@ -105,8 +171,24 @@ bool dconfwrite(const char* dir, const dconfkey* keys, size_t count, const char*
 	const dbuscall change = {dbusmethodcall, "ca.desrt.dconf", "/ca/desrt/dconf/Writer/user",
 		"ca.desrt.dconf.Writer", "Change", "ay", body, w.used()};
 	const busoutcome what = sessionbus(change);
-	if (what.fault == busfault::none)
-		return readback(dir, keys, count, detail, size);
+	if (what.fault == busfault::none) {
+		char own[PATH_MAX];
+		const int error = configpath("dconf/user", own, sizeof own);
+		if (error == 0 && readback(own, dir, keys, count, detail, size))
+			return true;
+		// A dconf service started with another XDG_CONFIG_HOME took it
+		// into its own database: read that one.
+		char theirs[PATH_MAX];
+		if (servicedatabase(theirs, sizeof theirs) &&
+			(error != 0 || strcmp(theirs, own) != 0))
+			return readback(theirs, dir, keys, count, detail, size);
+		if (error != 0) {
+			text out(detail, size);
+			out.add("dconf took it, but ");
+			out.add(fileerror(error));
+		}
+		return false;
+	}
 	text out(detail, size);
 	char cause[200];
 	describe(what, cause, sizeof cause);

@@ -58,6 +58,16 @@ pids+=($!)
 for _ in $(seq 100); do grep -q abstract "$work/abstract.out" && break; sleep 0.05; done
 grep -q abstract "$work/abstract.out" || unavailable "dbus-daemon did not listen on an abstract address"
 
+# A real bus whose dconf service, started by it, has an XDG_CONFIG_HOME of
+# its own.
+mkdir -m 755 "$work/servicecfg"
+[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/servicecfg"
+"${user[@]}" XDG_CONFIG_HOME="$work/servicecfg" dbus-daemon --session --nofork \
+	--address="unix:path=$run/realbus" --print-address=1 >"$work/realbus.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -S "$run/realbus" ] && break; sleep 0.05; done
+[ -S "$run/realbus" ] || unavailable "dbus-daemon did not start"
+
 # sway: replies of 4095 bytes (the most that fits) and 4096, an error text
 # with JSON escapes, silence.
 swayok='[{"success":true},{"success":true}]'
@@ -193,6 +203,9 @@ t gnomeothervalues "${gnome[*]} $ok" \
 t gnome "${gnome[*]} $ok" ""
 t gnomexdgconfighome "${gnome[*]} $ok XDG_CONFIG_HOME=$work/xdg" \
 	"$not GNOME (dconf took it, but $work/xdg/dconf/user: No such file or directory)"
+
+t gnomeservicesconfig "${gnome[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/realbus XDG_CONFIG_HOME=$work/xdg" "" \
+	"[ -s $work/servicecfg/dconf/user ] && [ ! -e $work/xdg/dconf/user ]"
 
 t sway4095 "SWAYSOCK=$run/sway4095" ""
 t sway4096 "SWAYSOCK=$run/sway4096" "$not sway ($run/sway4096: sway's answer is too long)"
