@@ -44,7 +44,7 @@ mapfile -t means < <(grep -o '"mean": [0-9.e-]*' "$work/times.json" | awk '{ pri
 } >"$work/process.md"
 
 # Each desktop beside its own tools, where this machine has them.
-for desktop in x11 desktops sway; do
+for desktop in x11 desktops sway stalls; do
 	bash "bench/$desktop.sh" "$build" >"$work/$desktop.md" 2>/dev/null ||
 		echo "(not measured here)" >"$work/$desktop.md"
 done
@@ -79,7 +79,7 @@ ratio() {  # file label [desktop]
 
 {
 	cat "$work/summary.md"
-	for desktop in x11:X11 desktops:"GNOME and KDE Plasma" sway:sway; do
+	for desktop in x11:X11 desktops:"GNOME and KDE Plasma" sway:sway stalls:"The longest run"; do
 		echo
 		echo "${desktop#*:}, \`bench/${desktop%%:*}.sh\`:"
 		echo

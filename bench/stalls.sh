@@ -1,0 +1,50 @@
+#!/bin/bash
+# The longest a run of typra 5 takes: every place it tries stalls (a session
+# bus that never answers, for GNOME and KDE; a kwriteconfig that hangs; a
+# sway that never answers). Wall time of each run, beside the bound typra
+# states (2.5 s). Prints a markdown table. Runs everything as an
+# unprivileged user with an empty environment.
+# Usage: bench/stalls.sh [BUILD]   (the build's tests/hostile fakes)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tests/lib.sh
+build=${1:-build}
+for f in typra tests/hostile/fakebus tests/hostile/fakesway; do
+	[ -x "$build/$f" ] || { echo "bench: needs $build/$f (TYPRA_TESTS=ON)" >&2; exit 1; }
+done
+
+workspace
+chmod 755 "$work"
+mkdir -m 700 "$work/run" "$work/home"
+mkdir -m 755 "$work/stubs"
+[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"
+cp "$build/typra" "$build/tests/hostile/fakebus" "$build/tests/hostile/fakesway" "$work/"
+printf '#!/bin/sh\nexec sleep 60\n' >"$work/stubs/kwriteconfig6"
+cp "$work/stubs/kwriteconfig6" "$work/stubs/kwriteconfig5"
+chmod 755 "$work"/typra "$work"/fake* "$work"/stubs/*
+user=("${asuser[@]}" env -i HOME="$work/home" PATH=/usr/bin:/bin)
+"${user[@]}" "$work/fakebus" "path:$work/run/bus" silent >"$work/bus.out" &
+pids+=($!)
+"${user[@]}" "$work/fakesway" "$work/run/sway" silent >"$work/sway.out" &
+pids+=($!)
+for _ in $(seq 100); do
+	grep -q ready "$work/bus.out" && grep -q ready "$work/sway.out" && break
+	sleep 0.05
+done
+
+runs=10 most=0 least=999999 total=0
+for _ in $(seq $runs); do
+	began=$(date +%s%N)
+	"${user[@]}" PATH="$work/stubs:/usr/bin:/bin" XDG_CURRENT_DESKTOP=GNOME:KDE \
+		DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus" SWAYSOCK="$work/run/sway" \
+		setsid -w "$work/typra" 5 >/dev/null 2>&1 </dev/null
+	ms=$((($(date +%s%N) - began) / 1000000))
+	total=$((total + ms))
+	[ $ms -gt $most ] && most=$ms
+	[ $ms -lt $least ] && least=$ms
+done
+echo "| every place stalls | fewest ms | mean ms | most ms | bound |"
+echo "|---|---|---|---|---|"
+echo "| GNOME, KDE Plasma and sway, \`typra 5\` | $least | $((total / runs)) | $most | 2500 |"
+echo
+echo "$runs runs; measured $(date -u +%Y-%m-%d) on $(nproc) cores."
