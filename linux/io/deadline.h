@@ -8,8 +8,8 @@ long long nowms();
 
 // One budget for the whole run, shared by every target in turn: no wait
 // ends later than runms after startrun(), so typra returns within 2.5 s
-// (the rest is the work between the waits, a few ms).
-constexpr int runms = 2400;
+// (the rest is the work between the waits, a few ms; bench/stalls.sh).
+constexpr int runms = 2300;
 
 // The run starts now, with ms to wait in all. Until it is called, and after
 // stoprun(), there is no run budget: each wait has only its own cap.

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int childms = 2000;
 // What a write leaves of the run for putting the keys before it back.
-constexpr int undoms = 300;
+constexpr int undoms = 200;
 const char* const group = "Keyboard";
 const char* const keys[] = {"RepeatDelay", "RepeatRate", "KeyRepeat"};
 constexpr int nkeys = sizeof keys / sizeof keys[0];
