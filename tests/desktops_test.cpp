@@ -50,56 +50,63 @@ struct seen {
 	unsigned desktops;
 };
 
-TEST(finddesktops, whatservesthesessionoveritsvariables)
+void PrintTo(const seen& row, std::ostream* os)
 {
-	const unsigned gnome = bit(desktop::gnome);
-	const seen table[] = {
-		{"nothing", nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0},
-		// On Wayland the socket's server decides, whatever the variable.
-		{"mutterunset", nullptr, "w", "mutter", nullptr, nullptr, 0, gnome},
-		{"mutterlowercase", nullptr, "w", "mutter", "gnome", nullptr, 0, gnome},
-		{"gnomeshell", nullptr, "w", "gnome-shell", "ubuntu:GNOME", nullptr, 0, gnome},
-		{"phoc", nullptr, "w", "phoc", "Phosh:GNOME", nullptr, 0, bit(desktop::phosh)},
-		{"kwin", nullptr, "w", "kwin_wayland", nullptr, nullptr, 0, bit(desktop::kde)},
-		{"labwc", nullptr, "w", "labwc", "labwc:wlroots", nullptr, 0, bit(desktop::labwc)},
-		{"sway", nullptr, "w", "sway", nullptr, "/s", 0, bit(desktop::sway)},
-		{"swaynosock", nullptr, "w", "sway", nullptr, nullptr, 0, 0},
-		{"gnomeinheritedintosway", nullptr, "w", "sway", "GNOME", "/s", 0,
-			bit(desktop::sway)},
-		{"kdeinheritedintoweston", nullptr, "w", "weston", "KDE", nullptr, 0, 0},
-		{"swaysockunderweston", nullptr, "w", "weston", nullptr, "/s", 0, 0},
-		{"busnotaskedonwayland", nullptr, "w", "weston", nullptr, nullptr, gnome, 0},
-		// The socket's server unknown: the variable, as a list of whole names.
-		{"unfoundgnome", nullptr, "w", nullptr, "GNOME", nullptr, 0, gnome},
-		{"unfoundsway", nullptr, "w", nullptr, nullptr, "/s", 0, bit(desktop::sway)},
-		{"unfoundlowercase", nullptr, "w", nullptr, "gnome", nullptr, 0, 0},
-		// Off Wayland: the variable, else the bus.
-		{"x11gnome", ":0", nullptr, nullptr, "GNOME", nullptr, 0, gnome},
-		{"x11xfce", ":0", nullptr, nullptr, "XFCE", nullptr, 0, bit(desktop::xfce)},
-		{"x11cinnamon", ":0", nullptr, nullptr, "X-Cinnamon", nullptr, 0,
-			bit(desktop::cinnamon)},
-		{"x11mate", ":0", nullptr, nullptr, "MATE", nullptr, 0, bit(desktop::mate)},
-		{"x11lxqt", ":0", nullptr, nullptr, "LXQt", nullptr, 0, bit(desktop::lxqt)},
-		{"x11flashback", ":0", nullptr, nullptr, "GNOME-Flashback", nullptr, 0, 0},
-		{"x11stale", ":0", nullptr, nullptr, nullptr, "/s", 0, 0},
-		{"x11bybus", ":0", nullptr, nullptr, nullptr, nullptr, bit(desktop::kde),
-			bit(desktop::kde)},
-		{"variableoverbus", ":0", nullptr, nullptr, "MATE", nullptr, gnome,
-			bit(desktop::mate)},
-		{"sshbybus", nullptr, nullptr, nullptr, nullptr, nullptr, gnome, gnome},
-		{"swaysockalone", nullptr, nullptr, nullptr, nullptr, "/s", 0, bit(desktop::sway)},
-	};
-	for (const seen& row : table) {
-		typra::session s{};
-		s.display = row.display;
-		s.waylanddisplay = row.wayland;
-		s.compositor = row.compositor;
-		s.currentdesktop = row.current;
-		s.swaysock = row.swaysock;
-		s.busdesktops = row.bus;
-		EXPECT_EQ(typra::finddesktops(s), row.desktops) << row.name;
-	}
+	*os << row.name;
 }
+
+const unsigned gnome = bit(desktop::gnome);
+const seen seencases[] = {
+	{"nothing", nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0},
+	// On Wayland the socket's server decides, whatever the variable.
+	{"mutterunset", nullptr, "w", "mutter", nullptr, nullptr, 0, gnome},
+	{"mutterlowercase", nullptr, "w", "mutter", "gnome", nullptr, 0, gnome},
+	{"gnomeshell", nullptr, "w", "gnome-shell", "ubuntu:GNOME", nullptr, 0, gnome},
+	{"phoc", nullptr, "w", "phoc", "Phosh:GNOME", nullptr, 0, bit(desktop::phosh)},
+	{"kwin", nullptr, "w", "kwin_wayland", nullptr, nullptr, 0, bit(desktop::kde)},
+	{"labwc", nullptr, "w", "labwc", "labwc:wlroots", nullptr, 0, bit(desktop::labwc)},
+	{"sway", nullptr, "w", "sway", nullptr, "/s", 0, bit(desktop::sway)},
+	{"swaynosock", nullptr, "w", "sway", nullptr, nullptr, 0, 0},
+	{"gnomeinheritedintosway", nullptr, "w", "sway", "GNOME", "/s", 0, bit(desktop::sway)},
+	{"kdeinheritedintoweston", nullptr, "w", "weston", "KDE", nullptr, 0, 0},
+	{"swaysockunderweston", nullptr, "w", "weston", nullptr, "/s", 0, 0},
+	{"busnotaskedonwayland", nullptr, "w", "weston", nullptr, nullptr, gnome, 0},
+	// The socket's server unknown: the variable, as a list of whole names.
+	{"unfoundgnome", nullptr, "w", nullptr, "GNOME", nullptr, 0, gnome},
+	{"unfoundsway", nullptr, "w", nullptr, nullptr, "/s", 0, bit(desktop::sway)},
+	{"unfoundlowercase", nullptr, "w", nullptr, "gnome", nullptr, 0, 0},
+	// Off Wayland: the variable, else the bus.
+	{"x11gnome", ":0", nullptr, nullptr, "GNOME", nullptr, 0, gnome},
+	{"x11xfce", ":0", nullptr, nullptr, "XFCE", nullptr, 0, bit(desktop::xfce)},
+	{"x11cinnamon", ":0", nullptr, nullptr, "X-Cinnamon", nullptr, 0, bit(desktop::cinnamon)},
+	{"x11mate", ":0", nullptr, nullptr, "MATE", nullptr, 0, bit(desktop::mate)},
+	{"x11lxqt", ":0", nullptr, nullptr, "LXQt", nullptr, 0, bit(desktop::lxqt)},
+	{"x11flashback", ":0", nullptr, nullptr, "GNOME-Flashback", nullptr, 0, 0},
+	{"x11stale", ":0", nullptr, nullptr, nullptr, "/s", 0, 0},
+	{"x11bybus", ":0", nullptr, nullptr, nullptr, nullptr, bit(desktop::kde),
+		bit(desktop::kde)},
+	{"variableoverbus", ":0", nullptr, nullptr, "MATE", nullptr, gnome, bit(desktop::mate)},
+	{"sshbybus", nullptr, nullptr, nullptr, nullptr, nullptr, gnome, gnome},
+	{"swaysockalone", nullptr, nullptr, nullptr, nullptr, "/s", 0, bit(desktop::sway)},
+};
+
+class finddesktopstest : public testing::TestWithParam<seen> {};
+
+TEST_P(finddesktopstest, whatservesthesessionoveritsvariables)
+{
+	const seen& row = GetParam();
+	typra::session s{};
+	s.display = row.display;
+	s.waylanddisplay = row.wayland;
+	s.compositor = row.compositor;
+	s.currentdesktop = row.current;
+	s.swaysock = row.swaysock;
+	s.busdesktops = row.bus;
+	EXPECT_EQ(typra::finddesktops(s), row.desktops);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, finddesktopstest, testing::ValuesIn(seencases),
+	[](const testing::TestParamInfo<seen>& info) { return info.param.name; });
 
 TEST(foreignsession, namestheownerandwhattodo)
 {

@@ -157,25 +157,32 @@ struct address {
 	const char* socket;  // null: none
 };
 
-TEST(bussocket, asdbusexchangeconnects)
+void PrintTo(const address& row, std::ostream* os)
 {
-	const address table[] = {
-		{"unix:path=/run/user/1000/bus", nullptr, "/run/user/1000/bus"},
-		{"unix:abstract=/tmp/dbus-x,guid=1", "/r", "@/tmp/dbus-x"},
-		{"tcp:host=h,port=1;unix:path=/b", nullptr, "/b"},
-		{"unix:path=/a%20b", nullptr, "/a b"},
-		{nullptr, "/run/user/7", "/run/user/7/bus"},
-		{"tcp:host=h,port=1", "/r", nullptr},
-		{nullptr, nullptr, nullptr},
-	};
-	for (const address& row : table) {
-		char name[108] = "";
-		const bool found = typra::bussocket(row.address, row.runtimedir, name, sizeof name);
-		EXPECT_EQ(found, row.socket != nullptr) << (row.address ? row.address : "-");
-		if (found && row.socket) {
-			EXPECT_STREQ(name, row.socket);
-		}
-	}
+	*os << (row.address ? row.address : "-") << " " << (row.runtimedir ? row.runtimedir : "-");
 }
+
+const address addresses[] = {
+	{"unix:path=/run/user/1000/bus", nullptr, "/run/user/1000/bus"},
+	{"unix:abstract=/tmp/dbus-x,guid=1", "/r", "@/tmp/dbus-x"},
+	{"tcp:host=h,port=1;unix:path=/b", nullptr, "/b"},
+	{"unix:path=/a%20b", nullptr, "/a b"},
+	{nullptr, "/run/user/7", "/run/user/7/bus"},
+	{"tcp:host=h,port=1", "/r", nullptr},
+	{nullptr, nullptr, nullptr},
+};
+
+class bussockettest : public testing::TestWithParam<address> {};
+
+TEST_P(bussockettest, asdbusexchangeconnects)
+{
+	const address& row = GetParam();
+	char name[108] = "";
+	const bool found = typra::bussocket(row.address, row.runtimedir, name, sizeof name);
+	EXPECT_EQ(found, row.socket != nullptr);
+	EXPECT_STREQ(found ? name : nullptr, row.socket);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, bussockettest, testing::ValuesIn(addresses));
 
 }  // namespace
