@@ -81,6 +81,15 @@ const system systems[] = {
 		{{"XDG_CURRENT_DESKTOP", "KDE"},
 			{"DBUS_SESSION_BUS_ADDRESS", "unix:abstract=/tmp/dbus-a"}},
 		{{"@/tmp/dbus-a", alicebus}}, {}, 0, kde, "", 1000, 0, "alice"},
+	// Xorg as root and no bus: sudo's own record of who ran it.
+	{"sudoinx11withrootxorg", 0,
+		{{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "KDE"}, {"SUDO_UID", "1000"}},
+		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, kde, "", 1000, 0, "alice"},
+	{"sudouidbadnumber", 0,
+		{{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "KDE"}, {"SUDO_UID", "10x"}},
+		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, kde, "", -1, 0, ""},
+	{"sudotoself", 0, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "KDE"}, {"SUDO_UID", "0"}},
+		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, kde, "", -1, 0, ""},
 	{"ownernotinpasswd", 0, {{"DISPLAY", "unix:5"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
 		{{"/tmp/.X11-unix/X5", {22, 4242, "Xwayland"}}}, {}, 0, gnome, "", 4242, 0, ""},
 	// The user's own sessions.

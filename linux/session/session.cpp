@@ -43,6 +43,17 @@ bool xsocket(const char* display, char* path, size_t size)
 	return !out.full();
 }
 
+// A uid written in decimal, or -1.
+int digitsof(const char* value)
+{
+	if (!value || !*value || strlen(value) > 9 || strspn(value, "0123456789") != strlen(value))
+		return -1;
+	int n = 0;
+	for (const char* p = value; *p; ++p)
+		n = n * 10 + (*p - '0');
+	return n;
+}
+
 // A live Wayland socket in the user's runtime dir, served by the user's own
 // compositor: what a shell without session variables (ssh) is left with.
 int findwayland(sessionio& io, session& s, unsigned uid)
@@ -93,7 +104,10 @@ int findowner(sessionio& io, session& s, unsigned uid, int waylanduid)
 	}
 	// An X server running as root serves whoever logged in on it.
 	const int xuid = s.xowner > 0 ? s.xowner : -1;
-	const int owners[] = {waylanduid, xuid, busuid};
+	// Last, the user sudo was run by, where no socket tells (Xorg as root,
+	// the bus's address dropped): sudo keeps the session's variables.
+	const int sudouid = digitsof(io.env("SUDO_UID"));
+	const int owners[] = {waylanduid, xuid, busuid, sudouid};
 	for (const int owner : owners)
 		if (owner >= 0 && owner != self)
 			return owner;
