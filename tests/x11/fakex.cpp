@@ -1,12 +1,7 @@
 // A broken X server on a local display of its own: it takes connections on
-// Linux's abstract socket @/tmp/.X11-unix/XN, prints N, and then, for each
-// client in turn, as MODE says:
-//   silent  accepts and never answers
-//   refuse  reads the setup request and closes
-//   stall   completes the setup, then never answers
-//   die     completes the setup, answers typra's two XKB queries (present) and
-//           stops reading: typra's next requests meet a broken pipe (EPIPE,
-//           SIGPIPE), while its own reading end stays open a while
+// Linux's abstract socket @/tmp/.X11-unix/XN, prints N, and then serves each
+// client in turn as MODE says (the table below): how it answers the setup,
+// typra's two QueryExtension requests and its XKB requests.
 // Usage: fakex MODE   (runs until killed)
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +17,51 @@ namespace {
 // X11 protocol numbers (X Window System Protocol; XKB's opcode is the server's choice).
 constexpr uint8_t queryextension = 98;
 constexpr uint8_t xkbopcode = 140;
+constexpr uint8_t xkbgetcontrols = 6;  // XKB Protocol
+
+enum class setup {
+	silent,   // accepts and never answers
+	refuse,   // reads the setup request and closes
+	garbage,  // answers it with bytes that are no setup reply
+	success,  // a successful setup with no screens
+};
+enum class queries {
+	silent,    // never answers
+	xkb,       // XKEYBOARD present, nothing else
+	xwayland,  // XKEYBOARD and XWAYLAND present
+	garbage,   // a reply longer than any QueryExtension's
+	events,    // events without end, never the reply
+};
+enum class controls {
+	silent,  // reads the XKB requests, never answers
+	deaf,    // stops reading before them: typra's write meets a broken pipe
+	kept,    // answers GetControls with 660 ms / 40 ms, whatever was asked
+	cut,     // closes in the middle of GetControls' reply
+};
+
+struct mode {
+	const char* name;
+	setup how;
+	unsigned maxrequest;  // in 4-byte units
+	queries asked;
+	controls xkb;
+};
+
+constexpr mode modes[] = {
+	{"silent", setup::silent, 0xFFFF, queries::silent, controls::silent},
+	{"refuse", setup::refuse, 0xFFFF, queries::silent, controls::silent},
+	{"garbage", setup::garbage, 0xFFFF, queries::silent, controls::silent},
+	{"stall", setup::success, 0xFFFF, queries::silent, controls::silent},
+	{"tiny", setup::success, 4, queries::xkb, controls::kept},
+	{"small", setup::success, 24, queries::xkb, controls::kept},
+	{"noise", setup::success, 0xFFFF, queries::garbage, controls::silent},
+	{"events", setup::success, 0xFFFF, queries::events, controls::silent},
+	{"xwayland", setup::success, 0xFFFF, queries::xwayland, controls::kept},
+	{"mute", setup::success, 0xFFFF, queries::xkb, controls::silent},
+	{"die", setup::success, 0xFFFF, queries::xkb, controls::deaf},
+	{"kept", setup::success, 0xFFFF, queries::xkb, controls::kept},
+	{"cut", setup::success, 0xFFFF, queries::xkb, controls::cut},
+};
 
 bool readall(int fd, void* buf, size_t n)
 {
@@ -36,12 +76,23 @@ bool readall(int fd, void* buf, size_t n)
 	return true;
 }
 
-void put16(uint8_t* p, unsigned v)
+bool writeall(int fd, const void* buf, size_t n)
 {
-	std::memcpy(p, &v, 2);  // little-endian host and client ('l')
+	return send(fd, buf, n, MSG_NOSIGNAL) == static_cast<ssize_t>(n);
 }
 
-bool setup(int fd)
+// Little-endian host and client ('l').
+void put16(uint8_t* p, unsigned v)
+{
+	std::memcpy(p, &v, 2);
+}
+
+void put32(uint8_t* p, uint32_t v)
+{
+	std::memcpy(p, &v, 4);
+}
+
+bool readsetup(int fd)
 {
 	uint8_t request[12];
 	if (!readall(fd, request, sizeof request))
@@ -55,45 +106,41 @@ bool setup(int fd)
 	return rest <= sizeof skip && readall(fd, skip, rest);
 }
 
-// A successful setup with no screens: 8 bytes, then 32 of fixed data.
-bool accept(int fd)
+// 8 bytes, then 32 of fixed data.
+bool answersetup(int fd, const mode& m)
 {
 	uint8_t reply[40] = {1};
-	put16(reply + 2, 11);       // protocol 11.0
-	put16(reply + 6, 8);        // 32 bytes follow
-	put16(reply + 26, 0xFFFF);  // maximum request length
-	reply[34] = 8;              // min keycode
-	reply[35] = 255;            // max keycode
-	return write(fd, reply, sizeof reply) == sizeof reply;
+	if (m.how == setup::garbage) {
+		std::memset(reply, 0x5A, sizeof reply);
+		return writeall(fd, reply, sizeof reply);
+	}
+	put16(reply + 2, 11);  // protocol 11.0
+	put16(reply + 6, 8);   // 32 bytes follow
+	put16(reply + 26, m.maxrequest);
+	reply[34] = 8;    // min keycode
+	reply[35] = 255;  // max keycode
+	return writeall(fd, reply, sizeof reply);
 }
 
-// Answers QueryExtension requests (present, XKB's opcode), count of them.
-// With deaf, it stops reading before the last answer, so whatever the client
-// sends on that answer meets a broken pipe, however the two are scheduled.
-void answerqueries(int fd, unsigned count, bool deaf)
+// One request: its first 4 bytes into head, its name (QueryExtension's)
+// into name.
+bool readrequest(int fd, uint8_t* head, char* name, size_t size)
 {
-	unsigned sequence = 0;
-	while (sequence < count) {
-		uint8_t header[4];
-		if (!readall(fd, header, sizeof header))
-			return;
-		uint16_t words = 0;
-		std::memcpy(&words, header + 2, 2);
-		char body[1024];
-		if (words < 1 || words * 4U - 4 > sizeof body || !readall(fd, body, words * 4U - 4))
-			return;
-		++sequence;
-		if (header[0] != queryextension)
-			return;
-		uint8_t reply[32] = {1};
-		put16(reply + 2, sequence);
-		reply[8] = 1;
-		reply[9] = xkbopcode;
-		if (deaf && sequence == count)
-			shutdown(fd, SHUT_RD);
-		if (write(fd, reply, sizeof reply) != sizeof reply)
-			return;
+	if (!readall(fd, head, 4))
+		return false;
+	uint16_t words = 0;
+	std::memcpy(&words, head + 2, 2);
+	uint8_t body[1024] = {};
+	if (words < 1 || words * 4U - 4 > sizeof body || !readall(fd, body, words * 4U - 4))
+		return false;
+	uint16_t namelen = 0;
+	std::memcpy(&namelen, body, 2);
+	name[0] = '\0';
+	if (head[0] == queryextension && namelen < size && namelen + 4U <= words * 4U - 4) {
+		std::memcpy(name, body + 4, namelen);
+		name[namelen] = '\0';
 	}
+	return true;
 }
 
 void holduntilclosed(int fd)
@@ -104,13 +151,103 @@ void holduntilclosed(int fd)
 	}
 }
 
+bool answerqueries(int fd, const mode& m)
+{
+	for (unsigned sequence = 1; sequence <= 2; ++sequence) {
+		uint8_t head[4];
+		char name[64];
+		if (!readrequest(fd, head, name, sizeof name))
+			return false;
+		uint8_t reply[32] = {1};
+		put16(reply + 2, sequence);
+		if (m.asked == queries::events) {
+			uint8_t event[32] = {12};  // Expose
+			while (writeall(fd, event, sizeof event)) {
+			}
+			return false;
+		}
+		if (m.asked == queries::garbage)
+			put32(reply + 4, 1U << 20);
+		const bool xkb = std::strcmp(name, "XKEYBOARD") == 0;
+		reply[8] = xkb || (m.asked == queries::xwayland && std::strcmp(name, "XWAYLAND") == 0);
+		reply[9] = xkb ? xkbopcode : 0;
+		// Deaf before the last answer, so whatever typra sends on it meets
+		// a broken pipe, however the two are scheduled.
+		if (m.xkb == controls::deaf && sequence == 2)
+			shutdown(fd, SHUT_RD);
+		if (!writeall(fd, reply, sizeof reply))
+			return false;
+	}
+	return true;
+}
+
+// UseExtension, SetControls, GetControls: sequence numbers 3 to 5.
+void answerxkb(int fd, const mode& m)
+{
+	if (m.xkb == controls::deaf) {
+		sleep(3);
+		return;
+	}
+	for (unsigned sequence = 3; sequence <= 5; ++sequence) {
+		uint8_t head[4];
+		char name[8];
+		if (!readrequest(fd, head, name, sizeof name))
+			return;
+		if (m.xkb == controls::silent || head[0] != xkbopcode)
+			continue;
+		if (sequence == 3) {
+			uint8_t reply[32] = {1, 1};  // supported
+			put16(reply + 2, sequence);
+			put16(reply + 8, 1);
+			writeall(fd, reply, sizeof reply);
+		} else if (head[1] == xkbgetcontrols) {
+			uint8_t reply[92] = {1};
+			put16(reply + 2, sequence);
+			put32(reply + 4, 15);
+			put16(reply + 20, 660);
+			put16(reply + 22, 40);
+			put32(reply + 56, 1);  // RepeatKeys
+			writeall(fd, reply, m.xkb == controls::cut ? 50 : sizeof reply);
+			return;
+		}
+	}
+	holduntilclosed(fd);
+}
+
+void serve(int fd, const mode& m)
+{
+	if (m.how == setup::silent) {
+		holduntilclosed(fd);
+		return;
+	}
+	if (!readsetup(fd) || m.how == setup::refuse)
+		return;
+	if (!answersetup(fd, m) || m.how == setup::garbage) {
+		holduntilclosed(fd);
+		return;
+	}
+	if (m.asked == queries::silent || m.asked == queries::garbage) {
+		if (m.asked == queries::garbage)
+			answerqueries(fd, m);
+		holduntilclosed(fd);
+		return;
+	}
+	if (answerqueries(fd, m))
+		answerxkb(fd, m);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
 	if (argc != 2)
 		return 2;
-	const char* mode = argv[1];
+	const mode* m = nullptr;
+	for (const mode& each : modes)
+		if (std::strcmp(argv[1], each.name) == 0)
+			m = &each;
+	if (!m)
+		return 2;
 	const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 	if (s < 0)
 		return 1;
@@ -132,19 +269,7 @@ int main(int argc, char** argv)
 		const int fd = ::accept(s, nullptr, nullptr);
 		if (fd < 0)
 			return 1;
-		if (std::strcmp(mode, "refuse") == 0) {
-			setup(fd);
-		} else if (std::strcmp(mode, "stall") == 0) {
-			if (setup(fd) && accept(fd))
-				holduntilclosed(fd);
-		} else if (std::strcmp(mode, "die") == 0) {
-			if (setup(fd) && accept(fd)) {
-				answerqueries(fd, 2, true);
-				sleep(3);
-			}
-		} else {
-			holduntilclosed(fd);
-		}
+		serve(fd, *m);
 		close(fd);
 	}
 }

@@ -126,32 +126,49 @@ done
 runs noserver "$fast" "$line (no X server at DISPLAY=:$free (/tmp/.X11-unix/X$free: No such file or directory); start one or fix DISPLAY)
 " "" "DISPLAY=:$free" -- 5
 
-# Broken servers, each on a display of its own; a stuck one holds typra about 1.5 s.
-for mode in silent stall refuse die; do
-	"$fakex" $mode >"$work/fake.$mode" &
+# Broken servers (fakex), each on a display of its own: the one line each
+# gives, and how long the whole run takes, in ms (a stuck one holds typra for
+# its 1.5 s bound, not less: a slip between ms and us shows).
+late="did not answer within 1.5 s; see whether it is stopped or busy"
+closed="closed the connection during the request (DISPLAY=@); see whether it still runs"
+garbled="sent what typra can't read as X11 (DISPLAY=@); see whether it is a working X server"
+small="(DISPLAY=@); see whether it is a working X server"
+# mode | what typra says after "the X server " (@ is DISPLAY; a leading (
+# puts DISPLAY first) | least ms | most ms
+while IFS='|' read -r mode err least most; do
+	for field in mode err least most; do read -r "${field?}" <<<"${!field}"; done
+	[ -n "$mode" ] || continue
+	"$fakex" "$mode" >"$work/fake.$mode" &
 	pids+=($!)
-done
-for mode in silent stall refuse die; do
 	for _ in $(seq 50); do
 		[ -s "$work/fake.$mode" ] && break
 		sleep 0.1
 	done
-done
-late() { echo "$line (the X server (DISPLAY=:$1) did not answer within 1.5 s; see whether it is stopped or busy)"; }
-for mode in silent stall refuse die; do
 	d=:$(cat "$work/fake.$mode")
 	[ "$d" != : ] || { bad "fake$mode" "fakex did not start"; continue; }
-	case $mode in
-	silent | stall) err="$(late "${d#:}")" ;;
-	refuse) err="$line (the X server closed the connection during setup (DISPLAY=$d); see whether it still runs)" ;;
-	die) err="$line (the X server closed the connection during the request (DISPLAY=$d); see whether it still runs)" ;;
-	esac
+	err=${err//@/$d}
+	[ "${err#(}" = "$err" ] || err="(DISPLAY=$d) ${err#(}"
 	begin=$(date +%s%N)
-	runs "fake$mode" "$fast" "$err
+	runs "fake$mode" "$fast" "$line (the X server $err)
 " "" "DISPLAY=$d" -- 5
 	ms=$((($(date +%s%N) - begin) / 1000000))
-	[ "$ms" -lt 4000 ] && ok "fake${mode}bounded" || bad "fake${mode}bounded" "took $ms ms"
-done
+	[ "$ms" -ge "$least" ] && [ "$ms" -lt "$most" ] && ok "fake${mode}bounded" ||
+		bad "fake${mode}bounded" "took $ms ms, want $least to $most"
+done <<EOF
+silent   | ($late                                                       | 1400 | 4000
+stall    | ($late                                                       | 1400 | 4000
+mute     | ($late                                                       | 1400 | 4000
+events   | ($late                                                       | 1400 | 4000
+refuse   | closed the connection during setup (DISPLAY=@); see whether it still runs | 0 | 1000
+garbage  | $garbled                                                     | 0    | 1000
+noise    | $garbled                                                     | 0    | 1000
+tiny     | takes requests of at most 16 bytes, and typra's take 100 $small | 0   | 1000
+small    | takes requests of at most 96 bytes, and typra's take 100 $small | 0   | 1000
+xwayland | is Xwayland, whose repeat its Wayland compositor sets (DISPLAY=@); set it there, from inside the Wayland session | 0 | 1000
+die      | $closed                                                      | 0    | 1000
+cut      | $closed                                                      | 0    | 1000
+kept     | kept delay 660 ms, interval 40 ms, repeat on; try again, or see whether another program resets it | 0 | 1000
+EOF
 
 echo "x11: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -1,45 +1,16 @@
 #include "linux/targets/x11/x11.h"
-#include "linux/io/deadline.h"
-#include "linux/io/socket.h"
-#include "text/text.h"
 
-#include <arpa/inet.h>
 #include <errno.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <X11/Xauth.h>
-#include <xcb/xcb.h>
-#include <xcb/xcbext.h>
-// xkb.h names a struct member `explicit`, a C++ keyword.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-
-// libxcb-xkb needs these two from libxcb's xcb_util.o, which would also
-// bring xcb_connect and, with it, glibc's name lookup (half a megabyte in a
-// static executable). typra connects by itself, so it defines them here.
-extern "C" int xcb_popcount(uint32_t mask)
-{
-	return __builtin_popcount(mask);
-}
-
-// NOLINTNEXTLINE(readability-non-const-parameter): as xcbext.h declares it
-extern "C" int xcb_sumof(uint8_t* list, int len)  // cppcheck-suppress constParameter
-{
-	int sum = 0;
-	for (int i = 0; i < len; ++i)
-		sum += list[i];
-	return sum;
-}
+#include "linux/io/deadline.h"
+#include "linux/targets/x11/x11io.h"
+#include "linux/targets/x11/xauthority.h"
+#include "linux/targets/x11/xprotocol.h"
+#include "text/text.h"
 
 namespace typra {
 
@@ -47,11 +18,6 @@ namespace {
 
 // The whole exchange, connect to read-back, gets this long.
 constexpr int budgetms = 1500;
-// X11 display N listens on TCP port 6000 + N (X Window System Protocol, "Connection Setup").
-constexpr int xtcpport = 6000;
-// XKB 1.0 is all SetControls and GetControls need.
-constexpr uint16_t xkbmajor = 1;
-constexpr uint16_t xkbminor = 0;
 
 bool digits(const char* s, const char* end)
 {
@@ -149,316 +115,298 @@ bool checkheld(const setting& want, const xkbrepeat& held, char* detail, size_t 
 	if (held.on && held.delay == static_cast<unsigned>(want.delay) &&
 		held.interval == static_cast<unsigned>(want.period))
 		return true;
-	text out(detail, size);
-	out.add("the X server kept delay ");
-	out.number(held.delay);
-	out.add(" ms, interval ");
-	out.number(held.interval);
-	out.add(" ms, repeat ");
-	out.add(held.on ? "on" : "off");
-	out.add("; try again, or see whether another program resets it");
+	static_cast<void>(snprintf(detail, size,
+		"the X server kept delay %u ms, interval %u ms, repeat %s; "
+		"try again, or see whether another program resets it",
+		held.delay, held.interval, held.on ? "on" : "off"));
 	return false;
 }
 
+
 namespace {
 
+// Who listens on a local X socket when the server is Xwayland: Xwayland
+// itself, or the Wayland compositor that made the socket and started it
+// (/proc/PID/comm, at most 15 bytes).
+constexpr const char* xwaylandlisteners[] = {"Xwayland", "gnome-shell", "mutter",
+	"kwin_wayland", "sway", "labwc", "wayfire", "weston", "phoc", "cage", "river", "Hyprland",
+	"gamescope"};
+
+bool xwaylandlistener(const char* comm)
+{
+	for (const char* name : xwaylandlisteners)
+		if (strcmp(comm, name) == 0)
+			return true;
+	return false;
+}
+
+// Newer Xwayland announces itself to every client (xwaylandproto).
+constexpr char xwaylandextension[] = "XWAYLAND";
+constexpr char xkbextension[] = "XKEYBOARD";
+
+// The sequence numbers of typra's requests, in the order they are sent.
+enum sequence : uint16_t { queryxkb = 1, queryxwayland, usexkb, setcontrolsxkb, getxkb };
+
+// The cookie file, read whole, and the setup reply (its length is 16 bits
+// of 4-byte units): too large for the stack, and touched only as far as used.
+uint8_t cookies[xauthoritymax];
+uint8_t setupbuffer[8 + 0xFFFF * 4];
+// The most a cookie's data takes in the setup request.
+constexpr size_t cookiemax = 256;
+// The longest reply or event typra reads: GetControls' is the longest it asks for.
+constexpr size_t packetmax = 1024;
+
 struct exchange {
-	const xdisplay& d;
 	const char* name;  // DISPLAY as given
-	long long deadline;
+	xconnection& c;
 	char* detail;
 	size_t size;
 
-	int left() const
-	{
-		const long long ms = deadline - nowms();
-		return ms > 0 ? static_cast<int>(ms) : 0;
-	}
 	bool fail(const char* cause, const char* remedy) const
 	{
-		text out(detail, size);
-		out.add(cause);
-		out.add(" (DISPLAY=");
-		out.add(name);
-		out.add("); ");
-		out.add(remedy);
+		static_cast<void>(
+			snprintf(detail, size, "%s (DISPLAY=%s); %s", cause, name, remedy));
 		return false;
 	}
 	bool slow() const
 	{
-		text out(detail, size);
-		out.add("the X server (DISPLAY=");
-		out.add(name);
-		out.add(") did not answer within ");
-		out.number(static_cast<unsigned>(budgetms / 1000));
-		out.add(".");
-		out.number(static_cast<unsigned>(budgetms % 1000 / 100));
-		out.add(" s; see whether it is stopped or busy");
+		static_cast<void>(snprintf(detail, size,
+			"the X server (DISPLAY=%s) did not answer within %d.%d s; "
+			"see whether it is stopped or busy",
+			name, budgetms / 1000, budgetms % 1000 / 100));
 		return false;
+	}
+	bool garbled() const
+	{
+		return fail("the X server sent what typra can't read as X11",
+			"see whether it is a working X server");
+	}
+	// A send or receive that failed: late, or the server gone; when says
+	// where in the exchange.
+	bool broken(int error, const char* when) const
+	{
+		if (error == ETIMEDOUT)
+			return slow();
+		if (error == EPROTO)
+			return garbled();
+		char cause[96];
+		static_cast<void>(
+			snprintf(cause, sizeof cause, "the X server closed the connection%s", when));
+		return fail(cause, "see whether it still runs");
+	}
+	bool xwayland() const
+	{
+		return fail("the X server is Xwayland, whose repeat its Wayland compositor sets",
+			"set it there, from inside the Wayland session");
 	}
 };
 
-// The local server's socket: Linux's abstract name first, as libxcb does,
-// then the file.
-int connectlocal(const exchange& x, char* path, size_t pathsize)
+// The cookie for this connection, as Xau finds it: local and loopback
+// connections by this host's name. 0 (data null when there is none), or what
+// kept the file from being read.
+int findcookie(const xdisplay& d, const xconnection& c, char* file, size_t filesize,
+	const uint8_t*& data, size_t& len)
 {
-	text out(path, pathsize);
-	out.add("/tmp/.X11-unix/X");
-	out.number(static_cast<unsigned>(x.d.number));
-	const int fd = unixconnect(path, true);
-	if (fd >= 0 || fd == -ETIMEDOUT)
-		return fd;
-	return unixconnect(path);
-}
-
-// The server's socket; no name lookup, which may wait far longer than the budget.
-int connectserver(const exchange& x, bool& loopback, char* path, size_t pathsize)
-{
-	loopback = false;
-	if (x.d.local)
-		return connectlocal(x, path, pathsize);
-	const uint16_t port = htons(static_cast<uint16_t>(xtcpport + x.d.number));
-	text out(path, pathsize);
-	out.add(x.d.host);
-	out.add(" port ");
-	out.number(static_cast<unsigned>(xtcpport + x.d.number));
-	sockaddr_in in4{};
-	in4.sin_family = AF_INET;
-	in4.sin_port = port;
-	sockaddr_in6 in6{};
-	in6.sin6_family = AF_INET6;
-	in6.sin6_port = port;
-	if (strcmp(x.d.host, "localhost") == 0 ||
-		inet_pton(AF_INET, x.d.host, &in4.sin_addr) == 1) {
-		if (strcmp(x.d.host, "localhost") == 0)
-			in4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		loopback = (ntohl(in4.sin_addr.s_addr) >> 24) == 127;
-		return connectwithin(
-			reinterpret_cast<const sockaddr*>(&in4), sizeof in4, x.deadline);
-	}
-	if (inet_pton(AF_INET6, x.d.host, &in6.sin6_addr) == 1) {
-		loopback = IN6_IS_ADDR_LOOPBACK(&in6.sin6_addr);
-		return connectwithin(
-			reinterpret_cast<const sockaddr*>(&in6), sizeof in6, x.deadline);
-	}
-	return -EAFNOSUPPORT;
-}
-
-// Xau's families (X11/Xauth.h: FamilyLocal; X.h: FamilyInternet, FamilyInternet6).
-constexpr unsigned short familylocal = FamilyLocal;
-constexpr unsigned short familyinternet = 0;
-constexpr unsigned short familyinternet6 = 6;
-
-// The cookie for this display from XAUTHORITY (or ~/.Xauthority), found as
-// libxcb finds it: local and loopback connections by this host's name.
-Xauth* cookie(int fd, const xdisplay& d, bool loopback)
-{
-	char num[16];
-	text n(num, sizeof num);
-	n.number(static_cast<unsigned>(d.number));
-	char* names[] = {const_cast<char*>("MIT-MAGIC-COOKIE-1")};
-	int lengths[] = {18};
-	unsigned short family = familylocal;
+	data = nullptr;
+	len = 0;
+	if (!xauthoritypath(getenv("XAUTHORITY"), getenv("HOME"), file, filesize))
+		return 0;
+	size_t n = 0;
+	const int error = readxauthority(file, cookies, sizeof cookies, n);
+	if (error == ENOENT)
+		return 0;
+	if (error)
+		return error;
 	char host[256] = {};
-	const char* addr = host;
-	size_t addrlen = 0;
-	sockaddr_storage peer{};
-	socklen_t peerlen = sizeof peer;
-	if (d.local || loopback) {
+	xauthkey key{c.family, c.address, c.addresslen, nullptr};
+	if (d.local || c.loopback) {
 		if (gethostname(host, sizeof host - 1) != 0)
-			return nullptr;
-		addrlen = strlen(host);
-	} else if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerlen) == 0) {
-		if (peer.ss_family == AF_INET) {
-			family = familyinternet;
-			addr = reinterpret_cast<const char*>(
-				&reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr);
-			addrlen = 4;
-		} else {
-			family = familyinternet6;
-			addr = reinterpret_cast<const char*>(
-				&reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr);
-			addrlen = 16;
-		}
+			return 0;
+		key = {familylocal, reinterpret_cast<const uint8_t*>(host), strlen(host), nullptr};
 	}
-	return XauGetBestAuthByAddr(family, static_cast<unsigned short>(addrlen), addr,
-		static_cast<unsigned short>(strlen(num)), num, 1, names, lengths);
+	char number[16];
+	static_cast<void>(snprintf(number, sizeof number, "%d", d.number));
+	key.number = number;
+	if (!findcookie(cookies, n, key, data, len) || len > cookiemax) {
+		data = nullptr;
+		len = 0;
+	}
+	return 0;
 }
 
-// libxcb reads the connection setup reply blocking, with no time limit: an
-// alarm shuts the socket down when the budget runs out, which ends its wait.
-volatile sig_atomic_t watched = -1;
-volatile sig_atomic_t expired = 0;
-
-void onalarm(int /*signal*/)
+// The server's reason for a refusal, on one line.
+void reasonof(const setupreply& r, char* out, size_t size)
 {
-	expired = 1;
-	if (watched >= 0)
-		shutdown(watched, SHUT_RDWR);  // async-signal-safe (POSIX)
+	size_t n = r.textlen < size - 1 ? r.textlen : size - 1;
+	for (size_t i = 0; i < n; ++i)
+		out[i] = r.text[i] >= ' ' && r.text[i] < 0x7F ? static_cast<char>(r.text[i]) : ' ';
+	while (n > 0 && out[n - 1] == ' ')
+		--n;
+	out[n] = '\0';
 }
 
-// libxcb writes a refusal's reason to standard error itself: it goes
-// into reason instead, cut to one line.
-xcb_connection_t* setup(int fd, Xauth* auth, const exchange& x, char* reason, size_t size)
+// What the refusal's remedy is, given what became of the cookie file.
+void cookieremedy(int fileerror, const char* file, char* out, size_t size)
 {
-	xcb_auth_info_t info{};
-	if (auth) {
-		info.namelen = auth->name_length;
-		info.name = auth->name;
-		info.datalen = auth->data_length;
-		info.data = auth->data;
+	text t(out, size);
+	if (fileerror == notregular) {
+		t.add("typra reads a cookie only from a regular file, and ");
+		t.add(file);
+		t.add(" is none");
+	} else if (fileerror == EFBIG) {
+		t.add("typra reads a cookie file of at most ");
+		t.number(xauthoritymax / 1024);
+		t.add(" KB, and ");
+		t.add(file);
+		t.add(" is larger");
+	} else if (fileerror) {
+		t.add("typra can't read ");
+		t.add(file);
+		t.add(": ");
+		t.add(strerror(fileerror));
+	} else {
+		t.add("check XAUTHORITY and its cookie for this display");
 	}
-	int sink[2] = {-1, -1};
-	const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-	if (pipe2(sink, O_CLOEXEC | O_NONBLOCK) == 0)
-		dup2(sink[1], STDERR_FILENO);
-
-	struct sigaction on = {};
-	struct sigaction old = {};
-	on.sa_handler = onalarm;  // no SA_RESTART
-	sigemptyset(&on.sa_mask);
-	sigaction(SIGALRM, &on, &old);
-	watched = fd;
-	expired = 0;
-	itimerval timer{};
-	const int ms = x.left() > 0 ? x.left() : 1;
-	timer.it_value.tv_sec = ms / 1000;
-	timer.it_value.tv_usec = static_cast<suseconds_t>(ms % 1000) * 1000;
-	setitimer(ITIMER_REAL, &timer, nullptr);
-	xcb_connection_t* c = xcb_connect_to_fd(fd, auth ? &info : nullptr);
-	timer = itimerval{};
-	setitimer(ITIMER_REAL, &timer, nullptr);
-	watched = -1;
-	sigaction(SIGALRM, &old, nullptr);
-
-	reason[0] = '\0';
-	if (sink[0] >= 0) {
-		if (saved >= 0)
-			dup2(saved, STDERR_FILENO);
-		else
-			close(STDERR_FILENO);
-		ssize_t n = read(sink[0], reason, size - 1);
-		n = n > 0 ? n : 0;
-		for (ssize_t i = 0; i < n; ++i)
-			if (static_cast<unsigned char>(reason[i]) < ' ')
-				reason[i] = ' ';
-		while (n > 0 && reason[n - 1] == ' ')
-			--n;
-		reason[n] = '\0';
-		close(sink[0]);
-		close(sink[1]);
-	}
-	if (saved >= 0)
-		close(saved);
-	return c;
 }
 
-enum class waited { reply, broken, late };
-
-// The reply (or error) to request seq, waiting no longer than the deadline.
-waited await(xcb_connection_t* c, unsigned seq, const exchange& x, void** reply,
-	xcb_generic_error_t** error)
+// Round trip 1: the connection setup, with the cookie if there is one.
+bool setup(const xdisplay& d, const exchange& x)
 {
-	*reply = nullptr;
-	*error = nullptr;
+	char file[512];
+	const uint8_t* data = nullptr;
+	size_t len = 0;
+	const int fileerror = findcookie(d, x.c, file, sizeof file, data, len);
+	uint8_t request[12 + sizeof cookiename + cookiemax + 4];
+	const size_t n = setuprequest(data ? cookiename : nullptr, data ? sizeof cookiename - 1 : 0,
+		data, len, request, sizeof request);
+	int error = xsend(x.c, request, n);
+	if (error == 0)
+		error = xreceive(x.c, setupbuffer, 8);
+	if (error)
+		return x.broken(error, " during setup");
+	// No status or version it could be: not worth waiting for the rest.
+	if (!setupplausible(setupbuffer))
+		return x.garbled();
+	const size_t follows = setupfollows(setupbuffer);
+	error = xreceive(x.c, setupbuffer + 8, follows);
+	if (error)
+		return x.broken(error, " during setup");
+	setupreply r{};
+	if (!parsesetup(setupbuffer, 8 + follows, r))
+		return x.garbled();
+	if (r.status != setupsuccess) {
+		char reason[128];
+		char remedy[256];
+		reasonof(r, reason, sizeof reason);
+		cookieremedy(fileerror, file, remedy, sizeof remedy);
+		static_cast<void>(snprintf(x.detail, x.size,
+			"the X server refused the connection (authorization): %s (DISPLAY=%s); %s",
+			reason, x.name, remedy));
+		return false;
+	}
+	if (r.maxrequest < largestrequest) {
+		char cause[128];
+		static_cast<void>(snprintf(cause, sizeof cause,
+			"the X server takes requests of at most %u bytes, and typra's take %zu",
+			r.maxrequest * 4U, setcontrolsbytes));
+		return x.fail(cause, "see whether it is a working X server");
+	}
+	return true;
+}
+
+// The next reply or error, skipping events: 0, or an error for broken().
+int nextpacket(const exchange& x, uint8_t* p, size_t& n)
+{
 	for (;;) {
-		if (xcb_poll_for_reply(c, seq, reply, error))
-			return *reply || *error ? waited::reply : waited::broken;
-		if (xcb_connection_has_error(c))
-			return waited::broken;
-		if (waitready(xcb_get_file_descriptor(c), POLLIN, x.deadline) == ETIMEDOUT)
-			return waited::late;
+		// A server sending events without end still ends at the deadline.
+		if (nowms() >= x.c.deadline)
+			return ETIMEDOUT;
+		int error = xreceive(x.c, p, packetbytes);
+		if (error)
+			return error;
+		n = packetsize(p, packetmax);
+		if (n == 0)
+			return EPROTO;
+		if (n > packetbytes && (error = xreceive(x.c, p + packetbytes, n - packetbytes)) != 0)
+			return error;
+		if (p[0] == xreply || p[0] == xerror)
+			return 0;
 	}
 }
 
-bool talk(xcb_connection_t* c, const setting& want, const exchange& x)
+// Round trip 2: is XKB there for this client, and is the server Xwayland?
+// XKB's opcode into opcode.
+bool query(const exchange& x, uint8_t& opcode)
 {
-	// Round trip 2: is XKB there for this client? The prefetch fills
-	// libxcb's own cache, so the XKB requests below don't wait for it.
-	xcb_prefetch_extension_data(c, &xcb_xkb_id);
-	const xcb_query_extension_cookie_t query = xcb_query_extension(c, 9, "XKEYBOARD");
-	if (xcb_flush(c) <= 0)
-		return x.fail("the X server closed the connection", "see whether it still runs");
-	void* reply = nullptr;
-	xcb_generic_error_t* error = nullptr;
-	waited w = await(c, query.sequence, x, &reply, &error);
-	if (w == waited::late)
-		return x.slow();
-	if (w == waited::broken)
-		return x.fail("the X server closed the connection", "see whether it still runs");
-	const bool offered = reply && static_cast<xcb_query_extension_reply_t*>(reply)->present;
-	free(reply);
-	free(error);
-	if (!offered)
+	uint8_t request[64];
+	size_t n = queryextension(xkbextension, request, sizeof request);
+	n += queryextension(xwaylandextension, request + n, sizeof request - n);
+	int error = xsend(x.c, request, n);
+	bool present[2] = {};
+	uint8_t opcodes[2] = {};
+	for (uint16_t seq = queryxkb; error == 0 && seq <= queryxwayland; ++seq) {
+		uint8_t p[packetmax];
+		error = nextpacket(x, p, n);
+		if (error == 0 && (sequenceof(p) != seq ||
+					  !parsequeryreply(p, n, present[seq - queryxkb], opcodes[seq - queryxkb])))
+			error = EPROTO;
+	}
+	if (error)
+		return x.broken(error, "");
+	if (present[1])
+		return x.xwayland();
+	if (!present[0])
 		return x.fail("the X server offers no XKB to typra (an untrusted cookie, as ssh -X "
 			      "gives, hides it)",
 			"connect with a trusted cookie (ssh -Y)");
-
-	// Round trip 3: use XKB, set the core keyboard (its master and every
-	// keyboard attached to it), read it back.
-	const xcb_xkb_use_extension_cookie_t use = xcb_xkb_use_extension(c, xkbmajor, xkbminor);
-	const auto delay = static_cast<uint16_t>(want.delay);
-	const auto interval = static_cast<uint16_t>(want.period > 0 ? want.period : 1);
-	const uint8_t perkey[32] = {};  // sent always, applied only when asked for
-	xcb_xkb_set_controls(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-		XCB_XKB_BOOL_CTRL_REPEAT_KEYS, XCB_XKB_BOOL_CTRL_REPEAT_KEYS,
-		XCB_XKB_BOOL_CTRL_REPEAT_KEYS | XCB_XKB_CONTROL_CONTROLS_ENABLED, delay, interval,
-		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, perkey);
-	const xcb_xkb_get_controls_cookie_t get = xcb_xkb_get_controls(c, XCB_XKB_ID_USE_CORE_KBD);
-	if (xcb_flush(c) <= 0)
-		return x.fail("the X server closed the connection during the request",
-			"see whether it still runs");
-	w = await(c, use.sequence, x, &reply, &error);
-	if (w == waited::reply) {
-		const bool supported =
-			reply && static_cast<xcb_xkb_use_extension_reply_t*>(reply)->supported;
-		free(reply);
-		free(error);
-		if (!supported)
-			return x.fail(
-				"the X server's XKB is older than 1.0", "update the X server");
-		w = await(c, get.sequence, x, &reply, &error);
-	}
-	if (w == waited::late)
-		return x.slow();
-	if (w == waited::broken)
-		return x.fail("the X server closed the connection during the request",
-			"see whether it still runs");
-	// SetControls has no reply: its error, if any, came as an event before
-	// the read-back.
-	int code = error ? error->error_code : 0;
-	while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c)) {
-		if (e->response_type == 0 && code == 0)
-			code = reinterpret_cast<xcb_generic_error_t*>(e)->error_code;
-		free(e);
-	}
-	bool held = false;
-	if (reply && code == 0) {
-		const auto* r = static_cast<xcb_xkb_get_controls_reply_t*>(reply);
-		const xkbrepeat now = {r->repeatDelay, r->repeatInterval,
-			(r->enabledControls & XCB_XKB_BOOL_CTRL_REPEAT_KEYS) != 0};
-		held = checkheld(want, now, x.detail, x.size);
-	} else {
-		text out(x.detail, x.size);
-		out.add("the X server rejected the setting with X error ");
-		out.number(static_cast<unsigned>(code));
-		out.add(" (DISPLAY=");
-		out.add(x.name);
-		out.add("); see its log");
-	}
-	free(reply);
-	free(error);
-	return held;
+	opcode = opcodes[0];
+	return true;
 }
 
-void refused(const char* reason, const char* display, char* detail, size_t size)
+// Round trip 3: use XKB, set the core keyboard (its master and every
+// keyboard attached to it), read it back.
+bool setrepeat(const setting& want, const exchange& x, uint8_t opcode)
 {
-	text out(detail, size);
-	out.add("the X server refused the connection (authorization): ");
-	out.add(reason);
-	out.add(" (DISPLAY=");
-	out.add(display);
-	out.add("); check XAUTHORITY and its cookie for this display");
+	uint8_t request[useextensionbytes + setcontrolsbytes + getcontrolsbytes];
+	const auto interval = static_cast<uint16_t>(want.period > 0 ? want.period : 1);
+	useextension(opcode, request);
+	setcontrols(opcode, static_cast<uint16_t>(want.delay), interval,
+		request + useextensionbytes);
+	getcontrols(opcode, request + useextensionbytes + setcontrolsbytes);
+	int error = xsend(x.c, request, sizeof request);
+	int code = 0;
+	xkbrepeat held{};
+	bool done = false;
+	while (error == 0 && !done) {
+		uint8_t p[packetmax];
+		size_t n = 0;
+		error = nextpacket(x, p, n);
+		if (error)
+			break;
+		const uint16_t seq = sequenceof(p);
+		bool supported = false;
+		if (p[0] == xerror && seq >= usexkb && seq <= getxkb) {
+			// SetControls has no reply: its error, if any, comes before the read-back's.
+			code = code ? code : p[1];
+			done = seq == getxkb;
+		} else if (seq == usexkb && parseusereply(p, n, supported)) {
+			if (!supported)
+				return x.fail("the X server's XKB is older than 1.0", "update the X server");
+		} else if (seq == getxkb && parsecontrols(p, n, held)) {
+			done = true;
+		} else {
+			error = EPROTO;
+		}
+	}
+	if (error)
+		return x.broken(error, " during the request");
+	if (code) {
+		static_cast<void>(snprintf(x.detail, x.size,
+			"the X server rejected the setting with X error %d (DISPLAY=%s); see its log",
+			code, x.name));
+		return false;
+	}
+	return checkheld(want, held, x.detail, x.size);
 }
 
 bool present(const session& s)
@@ -468,49 +416,29 @@ bool present(const session& s)
 
 bool apply(const session& s, const setting& want, char* detail, size_t size)
 {
-	// libxcb writes with writev: a server gone mid-request must not kill typra.
-	static_cast<void>(signal(SIGPIPE, SIG_IGN));
 	xdisplay d{};
-	exchange x = {d, s.display, nowms() + budgetms, detail, size};
+	xconnection c{};
+	c.deadline = nowms() + budgetms;
+	const exchange x = {s.display, c, detail, size};
 	if (!parsedisplay(s.display, d))
 		return x.fail("DISPLAY names no X display", "set it as host:number, e.g. :0");
-
-	// Round trip 1: connect, within the budget.
-	char where[96];
-	bool loopback = false;
-	const int fd = connectserver(x, loopback, where, sizeof where);
-	if (fd == -EAFNOSUPPORT)
+	const int error = xconnect(d, c);
+	if (error == EAFNOSUPPORT)
 		return x.fail("typra looks up no host names",
 			"give the server's address in DISPLAY, e.g. 192.0.2.1:0");
-	if (fd == -ETIMEDOUT)
+	if (error == ETIMEDOUT)
 		return x.slow();
-	if (fd < 0) {
-		text out(detail, size);
-		out.add("no X server at DISPLAY=");
-		out.add(s.display);
-		out.add(" (");
-		out.add(where);
-		out.add(": ");
-		out.add(strerror(-fd));
-		out.add("); start one or fix DISPLAY");
+	if (error) {
+		static_cast<void>(snprintf(detail, size,
+			"no X server at DISPLAY=%s (%s: %s); start one or fix DISPLAY", s.display,
+			c.where, strerror(error)));
 		return false;
 	}
-	Xauth* auth = cookie(fd, d, loopback);
-	char reason[256];
-	xcb_connection_t* c = setup(fd, auth, x, reason, sizeof reason);
-	if (auth)
-		XauDisposeAuth(auth);
-	bool held = false;
-	if (!xcb_connection_has_error(c))
-		held = talk(c, want, x);
-	else if (expired)
-		x.slow();
-	else if (reason[0])
-		refused(reason, s.display, detail, size);
-	else
-		x.fail("the X server closed the connection during setup",
-			"see whether it still runs");
-	xcb_disconnect(c);
+	uint8_t opcode = 0;
+	const bool held = xwaylandlistener(c.peer)
+		? x.xwayland()
+		: setup(d, x) && query(x, opcode) && setrepeat(want, x, opcode);
+	xclose(c);
 	return held;
 }
 

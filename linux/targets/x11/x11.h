@@ -4,6 +4,7 @@
 #include <stddef.h>
 
 #include "linux/target.h"
+#include "linux/targets/x11/xprotocol.h"
 
 namespace typra {
 
@@ -17,13 +18,6 @@ struct xdisplay {
 
 // False when name is no display name typra can reach.
 bool parsedisplay(const char* name, xdisplay& d);
-
-// The repeat an X server holds for a keyboard, as GetControls reports it.
-struct xkbrepeat {
-	unsigned delay;     // ms
-	unsigned interval;  // ms
-	bool on;            // RepeatKeys enabled
-};
 
 // True when held is the setting; otherwise what the server holds, and what
 // helps, into detail.
