@@ -21,7 +21,8 @@ chmod 755 "$work/typra"
 touch "$work"/{server,client,wrong,untrusted}.auth
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 xauth -q -f "$work/server.auth" add :0 . "$cookie" 2>/dev/null
-Xvfb -displayfd 3 -noreset -nolisten tcp -auth "$work/server.auth" 3>"$work/displayfd" \
+# On TCP too (only the cookie lets a client in).
+Xvfb -displayfd 3 -noreset -listen tcp -auth "$work/server.auth" 3>"$work/displayfd" \
 	>"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
@@ -101,6 +102,26 @@ done <<'EOF'
 500 33 on    | low16bits       | 65537 | slow  | 500 500 on;
 EOF
 
+# Over TCP, as ssh -X gives it: the cookie is stored for HOSTNAME/unix:N (as
+# xauth keeps the one for :N), which a loopback connection uses.
+for name in 127.0.0.1:$n localhost:$n.0; do
+	start 300 20 off
+	runs "tcp$name" "$fast" "" "500 33 on;" "DISPLAY=$name" "XAUTHORITY=$XAUTHORITY" -- 5
+done
+
+# Closed standard descriptors: the X socket lands on none of them, so the
+# setting is made and nothing is written into the connection.
+start 300 20 off
+env -i "${session[@]}" "${asuser[@]}" "$work/typra" 5 >"$work/out" 2>&-
+status=$?
+[ "$status" = 0 ] && [ "$(cat "$work/out")" = "$fast" ] && [ "$(state)" = "500 33 on;" ] &&
+	ok stderrclosed || bad stderrclosed "status $status, '$(cat "$work/out")', '$(state)'"
+start 300 20 off
+env -i "${session[@]}" "${asuser[@]}" "$work/typra" 5 <&- >&- 2>"$work/err"
+status=$?
+[ "$status" = 0 ] && [ ! -s "$work/err" ] && [ "$(state)" = "500 33 on;" ] &&
+	ok inoutclosed || bad inoutclosed "status $status, '$(cat "$work/err")', '$(state)'"
+
 # Failures: stdout and the exit status stay as ever, one line says why,
 # and the server's keyboards keep what they held.
 start 300 20 off
@@ -125,6 +146,87 @@ while grep -q "/tmp/.X11-unix/X$free\$" /proc/net/unix || [ -e "/tmp/.X11-unix/X
 done
 runs noserver "$fast" "$line (no X server at DISPLAY=:$free (/tmp/.X11-unix/X$free: No such file or directory); start one or fix DISPLAY)
 " "" "DISPLAY=:$free" -- 5
+
+# XAUTHORITY that is no regular file is never opened (no wait for a FIFO's
+# writer, no endless device); a symbolic link is followed to a regular file.
+mkfifo -m 644 "$work/fifo"
+ln -s client.auth "$work/link"
+ln -s fifo "$work/linkfifo"
+{ cat "$XAUTHORITY"; head -c 1100000 /dev/zero; } >"$work/huge"
+chmod 644 "$work/huge"
+refused="the X server refused the connection (authorization): Authorization required, but no authorization protocol specified (DISPLAY=$display)"
+# XAUTHORITY | what typra says after the refusal ("-": the setting is made)
+while IFS='|' read -r file remedy; do
+	for field in file remedy; do read -r "${field?}" <<<"${!field}"; done
+	[ -n "$file" ] || continue
+	file=${file//@/$work}
+	err="$line ($refused; ${remedy//@/$file})
+"
+	want=$kept
+	[ "$remedy" != - ] || { err="" want="500 33 on;"; }
+	start 300 20 off
+	begin=$(date +%s%N)
+	runs "xauthority$file" "$fast" "$err" "$want" "DISPLAY=$display" "XAUTHORITY=$file" -- 5
+	ms=$((($(date +%s%N) - begin) / 1000000))
+	[ "$ms" -lt 1000 ] && ok "xauthority${file}bounded" || bad "xauthority${file}bounded" "took $ms ms"
+done <<'EOF'
+/dev/zero    | typra reads a cookie only from a regular file, and @ is none
+/dev/urandom | typra reads a cookie only from a regular file, and @ is none
+@/fifo       | typra reads a cookie only from a regular file, and @ is none
+@/linkfifo   | typra reads a cookie only from a regular file, and @ is none
+@/huge       | typra reads a cookie file of at most 1024 KB, and @ is larger
+@/link       | -
+EOF
+
+# DISPLAY set but empty is no X11 session: typra says what it says without one.
+start 300 20 off
+env -i "${asuser[@]}" "$work/typra" 5 >/dev/null 2>"$work/unset"
+runs emptydisplay "$fast" "$(cat "$work/unset")
+" "$kept" "DISPLAY=" -- 5
+grep -q X11 "$work/unset" && bad emptydisplaynox11 "$(cat "$work/unset")" || ok emptydisplaynox11
+
+# A Wayland compositor listening on the X socket means Xwayland behind it:
+# fakex under the name sway answers like a good server, and is left alone.
+cp "$fakex" "$work/sway"
+"$work/sway" kept >"$work/fake.sway" &
+pids+=($!)
+for _ in $(seq 50); do
+	[ -s "$work/fake.sway" ] && break
+	sleep 0.1
+done
+d=:$(cat "$work/fake.sway")
+runs swaylistens "$fast" "$line (the X server is Xwayland, whose repeat its Wayland compositor sets (DISPLAY=$d); set it there, from inside the Wayland session)
+" "" "DISPLAY=$d" -- 5
+
+# A real Xwayland, rootful on a headless sway of the test's own, reached
+# with DISPLAY alone (as under sudo inside a Wayland session).
+command -v Xwayland >/dev/null || unavailable "Xwayland is not installed (xwayland)"
+command -v sway >/dev/null || unavailable "sway is not installed"
+mkdir -m 700 "$work/run" "$work/home"
+[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"
+echo "xwayland disable" >"$work/sway.config"
+chmod 644 "$work/sway.config"
+user=("${asuser[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin)
+"${user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+	sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+	wl=$(ls "$work/run" 2>/dev/null | grep -E '^wayland-[0-9]+$' | head -1)
+	[ -n "$wl" ] && break
+	sleep 0.1
+done
+[ -n "$wl" ] || { tail -5 "$work/sway.log" >&2; unavailable "sway did not start"; }
+"${user[@]}" WAYLAND_DISPLAY="$wl" Xwayland -displayfd 3 -noreset 3>"$work/xwayland.fd" \
+	>"$work/xwayland.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+	grep -q '^[0-9]' "$work/xwayland.fd" 2>/dev/null && break
+	sleep 0.1
+done
+xw=$(head -1 "$work/xwayland.fd" 2>/dev/null)
+[ -n "$xw" ] || { tail -5 "$work/xwayland.log" >&2; unavailable "Xwayland did not start"; }
+runs xwayland "$fast" "$line (the X server is Xwayland, whose repeat its Wayland compositor sets (DISPLAY=:$xw); set it there, from inside the Wayland session)
+" "" "DISPLAY=:$xw" -- 5
 
 # Broken servers (fakex), each on a display of its own: the one line each
 # gives, and how long the whole run takes, in ms (a stuck one holds typra for

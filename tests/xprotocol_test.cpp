@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "linux/targets/x11/xprotocol.h"
+
+namespace {
+
+using bytes = std::vector<uint8_t>;
+
+// Numbers in this machine's order, as the server answers typra.
+void put16(bytes& b, size_t at, unsigned v)
+{
+	const auto w = static_cast<uint16_t>(v);
+	std::memcpy(b.data() + at, &w, 2);
+}
+
+void put32(bytes& b, size_t at, uint32_t v)
+{
+	std::memcpy(b.data() + at, &v, 4);
+}
+
+unsigned get16(const uint8_t* p)
+{
+	uint16_t v = 0;
+	std::memcpy(&v, p, 2);
+	return v;
+}
+
+uint32_t get32(const uint8_t* p)
+{
+	uint32_t v = 0;
+	std::memcpy(&v, p, 4);
+	return v;
+}
+
+TEST(setuprequest, saysitsbyteorderversionandcookie)
+{
+	const uint8_t cookie[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+	uint8_t out[64];
+	ASSERT_EQ(typra::setuprequest("MIT-MAGIC-COOKIE-1", 18, cookie, 16, out, sizeof out),
+		12U + 20 + 16);
+	EXPECT_EQ(out[0], __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 'l' : 'B');
+	EXPECT_EQ(get16(out + 2), 11U);
+	EXPECT_EQ(get16(out + 4), 0U);
+	EXPECT_EQ(get16(out + 6), 18U);
+	EXPECT_EQ(get16(out + 8), 16U);
+	EXPECT_EQ(std::string(reinterpret_cast<char*>(out + 12), 18), "MIT-MAGIC-COOKIE-1");
+	EXPECT_EQ(out[30], 0);  // padding to 4 bytes
+	EXPECT_EQ(out[31], 0);
+	EXPECT_EQ(std::memcmp(out + 32, cookie, 16), 0);
+}
+
+TEST(setuprequest, withoutacookieisthe12bytesalone)
+{
+	uint8_t out[64];
+	EXPECT_EQ(typra::setuprequest(nullptr, 0, nullptr, 0, out, sizeof out), 12U);
+	EXPECT_EQ(get16(out + 6), 0U);
+	EXPECT_EQ(typra::setuprequest("MIT-MAGIC-COOKIE-1", 18, out, 16, out, 47), 0U);
+}
+
+// A setup reply: status, version, what follows, and for a success the
+// maximum request length and the vendor.
+bytes setupreply(uint8_t status, unsigned major, const std::string& text, unsigned maxrequest)
+{
+	const size_t fixed = status == typra::setupsuccess ? 32 : 0;
+	const size_t follows = fixed + ((text.size() + 3) & ~size_t{3});
+	bytes b(8 + follows, 0);
+	b[0] = status;
+	put16(b, 2, major);
+	put16(b, 6, static_cast<unsigned>(follows / 4));
+	if (status == typra::setupfailed)
+		b[1] = static_cast<uint8_t>(text.size());
+	if (status == typra::setupsuccess) {
+		put16(b, 24, static_cast<unsigned>(text.size()));
+		put16(b, 26, maxrequest);
+	}
+	std::memcpy(b.data() + 8 + fixed, text.data(), text.size());
+	return b;
+}
+
+struct setupcase {
+	const char* what;
+	bytes reply;
+	bool ok;
+	uint8_t status;
+	unsigned maxrequest;
+	const char* text;
+};
+
+void PrintTo(const setupcase& c, std::ostream* os)
+{
+	*os << c.what;
+}
+
+bytes cut(bytes b, size_t n)
+{
+	b.resize(n);
+	return b;
+}
+
+bytes with(bytes b, size_t at, uint8_t v)
+{
+	b[at] = v;
+	return b;
+}
+
+const setupcase setupcases[] = {
+	{"success", setupreply(1, 11, "The X.Org Foundation", 0xFFFF), true, 1, 0xFFFF,
+		"The X.Org Foundation"},
+	{"tinymaximum", setupreply(1, 11, "x", 4), true, 1, 4, "x"},
+	{"failed", setupreply(0, 11, "Invalid MIT-MAGIC-COOKIE-1 key", 0), true, 0, 0,
+		"Invalid MIT-MAGIC-COOKIE-1 key"},
+	{"authenticate", setupreply(2, 0, "more", 0), true, 2, 0, "more"},
+	{"cutshort", cut(setupreply(1, 11, "vendor", 0xFFFF), 44), false, 0, 0, ""},
+	{"headonly", cut(setupreply(1, 11, "vendor", 0xFFFF), 8), false, 0, 0, ""},
+	{"unknownstatus", setupreply(3, 11, "x", 0xFFFF), false, 0, 0, ""},
+	{"otherversion", setupreply(1, 10, "x", 0xFFFF), false, 0, 0, ""},
+	{"vendorbeyondthereply", with(setupreply(1, 11, "ab", 0xFFFF), 24, 200), false, 0, 0, ""},
+	{"reasonbeyondthereply", with(setupreply(0, 11, "ab", 0), 1, 9), false, 0, 0, ""},
+	{"successwithoutitsfixedpart", setupreply(1, 11, "", 0), true, 1, 0, ""},
+};
+
+class setuptest : public testing::TestWithParam<setupcase> {};
+
+TEST_P(setuptest, readsthereply)
+{
+	const setupcase& c = GetParam();
+	typra::setupreply r{};
+	ASSERT_EQ(typra::parsesetup(c.reply.data(), c.reply.size(), r), c.ok);
+	if (!c.ok)
+		return;
+	EXPECT_EQ(r.status, c.status);
+	EXPECT_EQ(r.maxrequest, c.maxrequest);
+	EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.text), r.textlen), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, setuptest, testing::ValuesIn(setupcases),
+	[](const testing::TestParamInfo<setupcase>& info) { return info.param.what; });
+
+TEST(setupplausible, turnsdowngarbagebeforewaitingfortherest)
+{
+	const bytes good = setupreply(1, 11, "x", 0xFFFF);
+	EXPECT_TRUE(typra::setupplausible(good.data()));
+	EXPECT_FALSE(typra::setupplausible(with(good, 0, 0x5A).data()));
+	EXPECT_FALSE(typra::setupplausible(with(good, 2, 0x5A).data()));
+	EXPECT_EQ(typra::setupfollows(good.data()), good.size() - 8);
+}
+
+TEST(queryextension, namesitpaddedtofourbytes)
+{
+	uint8_t out[32];
+	ASSERT_EQ(typra::queryextension("XKEYBOARD", out, sizeof out), 20U);
+	EXPECT_EQ(out[0], 98);
+	EXPECT_EQ(get16(out + 2), 5U);
+	EXPECT_EQ(get16(out + 4), 9U);
+	EXPECT_EQ(std::string(reinterpret_cast<char*>(out + 8), 9), "XKEYBOARD");
+	EXPECT_EQ(out[17], 0);
+	EXPECT_EQ(typra::queryextension("XKEYBOARD", out, 19), 0U);
+}
+
+bytes packet(uint8_t type, unsigned sequence, uint32_t units)
+{
+	bytes b(32 + static_cast<size_t>(units) * 4, 0);
+	b[0] = type;
+	put16(b, 2, sequence);
+	put32(b, 4, units);
+	return b;
+}
+
+struct sizecase {
+	const char* what;
+	uint8_t type;
+	uint32_t units;
+	size_t limit;
+	size_t size;
+};
+
+void PrintTo(const sizecase& c, std::ostream* os)
+{
+	*os << c.what;
+}
+
+const sizecase sizecases[] = {
+	{"error", 0, 15, 1024, 32},  // errors and events have no length field
+	{"event", 12, 15, 1024, 32},
+	{"reply", 1, 15, 1024, 92},
+	{"replyatthelimit", 1, 15, 92, 92},
+	{"replybeyondthelimit", 1, 15, 91, 0},
+	{"replyofthewholelength", 1, 0xFFFFFFFF, 1024, 0},
+	{"genericevent", 35, 2, 1024, 40},
+	{"sentgenericevent", 35 | 0x80, 2, 1024, 40},
+	{"nolimit", 1, 0, 31, 0},
+};
+
+class sizetest : public testing::TestWithParam<sizecase> {};
+
+TEST_P(sizetest, takesthelengthfieldonlywhereoneis)
+{
+	const sizecase& c = GetParam();
+	bytes b(32, 0);
+	b[0] = c.type;
+	put32(b, 4, c.units);
+	EXPECT_EQ(typra::packetsize(b.data(), c.limit), c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, sizetest, testing::ValuesIn(sizecases),
+	[](const testing::TestParamInfo<sizecase>& info) { return info.param.what; });
+
+TEST(parsequeryreply, readspresenceandopcode)
+{
+	bytes b = packet(1, 1, 0);
+	b[8] = 1;
+	b[9] = 140;
+	bool present = false;
+	uint8_t opcode = 0;
+	ASSERT_TRUE(typra::parsequeryreply(b.data(), b.size(), present, opcode));
+	EXPECT_TRUE(present);
+	EXPECT_EQ(opcode, 140);
+	EXPECT_EQ(typra::sequenceof(b.data()), 1U);
+	b[8] = 0;
+	ASSERT_TRUE(typra::parsequeryreply(b.data(), b.size(), present, opcode));
+	EXPECT_FALSE(present);
+	EXPECT_FALSE(typra::parsequeryreply(with(b, 0, 0).data(), b.size(), present, opcode));
+	const bytes longer = packet(1, 1, 1);
+	EXPECT_FALSE(typra::parsequeryreply(longer.data(), longer.size(), present, opcode));
+}
+
+TEST(parseusereply, readssupported)
+{
+	bytes b = packet(1, 3, 0);
+	bool supported = true;
+	ASSERT_TRUE(typra::parseusereply(b.data(), b.size(), supported));
+	EXPECT_FALSE(supported);
+	b[1] = 1;
+	ASSERT_TRUE(typra::parseusereply(b.data(), b.size(), supported));
+	EXPECT_TRUE(supported);
+	EXPECT_FALSE(typra::parseusereply(b.data(), 31, supported));
+}
+
+TEST(xkbrequests, askforthecorekeyboardsrepeatonly)
+{
+	uint8_t use[typra::useextensionbytes];
+	typra::useextension(140, use);
+	EXPECT_EQ(use[0], 140);
+	EXPECT_EQ(use[1], 0);
+	EXPECT_EQ(get16(use + 2), 2U);
+	EXPECT_EQ(get16(use + 4), 1U);
+	EXPECT_EQ(get16(use + 6), 0U);
+
+	uint8_t set[typra::setcontrolsbytes];
+	typra::setcontrols(140, 500, 33, set);
+	EXPECT_EQ(set[1], 7);
+	EXPECT_EQ(get16(set + 2), 25U);
+	EXPECT_EQ(get16(set + 4), 0x0100U);
+	EXPECT_EQ(get32(set + 24), 1U);           // affectEnabledControls: RepeatKeys
+	EXPECT_EQ(get32(set + 28), 1U);           // enabledControls: RepeatKeys
+	EXPECT_EQ(get32(set + 32), 0x80000001U);  // changeControls: ControlsEnabled, RepeatKeys
+	EXPECT_EQ(get16(set + 36), 500U);
+	EXPECT_EQ(get16(set + 38), 33U);
+	for (size_t i = 40; i < sizeof set; ++i)
+		EXPECT_EQ(set[i], 0) << "byte " << i;
+
+	uint8_t get[typra::getcontrolsbytes];
+	typra::getcontrols(140, get);
+	EXPECT_EQ(get[1], 6);
+	EXPECT_EQ(get16(get + 2), 2U);
+	EXPECT_EQ(get16(get + 4), 0x0100U);
+}
+
+bytes controls(unsigned delay, unsigned interval, uint32_t enabled)
+{
+	bytes b = packet(1, 5, 15);
+	put16(b, 20, delay);
+	put16(b, 22, interval);
+	put32(b, 56, enabled);
+	return b;
+}
+
+TEST(parsecontrols, readsdelayintervalandrepeatkeys)
+{
+	typra::xkbrepeat r{};
+	const bytes on = controls(660, 40, 0xFFFFFFFF);
+	ASSERT_TRUE(typra::parsecontrols(on.data(), on.size(), r));
+	EXPECT_EQ(r.delay, 660U);
+	EXPECT_EQ(r.interval, 40U);
+	EXPECT_TRUE(r.on);
+	const bytes off = controls(500, 33, 0xFFFFFFFE);
+	ASSERT_TRUE(typra::parsecontrols(off.data(), off.size(), r));
+	EXPECT_FALSE(r.on);
+	EXPECT_FALSE(typra::parsecontrols(on.data(), on.size() - 1, r));
+	bytes shortfield = on;
+	put32(shortfield, 4, 14);
+	EXPECT_FALSE(typra::parsecontrols(shortfield.data(), shortfield.size(), r));
+	EXPECT_FALSE(typra::parsecontrols(with(on, 0, 0).data(), on.size(), r));
+}
+
+}  // namespace
