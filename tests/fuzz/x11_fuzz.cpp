@@ -1,0 +1,75 @@
+// The X server's bytes as typra reads them: a setup reply, then replies,
+// errors and events. Each parser on a buffer of exactly the bytes it is
+// given (so the sanitizer sees any read beyond), against what it must keep.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "linux/targets/x11/xprotocol.h"
+
+namespace {
+
+void check(bool ok)
+{
+	if (!ok)
+		std::abort();
+}
+
+unsigned get16(const uint8_t* p)
+{
+	uint16_t v = 0;
+	std::memcpy(&v, p, 2);
+	return v;
+}
+
+constexpr size_t limit = 1024;
+
+void packet(const uint8_t* data, size_t n)
+{
+	const std::vector<uint8_t> p(data, data + n);
+	bool flag = false;
+	uint8_t opcode = 0;
+	if (typra::parsequeryreply(p.data(), n, flag, opcode))
+		check(n == 32 && p[0] == typra::xreply && flag == (p[8] != 0) && opcode == p[9]);
+	if (typra::parseusereply(p.data(), n, flag))
+		check(n == 32 && p[0] == typra::xreply && flag == (p[1] != 0));
+	typra::xkbrepeat r{};
+	if (typra::parsecontrols(p.data(), n, r))
+		check(n == typra::getcontrolsreplybytes && r.delay == get16(p.data() + 20) &&
+			r.interval == get16(p.data() + 22));
+	check(typra::sequenceof(p.data()) == get16(p.data() + 2));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+	if (size < 8)
+		return 0;
+	const size_t whole = 8 + typra::setupfollows(data);
+	const size_t n = whole < size ? whole : size;
+	const std::vector<uint8_t> setup(data, data + n);
+	typra::setupreply r{};
+	if (typra::parsesetup(setup.data(), n, r)) {
+		check(n == whole && r.status <= typra::setupauthenticate);
+		check(typra::setupplausible(setup.data()));
+		check(r.text >= setup.data() && r.textlen <= n &&
+			r.text + r.textlen <= setup.data() + n);
+	}
+	const uint8_t* p = data + n;
+	size_t left = size - n;
+	while (left >= typra::packetbytes) {
+		const size_t len = typra::packetsize(p, limit);
+		if (len == 0)
+			break;
+		check(len >= typra::packetbytes && len <= limit && len % 4 == 0);
+		if (len > left)
+			break;
+		packet(p, len);
+		p += len;
+		left -= len;
+	}
+	return 0;
+}
