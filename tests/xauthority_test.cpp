@@ -66,8 +66,8 @@ void PrintTo(const findcase& c, std::ostream* os)
 }
 
 const findcase findcases[] = {
-	{"local", {{typra::familylocal, "box", "0", mit, "one"}}, 0, typra::familylocal, "box",
-		"0", "one"},
+	{"local", {{typra::familylocal, "box", "0", mit, "one"}}, 0, typra::familylocal, "box", "0",
+		"one"},
 	{"otherdisplay", {{typra::familylocal, "box", "1", mit, "one"}}, 0, typra::familylocal,
 		"box", "0", nullptr},
 	{"displayisnotaprefix", {{typra::familylocal, "box", "1", mit, "one"}}, 0,
@@ -184,7 +184,7 @@ TEST_F(readtest, readsaregularfilewholeandnothingelse)
 		{dir + "/cookie", 64, 0, "0123456789"},
 		{dir + "/cookie", 10, 0, "0123456789"},
 		{dir + "/cookie", 9, EFBIG, ""},
-		{dir + "/link", 64, 0, "0123456789"},  // followed, to a regular file
+		{dir + "/link", 64, 0, "0123456789"},        // followed, to a regular file
 		{dir + "/fifo", 64, typra::notregular, ""},  // never opened: no wait for a writer
 		{dir + "/linkfifo", 64, typra::notregular, ""},
 		{dir, 64, typra::notregular, ""},

@@ -27,7 +27,7 @@ struct model {
 		if (s.size() - at < 2)
 			return false;
 		v = static_cast<unsigned>(static_cast<uint8_t>(s[at])) << 8 |
-			static_cast<uint8_t>(s[at + 1]);
+		    static_cast<uint8_t>(s[at + 1]);
 		at += 2;
 		return true;
 	}

@@ -169,7 +169,8 @@ bool answerqueries(int fd, const mode& m)
 		if (m.asked == queries::garbage)
 			put32(reply + 4, 1U << 20);
 		const bool xkb = std::strcmp(name, "XKEYBOARD") == 0;
-		reply[8] = xkb || (m.asked == queries::xwayland && std::strcmp(name, "XWAYLAND") == 0);
+		reply[8] =
+			xkb || (m.asked == queries::xwayland && std::strcmp(name, "XWAYLAND") == 0);
 		reply[9] = xkb ? xkbopcode : 0;
 		// Deaf before the last answer, so whatever typra sends on it meets
 		// a broken pipe, however the two are scheduled.

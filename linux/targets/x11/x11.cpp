@@ -1,6 +1,8 @@
 #include "linux/targets/x11/x11.h"
 
+#include <algorithm>
 #include <errno.h>
+#include <iterator>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -122,22 +124,18 @@ bool checkheld(const setting& want, const xkbrepeat& held, char* detail, size_t 
 	return false;
 }
 
-
 namespace {
 
 // Who listens on a local X socket when the server is Xwayland: Xwayland
 // itself, or the Wayland compositor that made the socket and started it
 // (/proc/PID/comm, at most 15 bytes).
-constexpr const char* xwaylandlisteners[] = {"Xwayland", "gnome-shell", "mutter",
-	"kwin_wayland", "sway", "labwc", "wayfire", "weston", "phoc", "cage", "river", "Hyprland",
-	"gamescope"};
+constexpr const char* xwaylandlisteners[] = {"Xwayland", "gnome-shell", "mutter", "kwin_wayland",
+	"sway", "labwc", "wayfire", "weston", "phoc", "cage", "river", "Hyprland", "gamescope"};
 
 bool xwaylandlistener(const char* comm)
 {
-	for (const char* name : xwaylandlisteners)
-		if (strcmp(comm, name) == 0)
-			return true;
-	return false;
+	return std::any_of(std::begin(xwaylandlisteners), std::end(xwaylandlisteners),
+		[comm](const char* name) { return strcmp(comm, name) == 0; });
 }
 
 // Newer Xwayland announces itself to every client (xwaylandproto).
@@ -190,8 +188,8 @@ struct exchange {
 		if (error == EPROTO)
 			return garbled();
 		char cause[96];
-		static_cast<void>(
-			snprintf(cause, sizeof cause, "the X server closed the connection%s", when));
+		static_cast<void>(snprintf(
+			cause, sizeof cause, "the X server closed the connection%s", when));
 		return fail(cause, "see whether it still runs");
 	}
 	bool xwayland() const
@@ -204,7 +202,7 @@ struct exchange {
 // The cookie for this connection, as Xau finds it: local and loopback
 // connections by this host's name. 0 (data null when there is none), or what
 // kept the file from being read.
-int findcookie(const xdisplay& d, const xconnection& c, char* file, size_t filesize,
+int cookiefor(const xdisplay& d, const xconnection& c, char* file, size_t filesize,
 	const uint8_t*& data, size_t& len)
 {
 	data = nullptr;
@@ -217,16 +215,15 @@ int findcookie(const xdisplay& d, const xconnection& c, char* file, size_t files
 		return 0;
 	if (error)
 		return error;
-	char host[256] = {};
-	xauthkey key{c.family, c.address, c.addresslen, nullptr};
-	if (d.local || c.loopback) {
-		if (gethostname(host, sizeof host - 1) != 0)
-			return 0;
-		key = {familylocal, reinterpret_cast<const uint8_t*>(host), strlen(host), nullptr};
-	}
 	char number[16];
 	static_cast<void>(snprintf(number, sizeof number, "%d", d.number));
-	key.number = number;
+	char host[256] = {};
+	const bool byname = d.local || c.loopback;
+	if (byname && gethostname(host, sizeof host - 1) != 0)
+		return 0;
+	const xauthkey key = byname ? xauthkey{familylocal, reinterpret_cast<const uint8_t*>(host),
+					      strlen(host), number}
+				    : xauthkey{c.family, c.address, c.addresslen, number};
 	if (!findcookie(cookies, n, key, data, len) || len > cookiemax) {
 		data = nullptr;
 		len = 0;
@@ -275,7 +272,7 @@ bool setup(const xdisplay& d, const exchange& x)
 	char file[512];
 	const uint8_t* data = nullptr;
 	size_t len = 0;
-	const int fileerror = findcookie(d, x.c, file, sizeof file, data, len);
+	const int fileerror = cookiefor(d, x.c, file, sizeof file, data, len);
 	uint8_t request[12 + sizeof cookiename + cookiemax + 4];
 	const size_t n = setuprequest(data ? cookiename : nullptr, data ? sizeof cookiename - 1 : 0,
 		data, len, request, sizeof request);
@@ -327,7 +324,8 @@ int nextpacket(const exchange& x, uint8_t* p, size_t& n)
 		n = packetsize(p, packetmax);
 		if (n == 0)
 			return EPROTO;
-		if (n > packetbytes && (error = xreceive(x.c, p + packetbytes, n - packetbytes)) != 0)
+		if (n > packetbytes &&
+			(error = xreceive(x.c, p + packetbytes, n - packetbytes)) != 0)
 			return error;
 		if (p[0] == xreply || p[0] == xerror)
 			return 0;
@@ -342,20 +340,21 @@ bool query(const exchange& x, uint8_t& opcode)
 	size_t n = queryextension(xkbextension, request, sizeof request);
 	n += queryextension(xwaylandextension, request + n, sizeof request - n);
 	int error = xsend(x.c, request, n);
-	bool present[2] = {};
+	bool offered[2] = {};
 	uint8_t opcodes[2] = {};
 	for (uint16_t seq = queryxkb; error == 0 && seq <= queryxwayland; ++seq) {
 		uint8_t p[packetmax];
 		error = nextpacket(x, p, n);
-		if (error == 0 && (sequenceof(p) != seq ||
-					  !parsequeryreply(p, n, present[seq - queryxkb], opcodes[seq - queryxkb])))
+		if (error == 0 &&
+			(sequenceof(p) != seq || !parsequeryreply(p, n, offered[seq - queryxkb],
+							 opcodes[seq - queryxkb])))
 			error = EPROTO;
 	}
 	if (error)
 		return x.broken(error, "");
-	if (present[1])
+	if (offered[1])
 		return x.xwayland();
-	if (!present[0])
+	if (!offered[0])
 		return x.fail("the X server offers no XKB to typra (an untrusted cookie, as ssh -X "
 			      "gives, hides it)",
 			"connect with a trusted cookie (ssh -Y)");
@@ -370,8 +369,8 @@ bool setrepeat(const setting& want, const exchange& x, uint8_t opcode)
 	uint8_t request[useextensionbytes + setcontrolsbytes + getcontrolsbytes];
 	const auto interval = static_cast<uint16_t>(want.period > 0 ? want.period : 1);
 	useextension(opcode, request);
-	setcontrols(opcode, static_cast<uint16_t>(want.delay), interval,
-		request + useextensionbytes);
+	setcontrols(
+		opcode, static_cast<uint16_t>(want.delay), interval, request + useextensionbytes);
 	getcontrols(opcode, request + useextensionbytes + setcontrolsbytes);
 	int error = xsend(x.c, request, sizeof request);
 	int code = 0;
@@ -386,12 +385,14 @@ bool setrepeat(const setting& want, const exchange& x, uint8_t opcode)
 		const uint16_t seq = sequenceof(p);
 		bool supported = false;
 		if (p[0] == xerror && seq >= usexkb && seq <= getxkb) {
-			// SetControls has no reply: its error, if any, comes before the read-back's.
+			// SetControls has no reply: its error, if any, comes before the
+			// read-back's.
 			code = code ? code : p[1];
 			done = seq == getxkb;
 		} else if (seq == usexkb && parseusereply(p, n, supported)) {
 			if (!supported)
-				return x.fail("the X server's XKB is older than 1.0", "update the X server");
+				return x.fail("the X server's XKB is older than 1.0",
+					"update the X server");
 		} else if (seq == getxkb && parsecontrols(p, n, held)) {
 			done = true;
 		} else {
@@ -402,7 +403,8 @@ bool setrepeat(const setting& want, const exchange& x, uint8_t opcode)
 		return x.broken(error, " during the request");
 	if (code) {
 		static_cast<void>(snprintf(x.detail, x.size,
-			"the X server rejected the setting with X error %d (DISPLAY=%s); see its log",
+			"the X server rejected the setting with X error %d (DISPLAY=%s); see its "
+			"log",
 			code, x.name));
 		return false;
 	}
@@ -436,8 +438,8 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	}
 	uint8_t opcode = 0;
 	const bool held = xwaylandlistener(c.peer)
-		? x.xwayland()
-		: setup(d, x) && query(x, opcode) && setrepeat(want, x, opcode);
+				  ? x.xwayland()
+				  : setup(d, x) && query(x, opcode) && setrepeat(want, x, opcode);
 	xclose(c);
 	return held;
 }

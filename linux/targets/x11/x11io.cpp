@@ -123,6 +123,30 @@ int xsend(xconnection& c, const uint8_t* p, size_t n)
 	return 0;
 }
 
+namespace {
+
+// Whatever the server has sent, up to room bytes, into into: how many, or
+// -errno (-ECONNRESET when it closed), waiting within the deadline.
+ssize_t receivesome(const xconnection& c, uint8_t* into, size_t room)
+{
+	for (;;) {
+		const ssize_t got = recv(c.fd, into, room, 0);
+		if (got > 0)
+			return got;
+		if (got == 0)
+			return -ECONNRESET;
+		if (errno == EINTR)
+			continue;
+		if (errno != EAGAIN)
+			return -errno;
+		const int error = waitready(c.fd, POLLIN, c.deadline);
+		if (error)
+			return -error;
+	}
+}
+
+}  // namespace
+
 int xreceive(xconnection& c, uint8_t* p, size_t n)
 {
 	while (n > 0) {
@@ -135,22 +159,11 @@ int xreceive(xconnection& c, uint8_t* p, size_t n)
 			continue;
 		}
 		// A large read goes straight to p; small ones take what else came.
-		uint8_t* into = n >= sizeof c.in ? p : c.in;
-		const size_t room = n >= sizeof c.in ? n : sizeof c.in;
-		const ssize_t got = recv(c.fd, into, room, 0);
-		if (got == 0)
-			return ECONNRESET;
-		if (got < 0 && errno == EINTR)
-			continue;
-		if (got < 0 && errno != EAGAIN)
-			return errno;
-		if (got < 0) {
-			const int error = waitready(c.fd, POLLIN, c.deadline);
-			if (error)
-				return error;
-			continue;
-		}
-		if (into == p) {
+		const bool direct = n >= sizeof c.in;
+		const ssize_t got = receivesome(c, direct ? p : c.in, direct ? n : sizeof c.in);
+		if (got < 0)
+			return static_cast<int>(-got);
+		if (direct) {
 			p += got;
 			n -= static_cast<size_t>(got);
 		} else {

@@ -17,8 +17,8 @@ struct xconnection {
 	uint16_t family = 0;    // the cookie's family for TCP elsewhere (xauthority.h)
 	uint8_t address[16] = {};
 	size_t addresslen = 0;
-	int peeruid = -1;   // a local socket's listener, -1 when unknown
-	char peer[16] = {};  // its process name, "" when unknown
+	int peeruid = -1;      // a local socket's listener, -1 when unknown
+	char peer[16] = {};    // its process name, "" when unknown
 	char where[112] = {};  // what was tried, for the diagnostic
 	uint8_t in[4096] = {};
 	size_t start = 0;

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,14 +88,8 @@ bool xauthoritypath(const char* xauthority, const char* home, char* path, size_t
 		dir = home;
 		file = "/.Xauthority";
 	}
-	const size_t dirlen = dir ? strlen(dir) : 0;
-	const size_t filelen = strlen(file);
-	if (dirlen + filelen >= size)
-		return false;
-	if (dirlen)
-		memcpy(path, dir, dirlen);
-	memcpy(path + dirlen, file, filelen + 1);
-	return true;
+	const int n = snprintf(path, size, "%s%s", dir ? dir : "", file);
+	return n >= 0 && static_cast<size_t>(n) < size;
 }
 
 int readxauthority(const char* path, uint8_t* buf, size_t size, size_t& n)

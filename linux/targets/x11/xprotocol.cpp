@@ -80,7 +80,7 @@ size_t setuprequest(const char* name, size_t namelen, const uint8_t* data, size_
 bool setupplausible(const uint8_t* head)
 {
 	return head[0] <= setupauthenticate &&
-		(head[0] == setupauthenticate || get16(head, 2) == xmajorversion);
+	       (head[0] == setupauthenticate || get16(head, 2) == xmajorversion);
 }
 
 size_t setupfollows(const uint8_t* head)
@@ -129,7 +129,9 @@ size_t queryextension(const char* name, uint8_t* out, size_t size)
 	put8(out, 0, queryextensionopcode);
 	put16(out, 2, static_cast<unsigned>(total / 4));
 	put16(out, 4, static_cast<unsigned>(namelen));
-	memcpy(out + 8, name, namelen);
+	// X11 strings carry their length: no NUL, only padding.
+	for (size_t i = 0; i < namelen; ++i)
+		out[8 + i] = static_cast<uint8_t>(name[i]);
 	return total;
 }
 

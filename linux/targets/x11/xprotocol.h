@@ -27,7 +27,7 @@ constexpr uint8_t xkbuseextension = 0;
 constexpr uint8_t xkbgetcontrols = 6;
 constexpr uint8_t xkbsetcontrols = 7;
 constexpr uint16_t xkbusecorekbd = 0x0100;
-constexpr uint32_t xkbrepeatkeys = 1U << 0;         // a BOOLCTRL
+constexpr uint32_t xkbrepeatkeys = 1U << 0;        // a BOOLCTRL
 constexpr uint32_t xkbcontrolsenabled = 1U << 31;  // a CONTROL
 // XKB 1.0 is all SetControls and GetControls need.
 constexpr uint16_t xkbmajorversion = 1;
@@ -55,10 +55,10 @@ bool setupplausible(const uint8_t* head);
 size_t setupfollows(const uint8_t* head);
 
 struct setupreply {
-	uint8_t status;          // setupfailed, setupsuccess or setupauthenticate
-	uint16_t major;          // protocol version
-	uint16_t maxrequest;     // in 4-byte units (success)
-	const uint8_t* text;     // the reason (failed, authenticate) or vendor (success)
+	uint8_t status;       // setupfailed, setupsuccess or setupauthenticate
+	uint16_t major;       // protocol version
+	uint16_t maxrequest;  // in 4-byte units (success)
+	const uint8_t* text;  // the reason (failed, authenticate) or vendor (success)
 	size_t textlen;
 };
 
