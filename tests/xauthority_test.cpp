@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "linux/io/userfile.h"
 #include "linux/targets/x11/xauthority.h"
 
 namespace {
@@ -135,7 +136,8 @@ TEST(xauthoritypath, thevariableelsethehomesfile)
 	EXPECT_FALSE(typra::xauthoritypath(std::string(32, 'x').c_str(), "/h", path, sizeof path));
 }
 
-// Files of every kind in a folder of the test's own.
+// The cookie file as typra reads it (readfile): files of every kind in a
+// folder of the test's own.
 class readtest : public testing::Test {
 protected:
 	void SetUp() override
@@ -165,7 +167,7 @@ protected:
 	{
 		uint8_t buf[64] = {};
 		size_t n = 0;
-		const int error = typra::readxauthority(path.c_str(), buf, size, n);
+		const int error = typra::readfile(path.c_str(), buf, size, n);
 		got.assign(reinterpret_cast<char*>(buf), n);
 		return error;
 	}

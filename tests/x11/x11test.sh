@@ -170,11 +170,11 @@ while IFS='|' read -r file remedy; do
 	ms=$((($(date +%s%N) - begin) / 1000000))
 	[ "$ms" -lt 1000 ] && ok "xauthority${file}bounded" || bad "xauthority${file}bounded" "took $ms ms"
 done <<'EOF'
-/dev/zero    | typra reads a cookie only from a regular file, and @ is none
-/dev/urandom | typra reads a cookie only from a regular file, and @ is none
-@/fifo       | typra reads a cookie only from a regular file, and @ is none
-@/linkfifo   | typra reads a cookie only from a regular file, and @ is none
-@/huge       | typra reads a cookie file of at most 1024 KB, and @ is larger
+/dev/zero    | typra read no cookie from @: not a regular file (a FIFO or device?), not read
+/dev/urandom | typra read no cookie from @: not a regular file (a FIFO or device?), not read
+@/fifo       | typra read no cookie from @: not a regular file (a FIFO or device?), not read
+@/linkfifo   | typra read no cookie from @: not a regular file (a FIFO or device?), not read
+@/huge       | typra read no cookie from @: larger than typra reads
 @/link       | -
 EOF
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <errno.h>
 #include <iterator>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "linux/io/deadline.h"
+#include "linux/io/userfile.h"
 #include "linux/targets/x11/x11io.h"
 #include "linux/targets/x11/xauthority.h"
 #include "linux/targets/x11/xprotocol.h"
@@ -117,10 +117,14 @@ bool checkheld(const setting& want, const xkbrepeat& held, char* detail, size_t 
 	if (held.on && held.delay == static_cast<unsigned>(want.delay) &&
 		held.interval == static_cast<unsigned>(want.period))
 		return true;
-	static_cast<void>(snprintf(detail, size,
-		"the X server kept delay %u ms, interval %u ms, repeat %s; "
-		"try again, or see whether another program resets it",
-		held.delay, held.interval, held.on ? "on" : "off"));
+	text out(detail, size);
+	out.add("the X server kept delay ");
+	out.number(held.delay);
+	out.add(" ms, interval ");
+	out.number(held.interval);
+	out.add(" ms, repeat ");
+	out.add(held.on ? "on" : "off");
+	out.add("; try again, or see whether another program resets it");
 	return false;
 }
 
@@ -157,21 +161,30 @@ constexpr size_t packetmax = 1024;
 struct exchange {
 	const char* name;  // DISPLAY as given
 	xconnection& c;
+	int waitms;  // what the deadline allows
 	char* detail;
 	size_t size;
 
 	bool fail(const char* cause, const char* remedy) const
 	{
-		static_cast<void>(
-			snprintf(detail, size, "%s (DISPLAY=%s); %s", cause, name, remedy));
+		text out(detail, size);
+		out.add(cause);
+		out.add(" (DISPLAY=");
+		out.add(name);
+		out.add("); ");
+		out.add(remedy);
 		return false;
 	}
 	bool slow() const
 	{
-		static_cast<void>(snprintf(detail, size,
-			"the X server (DISPLAY=%s) did not answer within %d.%d s; "
-			"see whether it is stopped or busy",
-			name, budgetms / 1000, budgetms % 1000 / 100));
+		text out(detail, size);
+		out.add("the X server (DISPLAY=");
+		out.add(name);
+		out.add(") did not answer within ");
+		out.number(static_cast<unsigned>(waitms / 1000));
+		out.add(".");
+		out.number(static_cast<unsigned>(waitms % 1000 / 100));
+		out.add(" s; see whether it is stopped or busy");
 		return false;
 	}
 	bool garbled() const
@@ -188,8 +201,9 @@ struct exchange {
 		if (error == EPROTO)
 			return garbled();
 		char cause[96];
-		static_cast<void>(snprintf(
-			cause, sizeof cause, "the X server closed the connection%s", when));
+		text out(cause, sizeof cause);
+		out.add("the X server closed the connection");
+		out.add(when);
 		return fail(cause, "see whether it still runs");
 	}
 	bool xwayland() const
@@ -210,13 +224,13 @@ int cookiefor(const xdisplay& d, const xconnection& c, char* file, size_t filesi
 	if (!xauthoritypath(getenv("XAUTHORITY"), getenv("HOME"), file, filesize))
 		return 0;
 	size_t n = 0;
-	const int error = readxauthority(file, cookies, sizeof cookies, n);
+	const int error = readfile(file, cookies, sizeof cookies, n);
 	if (error == ENOENT)
 		return 0;
 	if (error)
 		return error;
 	char number[16];
-	static_cast<void>(snprintf(number, sizeof number, "%d", d.number));
+	text(number, sizeof number).number(static_cast<unsigned>(d.number));
 	char host[256] = {};
 	const bool byname = d.local || c.loopback;
 	if (byname && gethostname(host, sizeof host - 1) != 0)
@@ -243,27 +257,16 @@ void reasonof(const setupreply& r, char* out, size_t size)
 }
 
 // What the refusal's remedy is, given what became of the cookie file.
-void cookieremedy(int fileerror, const char* file, char* out, size_t size)
+void cookieremedy(int error, const char* file, text& out)
 {
-	text t(out, size);
-	if (fileerror == notregular) {
-		t.add("typra reads a cookie only from a regular file, and ");
-		t.add(file);
-		t.add(" is none");
-	} else if (fileerror == EFBIG) {
-		t.add("typra reads a cookie file of at most ");
-		t.number(xauthoritymax / 1024);
-		t.add(" KB, and ");
-		t.add(file);
-		t.add(" is larger");
-	} else if (fileerror) {
-		t.add("typra can't read ");
-		t.add(file);
-		t.add(": ");
-		t.add(strerror(fileerror));
-	} else {
-		t.add("check XAUTHORITY and its cookie for this display");
+	if (error == 0) {
+		out.add("check XAUTHORITY and its cookie for this display");
+		return;
 	}
+	out.add("typra read no cookie from ");
+	out.add(file);
+	out.add(": ");
+	out.add(fileerror(error));
 }
 
 // Round trip 1: the connection setup, with the cookie if there is one.
@@ -272,7 +275,7 @@ bool setup(const xdisplay& d, const exchange& x)
 	char file[512];
 	const uint8_t* data = nullptr;
 	size_t len = 0;
-	const int fileerror = cookiefor(d, x.c, file, sizeof file, data, len);
+	const int unread = cookiefor(d, x.c, file, sizeof file, data, len);
 	uint8_t request[12 + sizeof cookiename + cookiemax + 4];
 	const size_t n = setuprequest(data ? cookiename : nullptr, data ? sizeof cookiename - 1 : 0,
 		data, len, request, sizeof request);
@@ -293,19 +296,23 @@ bool setup(const xdisplay& d, const exchange& x)
 		return x.garbled();
 	if (r.status != setupsuccess) {
 		char reason[128];
-		char remedy[256];
 		reasonof(r, reason, sizeof reason);
-		cookieremedy(fileerror, file, remedy, sizeof remedy);
-		static_cast<void>(snprintf(x.detail, x.size,
-			"the X server refused the connection (authorization): %s (DISPLAY=%s); %s",
-			reason, x.name, remedy));
+		text out(x.detail, x.size);
+		out.add("the X server refused the connection (authorization): ");
+		out.add(reason);
+		out.add(" (DISPLAY=");
+		out.add(x.name);
+		out.add("); ");
+		cookieremedy(unread, file, out);
 		return false;
 	}
 	if (r.maxrequest < largestrequest) {
 		char cause[128];
-		static_cast<void>(snprintf(cause, sizeof cause,
-			"the X server takes requests of at most %u bytes, and typra's take %zu",
-			r.maxrequest * 4U, setcontrolsbytes));
+		text out(cause, sizeof cause);
+		out.add("the X server takes requests of at most ");
+		out.number(r.maxrequest * 4U);
+		out.add(" bytes, and typra's take ");
+		out.number(setcontrolsbytes);
 		return x.fail(cause, "see whether it is a working X server");
 	}
 	return true;
@@ -402,10 +409,12 @@ bool setrepeat(const setting& want, const exchange& x, uint8_t opcode)
 	if (error)
 		return x.broken(error, " during the request");
 	if (code) {
-		static_cast<void>(snprintf(x.detail, x.size,
-			"the X server rejected the setting with X error %d (DISPLAY=%s); see its "
-			"log",
-			code, x.name));
+		text out(x.detail, x.size);
+		out.add("the X server rejected the setting with X error ");
+		out.number(static_cast<unsigned>(code));
+		out.add(" (DISPLAY=");
+		out.add(x.name);
+		out.add("); see its log");
 		return false;
 	}
 	return checkheld(want, held, x.detail, x.size);
@@ -420,8 +429,9 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 {
 	xdisplay d{};
 	xconnection c{};
-	c.deadline = nowms() + budgetms;
-	const exchange x = {s.display, c, detail, size};
+	const budget wait = budgetfor(budgetms);
+	c.deadline = wait.deadline;
+	const exchange x = {s.display, c, wait.ms, detail, size};
 	if (!parsedisplay(s.display, d))
 		return x.fail("DISPLAY names no X display", "set it as host:number, e.g. :0");
 	const int error = xconnect(d, c);
@@ -431,9 +441,14 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	if (error == ETIMEDOUT)
 		return x.slow();
 	if (error) {
-		static_cast<void>(snprintf(detail, size,
-			"no X server at DISPLAY=%s (%s: %s); start one or fix DISPLAY", s.display,
-			c.where, strerror(error)));
+		text out(detail, size);
+		out.add("no X server at DISPLAY=");
+		out.add(s.display);
+		out.add(" (");
+		out.add(c.where);
+		out.add(": ");
+		out.add(strerror(error));
+		out.add("); start one or fix DISPLAY");
 		return false;
 	}
 	uint8_t opcode = 0;

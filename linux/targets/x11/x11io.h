@@ -9,7 +9,7 @@
 namespace typra {
 
 // A connection to an X server: every send and receive waits no longer than
-// deadline (CLOCK_MONOTONIC ms).
+// deadline (ms of nowms()).
 struct xconnection {
 	int fd = -1;
 	long long deadline = 0;
@@ -17,8 +17,7 @@ struct xconnection {
 	uint16_t family = 0;    // the cookie's family for TCP elsewhere (xauthority.h)
 	uint8_t address[16] = {};
 	size_t addresslen = 0;
-	int peeruid = -1;      // a local socket's listener, -1 when unknown
-	char peer[16] = {};    // its process name, "" when unknown
+	char peer[16] = {};    // a local socket's listener (/proc/PID/comm), "" unknown
 	char where[112] = {};  // what was tried, for the diagnostic
 	uint8_t in[4096] = {};
 	size_t start = 0;
@@ -27,12 +26,13 @@ struct xconnection {
 
 // Connects to the server of d: on this machine Linux's abstract socket
 // @/tmp/.X11-unix/XN, then the file; elsewhere TCP port 6000 + N at an
-// address, looking up no names ("localhost" is 127.0.0.1). 0, ETIMEDOUT,
+// address, looking up no names ("localhost" is 127.0.0.1); a local
+// listener's name into c.peer. 0, ETIMEDOUT,
 // EAFNOSUPPORT for a host name, or errno.
 int xconnect(const xdisplay& d, xconnection& c);
 
 // All n bytes: 0, ETIMEDOUT, or errno (EPIPE once the server is gone).
-int xsend(xconnection& c, const uint8_t* p, size_t n);
+int xsend(const xconnection& c, const uint8_t* p, size_t n);
 
 // Exactly n bytes: 0, ETIMEDOUT, ECONNRESET when the server closed first,
 // or errno.

@@ -1,11 +1,7 @@
 #include "linux/targets/x11/xauthority.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace typra {
 
@@ -90,44 +86,6 @@ bool xauthoritypath(const char* xauthority, const char* home, char* path, size_t
 	}
 	const int n = snprintf(path, size, "%s%s", dir ? dir : "", file);
 	return n >= 0 && static_cast<size_t>(n) < size;
-}
-
-int readxauthority(const char* path, uint8_t* buf, size_t size, size_t& n)
-{
-	n = 0;
-	// Looked at before it is opened, so no FIFO or device is ever opened;
-	// looked at again once open, in case it was swapped in between.
-	struct stat st {};
-	if (stat(path, &st) != 0)
-		return errno;
-	if (!S_ISREG(st.st_mode))
-		return notregular;
-	if (static_cast<unsigned long long>(st.st_size) > size)
-		return EFBIG;
-	const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-	if (fd < 0)
-		return errno;
-	int error = 0;
-	if (fstat(fd, &st) != 0)
-		error = errno;
-	else if (!S_ISREG(st.st_mode))
-		error = notregular;
-	while (error == 0) {
-		uint8_t extra = 0;
-		const ssize_t got = n < size ? read(fd, buf + n, size - n) : read(fd, &extra, 1);
-		if (got < 0 && errno == EINTR)
-			continue;
-		if (got < 0)
-			error = errno;
-		else if (got == 0)
-			break;
-		else if (n == size)
-			error = EFBIG;
-		else
-			n += static_cast<size_t>(got);
-	}
-	close(fd);
-	return error;
 }
 
 }  // namespace typra

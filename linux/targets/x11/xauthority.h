@@ -36,17 +36,9 @@ bool findcookie(
 // The most of an Xauthority file typra reads.
 constexpr size_t xauthoritymax = 1 << 20;
 
-// Not a regular file (a FIFO, a device, a directory): never opened, never read.
-constexpr int notregular = -1;
-
 // XAUTHORITY, else ~/.Xauthority; an empty variable counts as unset. False
 // when neither is there or the path doesn't fit.
 bool xauthoritypath(const char* xauthority, const char* home, char* path, size_t size);
-
-// The whole file at path into buf, opened without waiting and only when it
-// is a regular file (a symbolic link is followed to one): 0, notregular,
-// EFBIG when it is larger than size, or errno.
-int readxauthority(const char* path, uint8_t* buf, size_t size, size_t& n);
 
 }  // namespace typra
 
