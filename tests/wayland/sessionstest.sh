@@ -16,7 +16,7 @@ typra=$1 repeatinfo=${2:-} remotedesktop=${3:-}
 
 [ -n "$repeatinfo" ] || unavailable "repeatinfo was not built (needs libwayland-dev)"
 [ -n "$remotedesktop" ] || unavailable "remotedesktop was not built (needs libglib2.0-dev)"
-for tool in dbus-daemon gsettings mutter Xwayland kwin_wayland phoc Xvfb weston cage; do
+for tool in dbus-daemon gsettings gdbus mutter Xwayland kwin_wayland phoc Xvfb xset weston cage; do
 	command -v "$tool" >/dev/null || unavailable "$tool is not installed"
 done
 command -v kwriteconfig5 >/dev/null || command -v kwriteconfig6 >/dev/null ||
@@ -215,6 +215,45 @@ startmutter
 waitfor "$run/$socket"
 check "mutter restarted keeps typra's 30 500" [ "$(readrepeat)" = "30 500" ]
 stop "$keeppid" "$mutterpid"
+
+# --- GNOME on X11 with no XDG_CURRENT_DESKTOP, and from ssh: mutter's own
+# service on the session bus says it is GNOME.
+newsession gnomex11
+gnomestart
+started "$owner" "${ownerenv[@]}" Xvfb -displayfd 3 -nolisten tcp -noreset \
+	3>"$work/gnomex11/xdisplay" >"$work/xvfb.log" 2>&1
+for _ in $(seq 100); do
+	[ -s "$work/gnomex11/xdisplay" ] && break
+	sleep 0.05
+done
+x11display=:$(cat "$work/gnomex11/xdisplay")
+started "$owner" "${ownerenv[@]}" DISPLAY="$x11display" mutter --x11 --replace \
+	>"$work/mutterx11.log" 2>&1
+for _ in $(seq 100); do
+	[ "$(as "$owner" "${ownerenv[@]}" gdbus call --session --dest org.freedesktop.DBus \
+		--object-path /org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner \
+		org.gnome.Mutter.DisplayConfig 2>/dev/null)" = "(true,)" ] && break
+	sleep 0.1
+done
+# What GNOME's keys and the X server hold: interval ms, delay ms, XKB delay/rate.
+gnomex11held() {
+	local key
+	for key in repeat-interval delay; do
+		as "$owner" "${ownerenv[@]}" gsettings get org.gnome.desktop.peripherals.keyboard $key |
+			sed 's/^uint32 //'
+	done
+	as "$owner" "${ownerenv[@]}" DISPLAY="$x11display" xset q |
+		sed -n 's/.*auto repeat delay: *\([0-9]*\) *repeat rate: *\([0-9]*\).*/\1\/\2/p'
+}
+# typra's output, then what is held.
+out=$(as $owner "${ownerenv[@]}" DISPLAY="$x11display" "$bin/typra" 5 2>&1)
+got=$(echo "$out" $(gnomex11held))
+check "GNOME on X11, XDG_CURRENT_DESKTOP unset: its keys and XKB ($got)" \
+	[ "$got" = "flooring it 33 500 500/30" ]
+out=$(as $owner HOME="$home" XDG_RUNTIME_DIR="$run" "$bin/typra" 1 2>&1)
+got=$(echo "$out" $(gnomex11held | head -2))
+check "GNOME on X11 from a shell with only XDG_RUNTIME_DIR: its keys ($got)" \
+	[ "$got" = "turtling.... 500 500" ]
 
 # --- KDE Plasma: KWin decides; another user's is left alone.
 newsession kde
