@@ -107,6 +107,73 @@ TEST_P(choosetest, triestherighttargets)
 INSTANTIATE_TEST_SUITE_P(table, choosetest, testing::ValuesIn(environments),
 	[](const testing::TestParamInfo<environment>& info) { return info.param.name; });
 
+// The kinds alone decide, on a table of fake rows: a desktop whenever it is
+// present; a fallback only when no row above it was taken; a row behind only
+// beside one that was.
+bool ondisplay(const typra::session& s)
+{
+	return s.display != nullptr;
+}
+bool onwayland(const typra::session& s)
+{
+	return s.waylanddisplay != nullptr;
+}
+bool onvt(const typra::session& s)
+{
+	return s.vt;
+}
+bool anywhere(const typra::session&)
+{
+	return true;
+}
+bool noapply(const typra::session&, const typra::setting&, char*, size_t)
+{
+	return false;
+}
+const typra::target desktoprow = {"desktop", typra::kind::desktop, ondisplay, noapply};
+const typra::target standinrow = {"standin", typra::kind::fallback, onwayland, noapply};
+const typra::target behindrow = {"behind", typra::kind::behind, onvt, noapply};
+const typra::target lastrow = {"last", typra::kind::fallback, anywhere, noapply};
+const typra::target* const kindrows[] = {&desktoprow, &standinrow, &behindrow, &lastrow};
+
+struct kindcase {
+	const char* name;
+	bool display;
+	bool wayland;
+	bool vt;
+	std::vector<std::string> taken;
+};
+
+const kindcase kindcases[] = {
+	{"nothing", false, false, false, {"last"}},
+	{"vtalone", false, false, true, {"last"}},
+	{"desktop", true, false, false, {"desktop"}},
+	{"desktoponvt", true, false, true, {"desktop", "behind"}},
+	{"standin", false, true, false, {"standin"}},
+	{"standinonvt", false, true, true, {"standin", "behind"}},
+	{"desktopandstandin", true, true, false, {"desktop"}},
+};
+
+class kindtest : public testing::TestWithParam<kindcase> {};
+
+TEST_P(kindtest, decideswhichrowsrun)
+{
+	typra::session s{};
+	s.display = GetParam().display ? ":0" : nullptr;
+	s.waylanddisplay = GetParam().wayland ? "wayland-0" : nullptr;
+	s.vt = GetParam().vt;
+	const typra::target* chosen[typra::maxtargets];
+	const int n = typra::choose(s, kindrows, 4, chosen);
+	std::vector<std::string> names;
+	names.reserve(static_cast<size_t>(n));
+	for (int i = 0; i < n; ++i)
+		names.emplace_back(chosen[i]->name);
+	EXPECT_EQ(names, GetParam().taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, kindtest, testing::ValuesIn(kindcases),
+	[](const testing::TestParamInfo<kindcase>& info) { return std::string(info.param.name); });
+
 // Recording fake targets: each takes the setting or says why not.
 std::vector<std::string> applied;
 
