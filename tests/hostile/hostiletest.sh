@@ -128,7 +128,9 @@ t() {
 	local envs
 	eval "envs=($env)"
 	local began=$(($(date +%s%N) / 1000000))
-	"${user[@]}" "${envs[@]}" setsid -w "$work/bin/typra" 5 </dev/null >"$work/out" 2>"$work/err"
+	# A typra that hangs is ended, and fails on its time.
+	"${user[@]}" "${envs[@]}" timeout -s KILL 10 setsid -w "$work/bin/typra" 5 </dev/null \
+		>"$work/out" 2>"$work/err"
 	local rc=$? took=$(($(date +%s%N) / 1000000 - began))
 	local out err lines why=
 	out=$(cat "$work/out"; echo .)
@@ -225,7 +227,8 @@ t onebudget "${kde[*]} STUB=hang XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_
 # SIGTERM while the keys are written: all three land, then typra ends as
 # the signal asks, its message out.
 fresh
-"${user[@]}" "${kde[@]}" STUB=termrate "$ok" setsid -w "$work/bin/typra" 5 </dev/null >"$work/out" 2>"$work/err"
+"${user[@]}" "${kde[@]}" STUB=termrate "$ok" timeout -s KILL 10 setsid -w "$work/bin/typra" 5 \
+	</dev/null >"$work/out" 2>"$work/err"
 rc=$?
 if [ $rc = $((128 + 15)) ] && [ "$(cat "$work/out")" = "$fast" ] && [ "$(held)" = "$new" ]; then
 	passed=$((passed + 1))
