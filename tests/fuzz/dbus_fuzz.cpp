@@ -27,12 +27,18 @@ public:
 	    : bytes_(bytes), n_(n), chunk_(chunk), hangup_(hangup)
 	{}
 	std::string sent;
-	std::string connected;
+	std::string asked;      // the whole name typra asked for
+	std::string connected;  // when the socket took it
 	bool closed = false;
 
+	// As the real socket: a name that doesn't fit sun_path is refused,
+	// never cut.
 	int connect(const char* name, bool abstract) override
 	{
-		connected = std::string(abstract ? "@" : "") + name;
+		asked = std::string(abstract ? "@" : "") + name;
+		if (std::strlen(name) + (abstract ? 1 : 0) >= 108)
+			return ENAMETOOLONG;
+		connected = asked;
 		return 0;
 	}
 	long send(const uint8_t* p, size_t n, long long /*deadline*/) override
@@ -107,8 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		check(okay);
 	if (what.fault == typra::busfault::refused)
 		check(!okay);
+	// A name the socket refused as too long is named as such.
+	if (!t.asked.empty() && t.connected.empty())
+		check(what.fault == typra::busfault::connect && what.error == ENAMETOOLONG);
 	if (!t.connected.empty()) {
-		check(t.connected.size() < 109 && t.closed);
+		check(t.closed);
 		check(t.sent.compare(0, 25, std::string("\0AUTH EXTERNAL 31303030\r\n", 25)) == 0);
 	}
 
