@@ -1,11 +1,15 @@
 #include "linux/target.h"
 
+#include "linux/targets/cinnamon/cinnamon.h"
 #include "linux/targets/console/console.h"
 #include "linux/targets/gnome/gnome.h"
 #include "linux/targets/kde/kde.h"
+#include "linux/targets/lxqt/lxqt.h"
+#include "linux/targets/mate/mate.h"
 #include "linux/targets/sway/sway.h"
 #include "linux/targets/wayland/wayland.h"
 #include "linux/targets/x11/x11.h"
+#include "linux/targets/xfce/xfce.h"
 
 namespace typra {
 
@@ -14,6 +18,10 @@ const target* const targets[] = {
 	&gnometarget,
 	&phoshtarget,
 	&kdetarget,
+	&cinnamontarget,
+	&matetarget,
+	&xfcetarget,
+	&lxqttarget,
 	&swaytarget,
 	&waylandtarget,
 	&vttarget,

@@ -14,8 +14,11 @@
 
 #include "linux/io/dbus.h"
 #include "linux/io/spawn.h"
+#include "linux/targets/cinnamon/cinnamon.h"
 #include "linux/targets/gnome/gnome.h"
 #include "linux/targets/kde/kde.h"
+#include "linux/targets/mate/mate.h"
+#include "linux/targets/xfce/xfce.h"
 #include "tests/fakes/dbusio.h"
 
 namespace {
@@ -275,12 +278,12 @@ std::string frombus(
 		std::string(reinterpret_cast<const char*>(body), b.used()));
 }
 
-// A variant holding an int32, as a reply's body.
-std::string variantint(uint32_t v)
+// A variant holding a 32-bit value of type ('i', 'u' or 'b'), as a reply's body.
+std::string variantint(uint32_t v, const char* type = "i")
 {
 	uint8_t body[16];
 	typra::dbuswriter b(body, sizeof body);
-	b.signature("i");
+	b.signature(type);
 	b.u32(v);
 	return std::string(reinterpret_cast<const char*>(body), b.used());
 }
@@ -507,6 +510,191 @@ TEST(dbusexchange, abatchofnoneortoomanyisnotsent)
 		typra::busfault::protocol);
 	EXPECT_TRUE(bus.connected.empty());
 }
+
+// A database as dconf-service wrote it for org.mate.peripherals-keyboard's
+// delay 500, rate 30 (both int32) and repeat true.
+const char* const matedb =
+	"4756617269616e740000000000000000180000001c01000000000028090000000000000000000000"
+	"030000000300000003000000030000000400000006000000070000004b50900b030000001c010000"
+	"04004c002001000024010000a420f0cf060000002401000004007600280100002e0100008ae39a40"
+	"080000002e01000008004c00380100003c010000d4b50200ffffffff3c01000001004c0040010000"
+	"44010000b8a6623802000000440100000c004c0050010000540100001917c18c0600000054010000"
+	"06007600600100006301000078f541bd040000006301000009004c006c0100007801000087edf8cc"
+	"060000007801000005007600800100008601000081d12019000000008601000005004c008c010000"
+	"900100006f72672f08000000726174651e00000000696465736b746f702f0000040000002f000000"
+	"000000007065726970686572616c732f060000007265706561740000000000000100626b6579626f"
+	"6172642f07000000010000000500000064656c6179000000f401000000696d6174652f0002000000";
+
+// MATE's keys are int32: read as 'i', never as 'u'.
+TEST(mate, readsItsSignedKeysBack)
+{
+	const std::vector<uint8_t> db = hex(matedb);
+	const std::string k = "/org/mate/desktop/peripherals/keyboard/";
+	struct {
+		const char* key;
+		char type;
+		bool found;
+		uint32_t value;
+	} const cases[] = {
+		{"delay", 'i', true, 500},
+		{"rate", 'i', true, 30},
+		{"repeat", 'b', true, 1},
+		{"delay", 'u', false, 0},
+		{"rate", 'b', false, 0},
+	};
+	for (const auto& c : cases) {
+		uint32_t value = 0;
+		EXPECT_EQ(
+			typra::dconfvalue(db.data(), db.size(), (k + c.key).c_str(), c.type, value),
+			c.found)
+			<< c.key << " " << c.type;
+		EXPECT_EQ(value, c.value) << c.key;
+	}
+}
+
+// The keys each dconf desktop gets for the fast and the slow preset.
+TEST(dconfkeys, eachDesktopInItsOwnUnits)
+{
+	struct {
+		const typra::dconfschema* schema;
+		uint16_t param;
+		const char* want;
+	} const cases[] = {
+		{&typra::mateschema, 0x0100, "repeat b 1, delay i 500, rate i 30"},
+		{&typra::mateschema, 0x011f, "repeat b 1, delay i 500, rate i 2"},
+		{&typra::cinnamonschema, 0x0100, "repeat b 1, delay u 500, repeat-interval u 33"},
+		{&typra::cinnamonschema, 0x011f, "repeat b 1, delay u 500, repeat-interval u 500"},
+	};
+	for (const auto& c : cases) {
+		typra::dconfkey keys[typra::maxdconfkeys];
+		const size_t n = typra::dconfkeys(*c.schema, typra::decode(c.param), keys);
+		std::string got;
+		for (size_t i = 0; i < n; ++i)
+			got += std::string(i ? ", " : "") + keys[i].name + " " + keys[i].type +
+			       " " + std::to_string(keys[i].number);
+		EXPECT_EQ(got, c.want) << c.schema->desktop;
+	}
+}
+
+// XFCE: three SetProperty calls, then three GetProperty calls whose replies
+// must hold what was set.
+struct xfconfcase {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
+	const char* name;
+	int connecterror;
+	std::vector<std::string> replies;
+	bool ok;
+	const char* detail;
+};
+
+void PrintTo(const xfconfcase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+// Replies to the three sets (2-4), and the gets (5-7) holding these.
+std::string xfconfanswers(
+	const std::string& repeat, const std::string& delay, const std::string& rate)
+{
+	return frombus(typra::dbusmethodreturn, 1) + frombus(typra::dbusmethodreturn, 2) +
+	       frombus(typra::dbusmethodreturn, 3) + frombus(typra::dbusmethodreturn, 4) +
+	       frombus(typra::dbusmethodreturn, 5, nullptr, "v", repeat) +
+	       frombus(typra::dbusmethodreturn, 6, nullptr, "v", delay) +
+	       frombus(typra::dbusmethodreturn, 7, nullptr, "v", rate);
+}
+
+std::string variantstring(const char* s)
+{
+	uint8_t body[64];
+	typra::dbuswriter b(body, sizeof body);
+	b.signature("s");
+	b.string(s);
+	return std::string(reinterpret_cast<const char*>(body), b.used());
+}
+
+const std::string on = variantint(1, "b");
+const xfconfcase xfconfcases[] = {
+	{"holdsit", 0, {authok, xfconfanswers(on, variantint(500), variantint(30))}, true, ""},
+	{"holdsanotherrate", 0, {authok, xfconfanswers(on, variantint(500), variantint(20))}, false,
+		"xfconfd took it, but its channel keyboards holds /Default/KeyRepeat/Rate=20, not "
+		"30"},
+	{"repeatoff", 0,
+		{authok, xfconfanswers(variantint(0, "b"), variantint(500), variantint(30))}, false,
+		"xfconfd took it, but its channel keyboards holds /Default/KeyRepeat=0, not 1"},
+	{"delayastext", 0, {authok, xfconfanswers(on, variantstring("500"), variantint(30))}, false,
+		"xfconfd took it, but its channel keyboards holds /Default/KeyRepeat/Delay as s, "
+		"not "
+		"500"},
+	{"delayunsigned", 0, {authok, xfconfanswers(on, variantint(500, "u"), variantint(30))},
+		false,
+		"xfconfd took it, but its channel keyboards holds /Default/KeyRepeat/Delay as u, "
+		"not "
+		"500"},
+	{"locked", 0,
+		{authok, frombus(typra::dbusmethodreturn, 2) +
+				 frombus(typra::dbuserror, 3,
+					 "org.xfce.Xfconf.Error.PermissionDenied",
+					 "Permission denied for modifying property "
+					 "\"/Default/KeyRepeat/Delay\" on channel \"keyboards\"")},
+		false,
+		"org.xfce.Xfconf.Error.PermissionDenied: Permission denied for modifying property "
+		"\"/Default/KeyRepeat/Delay\" on channel \"keyboards\""},
+	{"noxfconfd", 0,
+		{authok,
+			frombus(typra::dbuserror, 2, "org.freedesktop.DBus.Error.ServiceUnknown",
+				"The name org.xfce.Xfconf was not provided by any .service files")},
+		false,
+		"org.freedesktop.DBus.Error.ServiceUnknown: The name org.xfce.Xfconf was not "
+		"provided "
+		"by any .service files; install xfconf (Debian: xfconf)"},
+	{"nobus", ENOENT, {}, false,
+		"no session bus at /r/bus: No such file or directory; run typra inside the XFCE "
+		"session"},
+};
+
+class xfconftest : public testing::TestWithParam<xfconfcase> {};
+
+TEST_P(xfconftest, setsThenReadsBackTheSame)
+{
+	const xfconfcase& c = GetParam();
+	fakebus bus;
+	bus.connecterror = c.connecterror;
+	bus.replies = c.replies;
+	char detail[256] = "untouched";
+	EXPECT_EQ(typra::xfconfwrite(
+			  bus, nullptr, "/r", 2000, typra::decode(0x0100), detail, sizeof detail),
+		c.ok);
+	if (!c.ok) {
+		EXPECT_STREQ(detail, c.detail);
+	}
+	if (c.connecterror)
+		return;
+	// The sets as xfconf-query makes them: a bool and two int32s.
+	struct {
+		const char* property;
+		const char* type;
+		uint32_t value;
+	} const sets[] = {{"/Default/KeyRepeat", "b", 1}, {"/Default/KeyRepeat/Delay", "i", 500},
+		{"/Default/KeyRepeat/Rate", "i", 30}};
+	for (uint32_t i = 0; i < 3; ++i) {
+		uint8_t body[128];
+		typra::dbuswriter w(body, sizeof body);
+		w.string("keyboards");
+		w.string(sets[i].property);
+		w.signature(sets[i].type);
+		w.u32(sets[i].value);
+		const typra::dbuscall set = {typra::dbusmethodcall, "org.xfce.Xfconf",
+			"/org/xfce/Xfconf", "org.xfce.Xfconf", "SetProperty", "ssv", body,
+			w.used()};
+		uint8_t msg[256];
+		const size_t n = typra::dbusmessage(set, 2 + i, msg, sizeof msg);
+		EXPECT_NE(bus.sent.find(std::string(reinterpret_cast<char*>(msg), n)),
+			std::string::npos)
+			<< sets[i].property;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(table, xfconftest, testing::ValuesIn(xfconfcases),
+	[](const testing::TestParamInfo<xfconfcase>& info) { return info.param.name; });
 
 // Real children: fixed argv, PATH searched, a deadline that kills.
 struct ending {

@@ -79,6 +79,19 @@ const environment environments[] = {
 	{"kdeinherited", at(nullptr, "wayland-0", "KDE:GNOME", nullptr, "gnome-shell", false),
 		{"GNOME"}},
 	{"kdelowercase", at(nullptr, nullptr, "kde", nullptr, nullptr, false), {"console"}},
+	// XFCE, Cinnamon, MATE and LXQt keep their own repeat beside X11's; a
+	// compositor of another serves a Wayland session.
+	{"xfce", at(":0", nullptr, "XFCE", nullptr, nullptr, false), {"X11", "XFCE"}},
+	{"cinnamon", at(":0", nullptr, "X-Cinnamon", nullptr, nullptr, false), {"X11", "Cinnamon"}},
+	{"mate", at(":0", nullptr, "MATE", nullptr, nullptr, false), {"X11", "MATE"}},
+	{"lxqt", at(":0", nullptr, "LXQt", nullptr, nullptr, false),
+		{"X11", "LXQt at its next start"}},
+	{"mateonavt", at(":0", nullptr, "MATE", nullptr, nullptr, true),
+		{"X11", "MATE", "console"}},
+	{"xfceunderwayland", at(":0", "wayland-0", "XFCE", nullptr, "labwc", false), {"Wayland"}},
+	{"lxqtwithoutdisplay", at(nullptr, nullptr, "LXQt", nullptr, nullptr, false),
+		{"LXQt at its next start"}},
+	{"cinnamonunprefixed", at(":0", nullptr, "Cinnamon", nullptr, nullptr, false), {"X11"}},
 	// X11: the console behind it is left alone unless typra runs on a VT.
 	{"x11", at(":0", nullptr, nullptr, nullptr, nullptr, false), {"X11"}},
 	{"x11fromavt", at(":0", nullptr, nullptr, nullptr, nullptr, true), {"X11", "console"}},

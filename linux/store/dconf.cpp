@@ -204,4 +204,21 @@ bool dconfwrite(const char* dir, const dconfkey* keys, size_t count, const char*
 	return false;
 }
 
+size_t dconfkeys(const dconfschema& schema, const setting& want, dconfkey* keys)
+{
+	size_t n = 0;
+	for (; n < schema.count && n < maxdconfkeys; ++n) {
+		const dconfspec& k = schema.keys[n];
+		keys[n] = {k.name, k.type, heldvalue(k.holds, want)};
+	}
+	return n;
+}
+
+bool dconfapply(const dconfschema& schema, const setting& want, char* detail, size_t size)
+{
+	dconfkey keys[maxdconfkeys];
+	const size_t n = dconfkeys(schema, want, keys);
+	return dconfwrite(schema.dir, keys, n, schema.desktop, detail, size);
+}
+
 }  // namespace typra

@@ -4,12 +4,15 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "kbdservice/setting.h"
+#include "linux/store/holds.h"
+
 namespace typra {
 
 // A key typra sets in dconf and the value it sets.
 struct dconfkey {
 	const char* name;  // under the directory, e.g. "delay"
-	char type;         // 'b' or 'u'
+	char type;         // 'b', 'u' or 'i'
 	uint32_t number;
 };
 
@@ -19,8 +22,8 @@ struct dconfkey {
 size_t dconfchangeset(
 	const char* dir, const dconfkey* keys, size_t count, uint8_t* out, size_t size);
 
-// The number a key holds in dconf's database, a GVDB file: type 'u' or
-// 'b' (as 0 or 1). False when the key isn't there with that type, or the
+// The number a key holds in dconf's database, a GVDB file: type 'u', 'i'
+// (its bits) or 'b' (as 0 or 1). False when the key isn't there with that type, or the
 // file isn't a little-endian GVDB file.
 bool dconfvalue(const uint8_t* db, size_t n, const char* key, char type, uint32_t& value);
 
@@ -29,6 +32,28 @@ bool dconfvalue(const uint8_t* db, size_t n, const char* key, char type, uint32_
 // in detail; desktop names the session typra should run in.
 bool dconfwrite(const char* dir, const dconfkey* keys, size_t count, const char* desktop,
 	char* detail, size_t size);
+
+// A desktop's keyboard keys in dconf: where they are, their types and what
+// each holds, and the desktop's name for the diagnostic.
+struct dconfspec {
+	const char* name;
+	char type;
+	typra::holds holds;
+};
+struct dconfschema {
+	const char* dir;  // ending in '/'
+	const dconfspec* keys;
+	size_t count;  // at most maxdconfkeys
+	const char* desktop;
+};
+constexpr size_t maxdconfkeys = 8;
+
+// The schema's keys with the values want gives them, into keys (room for
+// maxdconfkeys); returns how many.
+size_t dconfkeys(const dconfschema& schema, const setting& want, dconfkey* keys);
+
+// dconfwrite of the schema's keys for want.
+bool dconfapply(const dconfschema& schema, const setting& want, char* detail, size_t size);
 
 }  // namespace typra
 

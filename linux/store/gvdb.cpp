@@ -71,7 +71,7 @@ bool gvdb::value(size_t i, char type, uint32_t& v) const
 	const uint8_t* it = item(i);
 	const uint32_t start = le32(it + 16);
 	const uint32_t end = le32(it + 20);
-	const size_t size = type == 'u' ? 4 : 1;
+	const size_t size = type == 'b' ? 1 : 4;
 	if (it[14] != 'v' || start > end || end > n_ || end - start != size + 2 ||
 		db_[start + size] != 0 || db_[end - 1] != static_cast<uint8_t>(type))
 		return false;

@@ -19,7 +19,8 @@ public:
 	// parent's the rest.
 	bool named(size_t i, const char* name, size_t len) const;
 
-	// Item i's value, a serialized variant of type 'u' or 'b' (as 0 or 1).
+	// Item i's value, a serialized variant of type 'u', 'i' (its bits) or 'b'
+	// (as 0 or 1).
 	bool value(size_t i, char type, uint32_t& v) const;
 
 private:

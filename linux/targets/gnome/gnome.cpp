@@ -13,33 +13,28 @@ namespace typra {
 
 namespace {
 
-const char* const schemapath = "/org/gnome/desktop/peripherals/keyboard/";
-
-// The keys typra sets, and what it sets them to.
-constexpr size_t nkeys = 3;
-void keyvalues(const setting& want, dconfkey (&keys)[nkeys])
-{
-	keys[0] = {"repeat", 'b', 1};
-	keys[1] = {"delay", 'u', static_cast<uint32_t>(want.delay)};
-	keys[2] = {"repeat-interval", 'u', static_cast<uint32_t>(want.period)};
-}
+const dconfspec keys[] = {
+	{"repeat", 'b', holds::on},
+	{"delay", 'u', holds::delay},
+	{"repeat-interval", 'u', holds::period},
+};
+const dconfschema schema = {
+	"/org/gnome/desktop/peripherals/keyboard/", keys, sizeof keys / sizeof keys[0], "GNOME"};
 
 bool apply(const session& s, const setting& want, char* detail, size_t size)
 {
 	if (foreignsession(s, detail, size))
 		return false;
-	dconfkey keys[nkeys];
-	keyvalues(want, keys);
-	return dconfwrite(schemapath, keys, nkeys, "GNOME", detail, size);
+	return dconfapply(schema, want, detail, size);
 }
 
 }  // namespace
 
 size_t gnomechangeset(const setting& want, uint8_t* out, size_t size)
 {
-	dconfkey keys[nkeys];
-	keyvalues(want, keys);
-	return dconfchangeset(schemapath, keys, nkeys, out, size);
+	dconfkey values[maxdconfkeys];
+	const size_t n = dconfkeys(schema, want, values);
+	return dconfchangeset(schema.dir, values, n, out, size);
 }
 
 const target gnometarget = {

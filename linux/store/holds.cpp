@@ -1,0 +1,20 @@
+#include "linux/store/holds.h"
+
+namespace typra {
+
+uint32_t heldvalue(holds what, const setting& want)
+{
+	switch (what) {
+	case holds::delay:
+		return static_cast<uint32_t>(want.delay);
+	case holds::period:
+		return static_cast<uint32_t>(want.period);
+	case holds::rate:
+		return static_cast<uint32_t>(want.ratetenths / 10);
+	case holds::on:
+		break;
+	}
+	return 1;
+}
+
+}  // namespace typra

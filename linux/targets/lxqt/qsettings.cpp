@@ -1,0 +1,263 @@
+#include "linux/targets/lxqt/qsettings.h"
+
+#include <string.h>
+
+namespace typra {
+
+namespace {
+
+bool blank(char c)
+{
+	return c == ' ' || c == '\t' || c == '\r';
+}
+
+// One line of the file, as QSettings reads it: [begin, next) its bytes with
+// the line ending, [p, stop) its text without the spaces around it. A line
+// that sets a value and ends in a backslash goes on into the next one.
+struct line {
+	const char* begin;
+	const char* next;
+	const char* p;
+	const char* stop;
+	bool section() const { return p < stop && *p == '[' && stop[-1] == ']'; }
+	bool comment() const { return p == stop || *p == ';'; }
+	const char* equals() const
+	{
+		return comment() || section() ? nullptr
+					      : static_cast<const char*>(memchr(p, '=', stop - p));
+	}
+	// The section's name or the key, without the spaces around it, is name.
+	bool named(const char* name) const
+	{
+		const char* a = p;
+		const char* b = stop;
+		if (section()) {
+			++a;
+			--b;
+		} else {
+			b = equals();
+			if (!b)
+				return false;
+		}
+		while (a < b && blank(*a))
+			++a;
+		while (b > a && blank(b[-1]))
+			--b;
+		const size_t len = strlen(name);
+		return static_cast<size_t>(b - a) == len && memcmp(a, name, len) == 0;
+	}
+	// The ending of its last line: "\n", "\r\n", or none at the end of the file.
+	const char* ending() const { return end; }
+	const char* end;
+};
+
+class lines {
+public:
+	lines(const char* ini, size_t n) : at_(ini), end_(ini + n) {}
+	bool next(line& l)
+	{
+		if (at_ >= end_)
+			return false;
+		l.begin = at_;
+		l.p = at_;
+		for (;;) {
+			const char* eol = static_cast<const char*>(memchr(at_, '\n', end_ - at_));
+			l.end = !eol ? "" : eol > at_ && eol[-1] == '\r' ? "\r\n" : "\n";
+			at_ = eol ? eol + 1 : end_;
+			l.stop = eol ? eol : end_;
+			while (l.p < l.stop && blank(*l.p))
+				++l.p;
+			while (l.stop > l.p && blank(l.stop[-1]))
+				--l.stop;
+			const bool more = l.stop > l.p && l.stop[-1] == '\\' && l.equals();
+			if (!more || at_ >= end_)
+				break;
+		}
+		l.next = at_;
+		return true;
+	}
+
+private:
+	const char* at_;
+	const char* end_;
+};
+
+class writer {
+public:
+	writer(char* buf, size_t size) : buf_(buf), size_(size) {}
+	void add(const char* p, size_t n)
+	{
+		if (used_ + n <= size_)
+			memcpy(buf_ + used_, p, n);
+		used_ += n;
+	}
+	void add(const char* s) { add(s, strlen(s)); }
+	void entry(const char* key, const char* value, const char* ending)
+	{
+		add(key);
+		add("=");
+		add(value);
+		add(ending);
+	}
+	size_t result() const { return used_ <= size_ ? used_ : 0; }
+
+private:
+	char* buf_;
+	size_t size_;
+	size_t used_ = 0;
+};
+
+constexpr size_t mostkeys = 8;
+
+int keyof(const line& l, const char* const* keys, size_t count)
+{
+	for (size_t i = 0; i < count; ++i)
+		if (l.named(keys[i]))
+			return static_cast<int>(i);
+	return -1;
+}
+
+}  // namespace
+
+bool qsettingsvalue(
+	const char* ini, size_t n, const char* group, const char* key, char* out, size_t size)
+{
+	const bool general = strcmp(group, "General") == 0;
+	bool in = general;
+	const char* value = nullptr;
+	const char* stop = nullptr;
+	lines all(ini, n);
+	for (line l{}; all.next(l);) {
+		if (l.section()) {
+			in = l.named(group);
+		} else if (in && l.named(key)) {
+			value = l.equals() + 1;
+			stop = l.stop;
+		}
+	}
+	if (!value)
+		return false;
+	while (value < stop && blank(*value))
+		++value;
+	if (value < stop && *value == '"') {
+		const char* quote =
+			static_cast<const char*>(memchr(value + 1, '"', stop - value - 1));
+		++value;
+		stop = quote ? quote : stop;
+	} else {
+		const char* semi = static_cast<const char*>(memchr(value, ';', stop - value));
+		stop = semi ? semi : stop;
+		while (stop > value && blank(stop[-1]))
+			--stop;
+	}
+	if (size > 0) {
+		const size_t len = static_cast<size_t>(stop - value);
+		const size_t k = len < size - 1 ? len : size - 1;
+		memcpy(out, value, k);
+		out[k] = '\0';
+	}
+	return true;
+}
+
+namespace {
+
+// An edit of one group's keys: where they are, then the text with them set.
+class editor {
+public:
+	editor(const char* ini, size_t n, const char* group, const char* const* keys,
+		const char* const* values, size_t count)
+	    : ini_(ini), n_(n), group_(group), keys_(keys), values_(values), count_(count)
+	{}
+
+	// Which keys are set already, where the group's last section ends, and
+	// whether the last line is empty.
+	void scan()
+	{
+		lines all(ini_, n_);
+		bool in = general();
+		for (line l{}; all.next(l);) {
+			blankend_ = l.p == l.stop && *l.ending();
+			if (l.section())
+				in = l.named(group_);
+			if (in && (l.section() || l.equals()))
+				after_ = l.next;
+			const int k = in && !l.section() ? keyof(l, keys_, count_) : -1;
+			if (k >= 0)
+				found_[k] = true;
+		}
+	}
+
+	void write(writer& w) const
+	{
+		lines all(ini_, n_);
+		bool in = general();
+		for (line l{}; all.next(l);) {
+			if (l.section())
+				in = l.named(group_);
+			const int k = in && !l.section() ? keyof(l, keys_, count_) : -1;
+			if (k >= 0)
+				w.entry(keys_[k], values_[k], l.ending());
+			else
+				w.add(l.begin, static_cast<size_t>(l.next - l.begin));
+			if (l.next == after_)
+				missing(w, *l.ending() == '\0');
+		}
+		if (!after_)
+			section(w);
+	}
+
+private:
+	bool general() const { return strcmp(group_, "General") == 0; }
+
+	void missing(writer& w, bool newline) const
+	{
+		for (size_t i = 0; i < count_; ++i) {
+			if (found_[i])
+				continue;
+			if (newline)
+				w.add("\n");
+			newline = false;
+			w.entry(keys_[i], values_[i], "\n");
+		}
+	}
+
+	// A new section at the end, a blank line before it as QSettings puts one.
+	void section(writer& w) const
+	{
+		const bool lastended = n_ == 0 || ini_[n_ - 1] == '\n';
+		if (!lastended)
+			w.add("\n");
+		if (n_ > 0 && !blankend_)
+			w.add("\n");
+		w.add("[");
+		w.add(group_);
+		w.add("]\n");
+		missing(w, false);
+	}
+
+	const char* ini_;
+	size_t n_;
+	const char* group_;
+	const char* const* keys_;
+	const char* const* values_;
+	size_t count_;
+	bool found_[mostkeys] = {};
+	const char* after_ = nullptr;
+	bool blankend_ = false;
+};
+
+}  // namespace
+
+size_t qsettingsset(const char* ini, size_t n, const char* group, const char* const* keys,
+	const char* const* values, size_t count, char* out, size_t size)
+{
+	if (count > mostkeys)
+		return 0;
+	editor edit(ini, n, group, keys, values, count);
+	edit.scan();
+	writer w(out, size);
+	edit.write(w);
+	return w.result();
+}
+
+}  // namespace typra

@@ -1,0 +1,31 @@
+#include "linux/targets/mate/mate.h"
+
+#include "linux/session/desktop.h"
+
+namespace typra {
+
+namespace {
+
+// MATE's delay is signed and its rate is in repeats a second.
+const dconfspec keys[] = {
+	{"repeat", 'b', holds::on},
+	{"delay", 'i', holds::delay},
+	{"rate", 'i', holds::rate},
+};
+
+bool apply(const session& s, const setting& want, char* detail, size_t size)
+{
+	if (foreignsession(s, detail, size))
+		return false;
+	return dconfapply(mateschema, want, detail, size);
+}
+
+}  // namespace
+
+const dconfschema mateschema = {
+	"/org/mate/desktop/peripherals/keyboard/", keys, sizeof keys / sizeof keys[0], "MATE"};
+
+const target matetarget = {
+	"MATE", kind::desktop, [](const session& s) { return serves(s, desktop::mate); }, apply};
+
+}  // namespace typra

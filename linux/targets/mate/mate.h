@@ -1,0 +1,16 @@
+#ifndef TYPRA_LINUX_TARGETS_MATE_MATE_H
+#define TYPRA_LINUX_TARGETS_MATE_MATE_H
+
+#include "linux/store/dconf.h"
+#include "linux/target.h"
+
+namespace typra {
+
+// org.mate.peripherals-keyboard, which mate-settings-daemon applies.
+extern const dconfschema mateschema;
+
+extern const target matetarget;
+
+}  // namespace typra
+
+#endif

@@ -1,0 +1,132 @@
+#include "linux/targets/xfce/xfce.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "linux/io/dbus.h"
+#include "linux/io/deadline.h"
+#include "linux/io/userfile.h"
+#include "linux/session/desktop.h"
+#include "linux/store/holds.h"
+#include "text/text.h"
+
+namespace typra {
+
+namespace {
+
+// xfconfd's interface, as it introspects itself on the session bus.
+const char* const service = "org.xfce.Xfconf";
+const char* const object = "/org/xfce/Xfconf";
+const char* const channel = "keyboards";
+
+// The properties xfsettingsd reads, with the types xfconf-query gives them.
+struct property {
+	const char* name;
+	char type;  // 'b' or 'i'
+	typra::holds holds;
+};
+const property properties[] = {
+	{"/Default/KeyRepeat", 'b', holds::on},
+	{"/Default/KeyRepeat/Delay", 'i', holds::delay},
+	{"/Default/KeyRepeat/Rate", 'i', holds::rate},
+};
+constexpr size_t count = sizeof properties / sizeof properties[0];
+
+// SetProperty (ssv) for each property, then GetProperty (ss) for each, sent
+// at once: xfconfd answers one connection's calls in order.
+struct calls {
+	uint8_t bodies[2 * count][160];
+	dbuscall call[2 * count];
+};
+
+void build(const setting& want, calls& c)
+{
+	for (size_t i = 0; i < 2 * count; ++i) {
+		const property& p = properties[i % count];
+		const bool set = i < count;
+		dbuswriter w(c.bodies[i], sizeof c.bodies[i]);
+		w.string(channel);
+		w.string(p.name);
+		if (set) {
+			const char type[] = {p.type, '\0'};
+			w.signature(type);
+			w.u32(heldvalue(p.holds, want));
+		}
+		c.call[i] = {dbusmethodcall, service, object, service,
+			set ? "SetProperty" : "GetProperty", set ? "ssv" : "ss", c.bodies[i],
+			w.used()};
+	}
+}
+
+// The reply to GetProperty holds what was set: a variant of the type.
+bool holdsvalue(
+	const dbusreply& r, const property& p, const setting& want, char* detail, size_t size)
+{
+	dbusreader in(r);
+	char type[4] = "";
+	uint32_t v = 0;
+	const bool read = strcmp(r.signature, "v") == 0 && in.signature(type, sizeof type) &&
+			  type[0] == p.type && type[1] == '\0' && in.u32(v);
+	const uint32_t wanted = heldvalue(p.holds, want);
+	if (read && v == wanted)
+		return true;
+	text out(detail, size);
+	out.add("xfconfd took it, but its channel ");
+	out.add(channel);
+	out.add(" holds ");
+	out.add(p.name);
+	if (read) {
+		out.add("=");
+		out.number(v);
+	} else {
+		out.add(" as ");
+		out.add(type[0] ? type : "nothing typra reads");
+	}
+	out.add(", not ");
+	out.number(wanted);
+	return false;
+}
+
+bool apply(const session& s, const setting& want, char* detail, size_t size)
+{
+	if (foreignsession(s, detail, size))
+		return false;
+	systemdbus bus;
+	return xfconfwrite(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), runtimedir(),
+		budgetfor(busdeadline).ms, want, detail, size);
+}
+
+}  // namespace
+
+bool xfconfwrite(dbusio& t, const char* address, const char* runtimedir, int timeoutms,
+	const setting& want, char* detail, size_t size)
+{
+	calls c{};
+	build(want, c);
+	dbusreply replies[2 * count];
+	const busoutcome what =
+		dbusexchange(t, address, runtimedir, c.call, 2 * count, replies, timeoutms);
+	if (what.fault == busfault::none) {
+		for (size_t i = 0; i < count; ++i)
+			if (!holdsvalue(replies[count + i], properties[i], want, detail, size))
+				return false;
+		return true;
+	}
+	text out(detail, size);
+	char cause[200];
+	describe(what, cause, sizeof cause);
+	out.add(cause);
+	if (what.fault == busfault::error &&
+		strcmp(what.name, "org.freedesktop.DBus.Error.ServiceUnknown") == 0) {
+		out.add("; install xfconf (Debian: xfconf)");
+	} else if (what.fault != busfault::error) {
+		out.add("; run typra inside the XFCE session");
+	}
+	return false;
+}
+
+const target xfcetarget = {
+	"XFCE", kind::desktop, [](const session& s) { return serves(s, desktop::xfce); }, apply};
+
+}  // namespace typra

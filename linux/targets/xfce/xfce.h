@@ -1,0 +1,21 @@
+#ifndef TYPRA_LINUX_TARGETS_XFCE_XFCE_H
+#define TYPRA_LINUX_TARGETS_XFCE_XFCE_H
+
+#include <stddef.h>
+
+#include "linux/io/dbusio.h"
+#include "linux/target.h"
+
+namespace typra {
+
+// Sets the xfconf channel keyboards' repeat through xfconfd on the bus at
+// address (or runtimedir/bus), then reads it back the same way; false with
+// the cause and what helps in detail.
+bool xfconfwrite(dbusio& t, const char* address, const char* runtimedir, int timeoutms,
+	const setting& want, char* detail, size_t size);
+
+extern const target xfcetarget;
+
+}  // namespace typra
+
+#endif
