@@ -526,7 +526,7 @@ const char* const matedb =
 	"6172642f07000000010000000500000064656c6179000000f401000000696d6174652f0002000000";
 
 // MATE's keys are int32: read as 'i', never as 'u'.
-TEST(mate, readsItsSignedKeysBack)
+TEST(mate, readsitssignedkeysback)
 {
 	const std::vector<uint8_t> db = hex(matedb);
 	const std::string k = "/org/mate/desktop/peripherals/keyboard/";
@@ -553,7 +553,7 @@ TEST(mate, readsItsSignedKeysBack)
 }
 
 // The keys each dconf desktop gets for the fast and the slow preset.
-TEST(dconfkeys, eachDesktopInItsOwnUnits)
+TEST(dconfkeys, eachdesktopinitsownunits)
 {
 	struct {
 		const typra::dconfschema* schema;
@@ -653,7 +653,7 @@ const xfconfcase xfconfcases[] = {
 
 class xfconftest : public testing::TestWithParam<xfconfcase> {};
 
-TEST_P(xfconftest, setsThenReadsBackTheSame)
+TEST_P(xfconftest, setsthenreadsbackthesame)
 {
 	const xfconfcase& c = GetParam();
 	fakebus bus;

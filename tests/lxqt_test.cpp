@@ -53,7 +53,7 @@ class qsettingsedit : public testing::TestWithParam<edit> {};
 const char* const keys[] = {"delay", "interval"};
 const char* const values[] = {"500", "33"};
 
-TEST_P(qsettingsedit, setsTheTwoKeysAndKeepsTheRest)
+TEST_P(qsettingsedit, setsthetwokeysandkeepstherest)
 {
 	const edit& e = GetParam();
 	const std::string in = e.in;
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(table, qsettingsedit, testing::ValuesIn(edits),
 	[](const testing::TestParamInfo<edit>& info) { return info.param.name; });
 
 // What Qt 5's QSettings reads for Keyboard/delay (null: nothing).
-TEST(qsettingsvalue, readsAsQtDoes)
+TEST(qsettingsvalue, readsasqtdoes)
 {
 	struct {
 		const char* ini;
