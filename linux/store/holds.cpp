@@ -1,5 +1,9 @@
 #include "linux/store/holds.h"
 
+#include <stdint.h>
+
+#include "kbdservice/setting.h"
+
 namespace typra {
 
 uint32_t heldvalue(holds what, const setting& want)

@@ -8,7 +8,7 @@
 namespace typra {
 
 // What a desktop's key holds of the setting.
-enum class holds {
+enum class holds : uint8_t {
 	on,      // repeat itself: true
 	delay,   // ms before the first repeat
 	period,  // ms between repeats

@@ -1,6 +1,13 @@
 #include "linux/targets/cinnamon/cinnamon.h"
 
+#include <stddef.h>
+
+#include "kbdservice/setting.h"
 #include "linux/session/desktop.h"
+#include "linux/session/session.h"
+#include "linux/store/dconf.h"
+#include "linux/store/holds.h"
+#include "linux/target.h"
 
 namespace typra {
 

@@ -1,10 +1,14 @@
 #include "linux/targets/lxqt/lxqt.h"
 
 #include <errno.h>
+#include <stddef.h>
 #include <string.h>
 
+#include "kbdservice/setting.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
+#include "linux/session/session.h"
+#include "linux/target.h"
 #include "linux/targets/lxqt/qsettings.h"
 #include "text/text.h"
 
@@ -28,7 +32,7 @@ bool fail(const char* path, int error, char* detail, size_t size)
 	text out(detail, size);
 	out.add(path);
 	out.add(": ");
-	out.add(strerror(error));
+	out.add(fileerror(error));
 	out.add(later);
 	return false;
 }
@@ -47,8 +51,9 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	}
 	const char* const values[] = {delay, interval};
 	settingsfile f{};
-	if (!configpath(file, f.path, sizeof f.path)) {
-		copy(detail, size, "neither XDG_CONFIG_HOME nor HOME is set");
+	const int where = configpath(file, f.path, sizeof f.path);
+	if (where) {
+		copy(detail, size, fileerror(where));
 		return false;
 	}
 	static char old[most];

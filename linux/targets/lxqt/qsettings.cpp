@@ -1,5 +1,6 @@
 #include "linux/targets/lxqt/qsettings.h"
 
+#include <stddef.h>
 #include <string.h>
 
 namespace typra {

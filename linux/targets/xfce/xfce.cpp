@@ -1,14 +1,19 @@
 #include "linux/targets/xfce/xfce.h"
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "kbdservice/setting.h"
 #include "linux/io/dbus.h"
+#include "linux/io/dbusio.h"
 #include "linux/io/deadline.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
+#include "linux/session/session.h"
 #include "linux/store/holds.h"
+#include "linux/target.h"
 #include "text/text.h"
 
 namespace typra {

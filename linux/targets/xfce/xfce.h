@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 
+#include "kbdservice/setting.h"
 #include "linux/io/dbusio.h"
 #include "linux/target.h"
 
