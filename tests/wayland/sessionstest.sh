@@ -201,9 +201,9 @@ out=$(as $other HOME="$work/other" DISPLAY="$xdisplay" XAUTHORITY="$work/other/c
 err=$(cat "$work/stderr")
 gnomerefused() {
 	[ "$out" = "turtling...." ] && [[ $err == "typra: keyboard repeat not changed: "* ]] &&
-		[[ $err == *"GNOME ($notyours)"* ]]
+		[[ $err == *"GNOME ($notyours)"* ]] && [[ $err != *"; changed: "* ]]
 }
-check "another user's GNOME, its Xwayland: GNOME not changed, and why ($err)" gnomerefused
+check "another user's GNOME, its Xwayland: nothing changed, GNOME says why ($err)" gnomerefused
 check "another user's GNOME, its Xwayland: Wayland clients keep 30 500" [ "$(readrepeat)" = "30 500" ]
 check "another user's GNOME: its settings as they were" \
 	[ "$(md5sum <"$home/.config/dconf/user")" = "$sum" ]
@@ -262,7 +262,8 @@ mkdir -p "$home/.config"
 printf '[Keyboard]\nRepeatDelay=300\nRepeatRate=40\n' >"$home/.config/kcminputrc"
 chown -R "$owner:$owner" "$home/.config"
 started "$owner" "${ownerenv[@]}" QT_QPA_PLATFORM=offscreen "$bin/kwin_wayland" --virtual \
-	--socket "$socket" >"$work/kwin.log" 2>&1
+	--xwayland --socket "$socket" >"$work/kwin.log" 2>&1
+kwinpid=$started
 waitfor "$run/$socket" || unavailable "kwin_wayland did not start"
 [ "$(readrepeat)" = "40 300" ] || unavailable "KWin announced no starting repeat"
 mine=("${ownerenv[@]}" WAYLAND_DISPLAY=$socket)
@@ -274,6 +275,30 @@ expect "another user's KDE Plasma" "turtling...." \
 	"typra: keyboard repeat not changed: KDE Plasma ($notyours)" "30 500" $other \
 	HOME="$work/other" WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR="$run" \
 	DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" XDG_CURRENT_DESKTOP=KDE -- 1
+check "another user's KDE Plasma: its kcminputrc as it was" \
+	cmp -s "$home/.config/kcminputrc" "$work/kcminputrc.before"
+# As sudo leaves it: KWin's Xwayland (it takes no cookie; KWin 6 starts it
+# when a client comes), XDG_CURRENT_DESKTOP. The display is the X socket
+# KWin listens on.
+kdexdisplay=
+for fd in /proc/"$kwinpid"/fd/*; do
+	inode=$(readlink "$fd" | sed -n 's/^socket:\[\([0-9]*\)\]$/\1/p')
+	[ -n "$inode" ] || continue
+	number=$(awk -v inode="$inode" '$7 == inode && $8 ~ /^@?\/tmp\/\.X11-unix\/X[0-9]+$/ {
+		sub(/.*X/, "", $8); print $8; exit }' /proc/net/unix)
+	[ -n "$number" ] && kdexdisplay=:$number && break
+done
+[ -n "$kdexdisplay" ] || unavailable "KWin listens on no X socket (no Xwayland)"
+out=$(as $other HOME="$work/other" DISPLAY="$kdexdisplay" XDG_CURRENT_DESKTOP=KDE \
+	"$bin/typra" 1 2>"$work/stderr")
+err=$(cat "$work/stderr")
+kderefused() {
+	[ "$out" = "turtling...." ] && [[ $err == "typra: keyboard repeat not changed: "* ]] &&
+		[[ $err == *"KDE Plasma ($notyours)"* ]] && [[ $err != *"; changed: "* ]]
+}
+check "another user's KDE Plasma, its Xwayland: nothing changed, KDE says why ($err)" kderefused
+check "another user's KDE Plasma, its Xwayland: Wayland clients keep 30 500" \
+	[ "$(readrepeat)" = "30 500" ]
 check "another user's KDE Plasma: its kcminputrc as it was" \
 	cmp -s "$home/.config/kcminputrc" "$work/kcminputrc.before"
 check "another user's KDE Plasma: no kcminputrc for the user typra ran as" \
