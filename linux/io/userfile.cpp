@@ -16,8 +16,11 @@ namespace typra {
 
 int configpath(const char* file, char* path, size_t size)
 {
-	const char* config = getenv("XDG_CONFIG_HOME");
-	const char* home = getenv("HOME");
+	return configfrom(getenv("XDG_CONFIG_HOME"), getenv("HOME"), file, path, size);
+}
+
+int configfrom(const char* config, const char* home, const char* file, char* path, size_t size)
+{
 	text out(path, size);
 	if (config && *config) {
 		out.add(config);

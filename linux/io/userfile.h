@@ -17,6 +17,10 @@ constexpr int notregular = -2;
 // shorter path).
 int configpath(const char* file, char* path, size_t size);
 
+// The same from another process's values of XDG_CONFIG_HOME and HOME (null
+// or empty when unset).
+int configfrom(const char* config, const char* home, const char* file, char* path, size_t size);
+
 // $XDG_RUNTIME_DIR, else /run/user/UID when that is a directory of this
 // user's (where pam_systemd makes it, and a shell from ssh may not be told);
 // null when neither.

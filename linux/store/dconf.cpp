@@ -111,19 +111,8 @@ bool servicedatabase(char* path, size_t size)
 	if (readfile(environ, env, sizeof env - 1, n) != 0)
 		return false;
 	env[n] = '\0';
-	const char* config = envvalue(env, n, "XDG_CONFIG_HOME");
-	const char* home = envvalue(env, n, "HOME");
-	text out(path, size);
-	if (config && *config) {
-		out.add(config);
-	} else if (home && *home) {
-		out.add(home);
-		out.add("/.config");
-	} else {
-		return false;
-	}
-	out.add("/dconf/user");
-	return !out.cut();
+	return configfrom(envvalue(env, n, "XDG_CONFIG_HOME"), envvalue(env, n, "HOME"),
+		       "dconf/user", path, size) == 0;
 }
 
 }  // namespace
