@@ -332,6 +332,10 @@ check "phoc starts at 40 300" [ "$(readrepeat)" = "40 300" ]
 mine=("${ownerenv[@]}" WAYLAND_DISPLAY=$socket XDG_CURRENT_DESKTOP=Phosh:GNOME)
 expect "phoc (Phosh)" "flooring it" "" "30 500" $owner "${mine[@]}" -- 5
 expect "phoc (Phosh), slow" "turtling...." "" "2 500" $owner "${mine[@]}" -- 1
+expect "phoc (Phosh) without a session bus" "flooring it" \
+	"typra: keyboard repeat not changed: Phosh (no session bus at $work/phosh/bus: No such file or directory; run typra inside the Phosh session)" \
+	"2 500" $owner HOME="$home" XDG_RUNTIME_DIR="$work/phosh" WAYLAND_DISPLAY="$run/$socket" \
+	XDG_CURRENT_DESKTOP=Phosh:GNOME -- 5
 stop "$phocpid"
 rm -f "$run/$socket" "$run/$socket.lock"
 startphoc

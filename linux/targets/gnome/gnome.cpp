@@ -18,14 +18,18 @@ const dconfspec keys[] = {
 	{"delay", 'u', holds::delay},
 	{"repeat-interval", 'u', holds::period},
 };
-const dconfschema schema = {
-	"/org/gnome/desktop/peripherals/keyboard/", keys, sizeof keys / sizeof keys[0], "GNOME"};
+const char* const dir = "/org/gnome/desktop/peripherals/keyboard/";
+constexpr size_t nkeys = sizeof keys / sizeof keys[0];
+const dconfschema schema = {dir, keys, nkeys, "GNOME"};
+// phoc reads the same keys; only the session a remedy names differs.
+const dconfschema phosh = {dir, keys, nkeys, "Phosh"};
 
+template <const dconfschema& of>
 bool apply(const session& s, const setting& want, char* detail, size_t size)
 {
 	if (foreignsession(s, detail, size))
 		return false;
-	return dconfapply(schema, want, detail, size);
+	return dconfapply(of, want, detail, size);
 }
 
 }  // namespace
@@ -37,9 +41,9 @@ size_t gnomechangeset(const setting& want, uint8_t* out, size_t size)
 	return dconfchangeset(schema.dir, values, n, out, size);
 }
 
-const target gnometarget = {
-	"GNOME", kind::desktop, [](const session& s) { return serves(s, desktop::gnome); }, apply};
-const target phoshtarget = {
-	"Phosh", kind::desktop, [](const session& s) { return serves(s, desktop::phosh); }, apply};
+const target gnometarget = {"GNOME", kind::desktop,
+	[](const session& s) { return serves(s, desktop::gnome); }, apply<schema>};
+const target phoshtarget = {"Phosh", kind::desktop,
+	[](const session& s) { return serves(s, desktop::phosh); }, apply<phosh>};
 
 }  // namespace typra
