@@ -44,7 +44,7 @@ mapfile -t means < <(grep -o '"mean": [0-9.e-]*' "$work/times.json" | awk '{ pri
 } >"$work/process.md"
 
 # Each desktop beside its own tools, where this machine has them.
-for desktop in x11 desktops sway stalls; do
+for desktop in x11 desktops stores sway stalls; do
 	bash "bench/$desktop.sh" "$build" >"$work/$desktop.md" 2>/dev/null ||
 		echo "(not measured here)" >"$work/$desktop.md"
 done
@@ -74,12 +74,19 @@ ratio() {  # file label [desktop]
 	ratio "$work/x11.md" "X11 (Xvfb), us"
 	ratio "$work/desktops.md" "GNOME (dconf), ms" GNOME
 	ratio "$work/desktops.md" "KDE Plasma, ms" KDE
+	ratio "$work/stores.md" "XFCE (xfconf), ms" XFCE
+	ratio "$work/stores.md" "Cinnamon (dconf), ms" Cinnamon
+	ratio "$work/stores.md" "MATE (dconf), ms" MATE
+	# LXQt has no command-line tool of its own to set beside typra.
+	awk -F' *[|] *' '$2 == "LXQt" { printf "| LXQt (session.conf), ms | %s, %s instructions | none (graphical only) | |\n", $4, $5; found = 1 }
+		END { if (!found) print "| LXQt (session.conf), ms | not measured here | | |" }' "$work/stores.md"
 	ratio "$work/sway.md" "sway, us"
 } >"$work/summary.md"
 
 {
 	cat "$work/summary.md"
-	for desktop in x11:X11 desktops:"GNOME and KDE Plasma" sway:sway stalls:"The longest run"; do
+	for desktop in x11:X11 desktops:"GNOME and KDE Plasma" stores:"XFCE, Cinnamon, MATE and LXQt" \
+		sway:sway stalls:"The longest run"; do
 		echo
 		echo "${desktop#*:}, \`bench/${desktop%%:*}.sh\`:"
 		echo

@@ -1,0 +1,89 @@
+#!/bin/bash
+# typra 5 beside each desktop's own commands for its own store, paired, on
+# an X11 session of the bench's own (an Xvfb and a session bus with the
+# store's service, as an unprivileged user in a temporary HOME): XFCE (three
+# `xfconf-query`), Cinnamon and MATE (three `gsettings set` on their
+# schemas). typra sets XKB as well each time. LXQt has no command-line tool
+# of its own: typra alone. Wall time (hyperfine) and instructions of every
+# process involved (callgrind, children traced). Prints a markdown table.
+# Usage: bench/stores.sh [BUILD]   (needs hyperfine, valgrind, Xvfb, dbus-run-session,
+#   xfconf-query, gsettings)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+if [ -z "${TYPRA_BENCH_INSIDE:-}" ]; then
+	for tool in hyperfine valgrind setpriv dbus-run-session Xvfb gsettings xfconf-query; do
+		command -v $tool >/dev/null || { echo "bench: needs $tool" >&2; exit 1; }
+	done
+	work=$(mktemp -d)
+	trap 'rm -rf "$work"' EXIT
+	mkdir -p "$work/home" "$work/run"
+	cp "$build/typra" "$work/typra"  # a copy holds no file capability
+	cp "$0" "$work/stores.sh"
+	chmod 700 "$work/run"
+	chmod 755 "$work" "$work/typra"
+	asuser=()
+	if [ "$(id -u)" = 0 ]; then
+		chown -R 65534:65534 "$work"
+		asuser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+	fi
+	"${asuser[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" \
+		XDG_RUNTIME_DIR="$work/run" TYPRA_BENCH_INSIDE="$work" \
+		dbus-run-session -- bash "$work/stores.sh" 2>/dev/null
+	exit
+fi
+
+work=$TYPRA_BENCH_INSIDE
+typra=$work/typra
+Xvfb -displayfd 3 -noreset -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb' EXIT
+for _ in $(seq 100); do
+	grep -q '^[0-9]' "$work/displayfd" 2>/dev/null && break
+	sleep 0.1
+done
+export DISPLAY=:$(head -1 "$work/displayfd")
+
+q="xfconf-query -c keyboards -p /Default/KeyRepeat"
+xfce="$q -n -t bool -s true; $q/Delay -n -t int -s 500; $q/Rate -n -t int -s 30"
+c=org.cinnamon.desktop.peripherals.keyboard
+cinnamon="gsettings set $c repeat true; gsettings set $c delay 500; gsettings set $c repeat-interval 33"
+m=org.mate.peripherals-keyboard
+mate="gsettings set $m repeat true; gsettings set $m delay 500; gsettings set $m rate 30"
+# xfconfd and dconf-service started before timing.
+sh -c "$xfce" && gsettings get $c delay >/dev/null
+
+instructions() {  # desktop command: every process's log, as typra's children write none
+	rm -rf "$work/vg" && mkdir "$work/vg"
+	XDG_CURRENT_DESKTOP=$1 valgrind --tool=callgrind --trace-children=yes \
+		--callgrind-out-file=/dev/null --log-file="$work/vg/%p" sh -c "$2" >/dev/null 2>&1
+	cat "$work"/vg/* | sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | awk '{ n += $1 } END { print n }'
+}
+
+mean() {  # desktop command...: mean wall time in ms over paired runs
+	XDG_CURRENT_DESKTOP=$1 hyperfine -N --warmup 5 --runs 40 --export-json "$work/t.json" \
+		"${@:2}" >/dev/null 2>&1
+	grep -o '"mean": [0-9.e-]*' "$work/t.json" | awk '{ printf "%.2f\n", $2 * 1000 }'
+}
+
+echo "| desktop | command | mean wall time (ms) | instructions (all processes) |"
+echo "|---|---|---|---|"
+for desktop in XFCE X-Cinnamon MATE LXQt; do
+	case $desktop in
+	XFCE) own=$xfce ownname="three \`xfconf-query\`" ;;
+	X-Cinnamon) own=$cinnamon ownname="three \`gsettings set\`" ;;
+	MATE) own=$mate ownname="three \`gsettings set\`" ;;
+	LXQt) own= ownname= ;;
+	esac
+	name=${desktop#X-}
+	if [ -n "$own" ]; then
+		mapfile -t t < <(mean $desktop "sh -c '$typra 5 >/dev/null'" "sh -c \"$own\"")
+	else
+		mapfile -t t < <(mean $desktop "sh -c '$typra 5 >/dev/null'")
+	fi
+	echo "| $name | \`typra 5\` | ${t[0]} | $(instructions $desktop "$typra 5") |"
+	[ -z "$own" ] || echo "| $name | $ownname | ${t[1]} | $(instructions $desktop "$own") |"
+done
+echo
+echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores; each command through sh -c; typra sets"
+echo "XKB on the same Xvfb as well. LXQt's own settings tool is graphical only."
