@@ -1,7 +1,8 @@
 #include "linux/targets/x11/xauthority.h"
 
-#include <stdio.h>
 #include <string.h>
+
+#include "text/text.h"
 
 namespace typra {
 
@@ -84,8 +85,10 @@ bool xauthoritypath(const char* xauthority, const char* home, char* path, size_t
 		dir = home;
 		file = "/.Xauthority";
 	}
-	const int n = snprintf(path, size, "%s%s", dir ? dir : "", file);
-	return n >= 0 && static_cast<size_t>(n) < size;
+	text out(path, size);
+	out.add(dir ? dir : "");
+	out.add(file);
+	return !out.cut();
 }
 
 }  // namespace typra
