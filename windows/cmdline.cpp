@@ -35,19 +35,18 @@ private:
 	size_t used_ = 0;
 };
 
-// The program's name: inside quotes, or up to a blank; backslashes are
-// plain. Returns where the arguments start.
+// The program's name: up to a blank outside quotes, the quotes dropped;
+// backslashes are plain. Returns where the arguments start.
 const char16_t* name(const char16_t* p, sink& out)
 {
-	if (*p != u'"') {
-		while (*p && !blank(*p))
-			out.put(*p++);
-		return p;
+	bool inquote = false;
+	for (; *p && (inquote || !blank(*p)); ++p) {
+		if (*p == u'"')
+			inquote = !inquote;
+		else
+			out.put(*p);
 	}
-	++p;
-	for (; *p && *p != u'"'; ++p)
-		out.put(*p);
-	return *p ? p + 1 : p;
+	return p;
 }
 
 // One argument; returns where it ends. 2n backslashes and a quote are n

@@ -5,8 +5,9 @@
 
 namespace typra {
 
-// Splits a command line as Windows' C runtime (msvcrt) builds argv: the
-// program's name up to a blank or inside quotes, then arguments split at
+// Splits a command line as Windows' C runtime builds argv (Microsoft's
+// "Parsing C command-line arguments", as Wine's msvcrt does it): the
+// program's name up to a blank outside quotes, then arguments split at
 // blanks and tabs, with quotes and backslashes by its rules. Argument
 // `index` goes into out as ASCII, each other character as one byte that is
 // neither a digit, a sign nor white space, so the argument reads as a
