@@ -18,6 +18,7 @@ using listener = fakesession::listener;
 const char* const alice = "/run/user/1000";
 const listener mutter = {10, 1000, "mutter"};
 const listener kwin = {11, 1000, "kwin_wayland"};
+const listener sway = {14, 1000, "sway"};
 const listener alicex = {20, 1000, "Xwayland"};
 const listener rootx = {21, 0, "Xorg"};
 const listener alicebus = {30, 1000, "dbus-daemon"};
@@ -56,6 +57,14 @@ const system systems[] = {
 		{{"/run/user/1000/wayland-0", {-1, 0, nullptr}},
 			{"/run/user/1000/wayland-1", kwin}},
 		{"wayland-0", "wayland-1"}, 0, kde, "/run/user/1000/wayland-1", -1, 0, ""},
+	{"sshsway", 1000, {{"XDG_RUNTIME_DIR", alice}},
+		{{"/run/user/1000/wayland-1", sway},
+			{"/run/user/1000/sway-ipc.1000.14.sock", sway}},
+		{"wayland-1"}, 0, desktopbit(desktop::sway), "/run/user/1000/wayland-1", -1, 0, ""},
+	{"sshswayipcofanother", 1000, {{"XDG_RUNTIME_DIR", alice}},
+		{{"/run/user/1000/wayland-1", sway},
+			{"/run/user/1000/sway-ipc.1000.14.sock", {15, 1000, "sway"}}},
+		{"wayland-1"}, 0, 0, "/run/user/1000/wayland-1", -1, 0, ""},
 	{"sshanotherusers", 1000, {{"XDG_RUNTIME_DIR", alice}},
 		{{"/run/user/1000/wayland-0", {12, 1001, "mutter"}}}, {"wayland-0"}, 0, 0, "", -1,
 		1, ""},

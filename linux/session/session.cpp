@@ -16,6 +16,7 @@ namespace {
 char compositor[16];
 char userruntimedir[32];
 char foundsocket[108];  // sockaddr_un's sun_path
+char swaysocket[108];
 char ownername[64];
 char xserver[16];
 
@@ -54,6 +55,22 @@ int digitsof(const char* value)
 	return n;
 }
 
+// sway's IPC socket, as sway names it in the runtime dir
+// (sway-ipc.UID.PID.sock), when that very sway serves it.
+void findswaysock(sessionio& io, session& s, unsigned uid, int pid)
+{
+	text path(swaysocket, sizeof swaysocket);
+	path.add(s.runtimedir);
+	path.add("/sway-ipc.");
+	path.number(uid);
+	path.add(".");
+	path.number(static_cast<unsigned>(pid));
+	path.add(".sock");
+	peercred who{};
+	if (!path.full() && io.peer(swaysocket, who) == 0 && who.pid == pid)
+		s.swaysock = swaysocket;
+}
+
 // A live Wayland socket in the user's runtime dir, served by the user's own
 // compositor: what a shell without session variables (ssh) is left with.
 int findwayland(sessionio& io, session& s, unsigned uid)
@@ -78,6 +95,8 @@ int findwayland(sessionio& io, session& s, unsigned uid)
 			s.compositorerror = io.comm(who.pid, compositor, sizeof compositor);
 		if (s.compositorerror == 0 && compositor[0])
 			s.compositor = compositor;
+		if (s.compositor && !s.swaysock && strcmp(s.compositor, "sway") == 0)
+			findswaysock(io, s, uid, who.pid);
 		return who.uid;
 	}
 	return -1;

@@ -126,6 +126,8 @@ t word "$here" "$usage" "$start" "" slow
 t empty "$here" "$usage" "$start" "" ""
 t absolutedisplay "WAYLAND_DISPLAY=$run/$display SWAYSOCK=$sock" "$fast" "30 500" "" 5
 t offwayland "SWAYSOCK=$sock" "$fast" "30 500" "" 5
+# A shell with only XDG_RUNTIME_DIR (ssh): sway's own sockets found there.
+t fromssh "" "$slow" "2 500" "" 1
 
 t stalenosocket "WAYLAND_DISPLAY=$display SWAYSOCK=$nsock" "$fast" "$start" \
 	"typra: keyboard repeat not changed: sway ($nsock: no such socket; *)" 5
