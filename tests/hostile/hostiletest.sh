@@ -162,8 +162,9 @@ nohung='for p in $(cat "$work/hung"); do ! kill -0 $p 2>/dev/null || exit 1; don
 
 t kde "${kde[*]} STUB=pass $ok" "" '[ "$(held)" = "$new" ]'
 t kdechatty "${kde[*]} STUB=chatty $ok" "" '[ "$(held)" = "$new" ]'
+# Its own 2 s, or less on a machine so loaded that the run has used some.
 t kdehang "${kde[*]} STUB=hang $ok" \
-	"$not KDE Plasma (kwriteconfig6: still running after 2000 ms, killed; putting RepeatDelay back failed: kwriteconfig6: still running after * ms, killed)" \
+	"$not KDE Plasma (kwriteconfig6: still running after @(2000|1[0-9][0-9][0-9]) ms, killed; putting RepeatDelay back failed: kwriteconfig6: still running after * ms, killed)" \
 	"[ \"\$(held)\" = \"$old\" ] && $nohung"
 t kdefailshalfway "${kde[*]} STUB=failrate $ok" \
 	"$not KDE Plasma (kwriteconfig6: exited with status 3; the keys before it were put back)" \
