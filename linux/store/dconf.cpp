@@ -178,18 +178,7 @@ bool dconfwrite(const char* dir, const dconfkey* keys, size_t count, const char*
 		}
 		return false;
 	}
-	text out(detail, size);
-	char cause[200];
-	describe(what, cause, sizeof cause);
-	out.add(cause);
-	if (what.fault == busfault::error &&
-		strcmp(what.name, "org.freedesktop.DBus.Error.ServiceUnknown") == 0) {
-		out.add("; install dconf (Debian: dconf-service)");
-	} else if (what.fault != busfault::error) {
-		out.add("; run typra inside the ");
-		out.add(desktop);
-		out.add(" session");
-	}
+	busfailed(what, "dconf (Debian: dconf-service)", desktop, detail, size);
 	return false;
 }
 
@@ -202,6 +191,12 @@ size_t dconfkeys(const dconfschema& schema, const setting& want, dconfkey* keys)
 	}
 	return n;
 }
+
+const dconfspec keyboardkeys[nkeyboardkeys] = {
+	{"repeat", 'b', holds::on},
+	{"delay", 'u', holds::delay},
+	{"repeat-interval", 'u', holds::period},
+};
 
 bool dconfapply(const dconfschema& schema, const setting& want, char* detail, size_t size)
 {

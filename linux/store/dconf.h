@@ -5,6 +5,8 @@
 #include <stdint.h>
 
 #include "kbdservice/setting.h"
+#include "linux/session/desktop.h"
+#include "linux/session/session.h"
 #include "linux/store/holds.h"
 
 namespace typra {
@@ -54,6 +56,20 @@ size_t dconfkeys(const dconfschema& schema, const setting& want, dconfkey* keys)
 
 // dconfwrite of the schema's keys for want.
 bool dconfapply(const dconfschema& schema, const setting& want, char* detail, size_t size);
+
+// The keys of GNOME's keyboard schema, which Phosh and Cinnamon's share.
+constexpr size_t nkeyboardkeys = 3;
+extern const dconfspec keyboardkeys[nkeyboardkeys];
+
+// A dconf desktop's row apply: nothing written in another user's session,
+// else dconfapply of schema.
+template <const dconfschema& schema>
+bool dconfrow(const session& s, const setting& want, char* detail, size_t size)
+{
+	if (foreignsession(s, detail, size))
+		return false;
+	return dconfapply(schema, want, detail, size);
+}
 
 }  // namespace typra
 

@@ -13,24 +13,10 @@ namespace typra {
 
 namespace {
 
-const dconfspec keys[] = {
-	{"repeat", 'b', holds::on},
-	{"delay", 'u', holds::delay},
-	{"repeat-interval", 'u', holds::period},
-};
 const char* const dir = "/org/gnome/desktop/peripherals/keyboard/";
-constexpr size_t nkeys = sizeof keys / sizeof keys[0];
-const dconfschema schema = {dir, keys, nkeys, "GNOME"};
+const dconfschema schema = {dir, keyboardkeys, nkeyboardkeys, "GNOME"};
 // phoc reads the same keys; only the session a remedy names differs.
-const dconfschema phosh = {dir, keys, nkeys, "Phosh"};
-
-template <const dconfschema& of>
-bool apply(const session& s, const setting& want, char* detail, size_t size)
-{
-	if (foreignsession(s, detail, size))
-		return false;
-	return dconfapply(of, want, detail, size);
-}
+const dconfschema phosh = {dir, keyboardkeys, nkeyboardkeys, "Phosh"};
 
 }  // namespace
 
@@ -42,8 +28,8 @@ size_t gnomechangeset(const setting& want, uint8_t* out, size_t size)
 }
 
 const target gnometarget = {"GNOME", kind::desktop,
-	[](const session& s) { return serves(s, desktop::gnome); }, apply<schema>};
+	[](const session& s) { return serves(s, desktop::gnome); }, dconfrow<schema>};
 const target phoshtarget = {"Phosh", kind::desktop,
-	[](const session& s) { return serves(s, desktop::phosh); }, apply<phosh>};
+	[](const session& s) { return serves(s, desktop::phosh); }, dconfrow<phosh>};
 
 }  // namespace typra

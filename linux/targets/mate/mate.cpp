@@ -20,19 +20,12 @@ const dconfspec keys[] = {
 	{"rate", 'i', holds::rate},
 };
 
-bool apply(const session& s, const setting& want, char* detail, size_t size)
-{
-	if (foreignsession(s, detail, size))
-		return false;
-	return dconfapply(mateschema, want, detail, size);
-}
-
 }  // namespace
 
 const dconfschema mateschema = {
 	"/org/mate/desktop/peripherals/keyboard/", keys, sizeof keys / sizeof keys[0], "MATE"};
 
-const target matetarget = {
-	"MATE", kind::desktop, [](const session& s) { return serves(s, desktop::mate); }, apply};
+const target matetarget = {"MATE", kind::desktop,
+	[](const session& s) { return serves(s, desktop::mate); }, dconfrow<mateschema>};
 
 }  // namespace typra
