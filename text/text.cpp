@@ -112,6 +112,12 @@ void copy(char* out, size_t size, const char* s)
 	t.add(s);
 }
 
+void decimal(char* out, size_t size, unsigned v)
+{
+	text t(out, size);
+	t.number(v);
+}
+
 unsigned hexvalue(const char* two)
 {
 	unsigned v = 0;

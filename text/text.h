@@ -37,6 +37,9 @@ private:
 // s into out, cut to size and NUL-terminated.
 void copy(char* out, size_t size, const char* s);
 
+// v in decimal into out, cut to size and NUL-terminated.
+void decimal(char* out, size_t size, unsigned v);
+
 // The value of two hex digits; 0 for anything else.
 unsigned hexvalue(const char* two);
 

@@ -644,4 +644,22 @@ size_t describe(const busoutcome& what, char* detail, size_t size)
 	return out.used();
 }
 
+void busfailed(
+	const busoutcome& what, const char* package, const char* desktop, char* detail, size_t size)
+{
+	text out(detail, size);
+	char cause[200];
+	describe(what, cause, sizeof cause);
+	out.add(cause);
+	if (what.fault == busfault::error &&
+		strcmp(what.name, "org.freedesktop.DBus.Error.ServiceUnknown") == 0) {
+		out.add("; install ");
+		out.add(package);
+	} else if (what.fault != busfault::error) {
+		out.add("; run typra inside the ");
+		out.add(desktop);
+		out.add(" session");
+	}
+}
+
 }  // namespace typra

@@ -145,6 +145,12 @@ busoutcome sessionbus(const dbuscall* calls, size_t count, dbusreply* replies);
 // Why the exchange failed, for the diagnostic; returns its length.
 size_t describe(const busoutcome& what, char* detail, size_t size);
 
+// describe(what) and what helps: installing package (as "dconf (Debian:
+// dconf-service)") when its service isn't on the bus, running typra inside
+// desktop's session when the bus itself failed.
+void busfailed(const busoutcome& what, const char* package, const char* desktop, char* detail,
+	size_t size);
+
 }  // namespace typra
 
 #endif

@@ -192,10 +192,7 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 		return false;
 	char delay[12];
 	char rate[12];
-	{
-		text d(delay, sizeof delay);
-		d.number(static_cast<unsigned>(want.delay));
-	}
+	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
 	kderate(want.ratetenths, rate, sizeof rate);
 	const char* const values[] = {delay, rate, "repeat"};
 	return write(values, detail, size) && readback(values, detail, size) &&

@@ -43,12 +43,8 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 		return false;
 	char delay[12];
 	char interval[12];
-	{
-		text d(delay, sizeof delay);
-		d.number(static_cast<unsigned>(want.delay));
-		text i(interval, sizeof interval);
-		i.number(static_cast<unsigned>(want.period));
-	}
+	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
+	decimal(interval, sizeof interval, static_cast<unsigned>(want.period));
 	const char* const values[] = {delay, interval};
 	settingsfile f{};
 	const int where = configpath(file, f.path, sizeof f.path);

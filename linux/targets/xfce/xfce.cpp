@@ -118,16 +118,7 @@ bool xfconfwrite(dbusio& t, const char* address, const char* runtimedir, int tim
 				return false;
 		return true;
 	}
-	text out(detail, size);
-	char cause[200];
-	describe(what, cause, sizeof cause);
-	out.add(cause);
-	if (what.fault == busfault::error &&
-		strcmp(what.name, "org.freedesktop.DBus.Error.ServiceUnknown") == 0) {
-		out.add("; install xfconf (Debian: xfconf)");
-	} else if (what.fault != busfault::error) {
-		out.add("; run typra inside the XFCE session");
-	}
+	busfailed(what, "xfconf (Debian: xfconf)", "XFCE", detail, size);
 	return false;
 }
 
