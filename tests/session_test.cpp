@@ -101,6 +101,11 @@ const system systems[] = {
 		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, kde, "", -1, 0, ""},
 	{"ownernotinpasswd", 0, {{"DISPLAY", "unix:5"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
 		{{"/tmp/.X11-unix/X5", {22, 4242, "Xwayland"}}}, {}, 0, gnome, "", 4242, 0, ""},
+	// On Wayland the X socket is not touched (it may start Xwayland).
+	{"waylandnotx", 1000,
+		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}},
+		{{"/run/user/1000/wayland-0", mutter}, {"/tmp/.X11-unix/X0", {23, 1001, "mutter"}}},
+		{}, 0, gnome, "wayland-0", -1, 0, ""},
 	// The user's own sessions.
 	{"ownwayland", 1000,
 		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-0"},

@@ -107,7 +107,9 @@ int findowner(sessionio& io, session& s, unsigned uid, int waylanduid)
 {
 	const int self = static_cast<int>(uid);
 	char path[108];
-	if (s.display && xsocket(s.display, path, sizeof path)) {
+	// On Wayland its socket tells; a connection to an Xwayland started on
+	// demand would start it.
+	if (s.display && !s.waylanddisplay && xsocket(s.display, path, sizeof path)) {
 		peercred who{};
 		if (io.peer(path, who) == 0 || io.peer(path + 1, who) == 0) {
 			s.xowner = who.uid;

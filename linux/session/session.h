@@ -39,7 +39,7 @@ struct session {
 	// as, else -1; a desktop's own store is then left alone (foreignsession()).
 	int owner = -1;
 	const char* ownername;  // owner's login name, or its number
-	int xowner = -1;        // uid of the process serving the local X display; -1 unknown
+	int xowner = -1;        // uid serving the local X display, off Wayland; -1 unknown
 	const char* xserver;    // that process's name (/proc/PID/comm), when visible
 };
 
