@@ -104,24 +104,26 @@ expect() {
 	rc=$?
 	err=$(cat "$work/stderr")
 	[ "$repeat" = - ] || got=$(readrepeat)
-	if [ "$out" != "$stdout" ] || [ $rc -ne 0 ] || [ "$err" != "$stderr" ] || [ "$got" != "$repeat" ]; then
-		echo "FAIL $name: stdout '$out' (want '$stdout'), exit $rc, stderr '$err' (want '$stderr'), repeat $got (want $repeat)"
-		fails=$((fails + 1))
-	else
-		echo "ok $name -> $got"
-		passes=$((passes + 1))
-	fi
+	[ "$out" = "$stdout" ] && [ $rc -eq 0 ] && [ "$err" = "$stderr" ] && [ "$got" = "$repeat" ]
+	verdict $? "$name -> $got" \
+		"$name: stdout '$out' (want '$stdout'), exit $rc, stderr '$err' (want '$stderr'), repeat $got (want $repeat)"
 }
 
 # check NAME CONDITION...: one more fact about the last cases.
 check() {
 	local name=$1
 	shift
-	if "$@"; then
-		echo "ok $name"
+	"$@"
+	verdict $? "$name" "$name"
+}
+
+# verdict STATUS OK FAILED: counts a case, and says which.
+verdict() {
+	if [ "$1" = 0 ]; then
+		echo "ok $2"
 		passes=$((passes + 1))
 	else
-		echo "FAIL $name"
+		echo "FAIL $3"
 		fails=$((fails + 1))
 	fi
 }
