@@ -113,14 +113,16 @@ cinnamon | mate)
 		current=X-Cinnamon row=Cinnamon
 		schema=org.cinnamon.desktop.peripherals.keyboard interval=repeat-interval
 		first=25 fastvalue=33 slowvalue=500 other=org.cinnamon.desktop.interface
-		start() { startdaemon muffin --replace; }
+		# muffin 6 refuses to start without being told the session is X11's.
+		start() { XDG_SESSION_TYPE=x11 startdaemon muffin --replace; }
 		# muffin crashes on SIGTERM; the store is on disk either way.
 		stop() { stopdaemon KILL && endowner ca.desrt.dconf; }
 	else
 		current=MATE row=MATE
 		schema=org.mate.peripherals-keyboard interval=rate
 		first=40 fastvalue=30 slowvalue=2 other=org.mate.interface
-		start() { startdaemon mate-settings-daemon; }
+		msd=$(command -v mate-settings-daemon || echo /usr/libexec/mate-settings-daemon)
+		start() { startdaemon "$msd"; }
 		stop() { stopdaemon && endowner ca.desrt.dconf; }
 	fi
 	g() { gsettings "$@" | sed 's/^uint32 //'; }

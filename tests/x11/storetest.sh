@@ -28,9 +28,13 @@ xfce)
 cinnamon)
 	need muffin muffin
 	need gsettings libglib2.0-bin
+	# muffin 6 reads cinnamon-settings-daemon's schemas as well.
+	[ -f /usr/share/glib-2.0/schemas/org.cinnamon.settings-daemon.peripherals.gschema.xml ] ||
+		unavailable "cinnamon-settings-daemon's schemas are not installed (cinnamon-settings-daemon)"
 	;;
 mate)
-	need mate-settings-daemon mate-settings-daemon
+	# On PATH in Debian 12, in /usr/libexec in 13.
+	[ -x /usr/libexec/mate-settings-daemon ] || need mate-settings-daemon mate-settings-daemon
 	need gsettings libglib2.0-bin
 	;;
 lxqt) need lxqt-session lxqt-session ;;

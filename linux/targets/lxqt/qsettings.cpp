@@ -9,7 +9,7 @@ namespace {
 
 bool blank(char c)
 {
-	return c == ' ' || c == '\t' || c == '\r';
+	return c == ' ' || c == '\t';
 }
 
 // One line of the file, as QSettings reads it: [begin, next) its bytes with
@@ -50,6 +50,7 @@ struct line {
 	// The ending of its last line: "\n", "\r\n", or none at the end of the file.
 	const char* ending() const { return end; }
 	const char* end;
+	bool joins;  // its last line ends in a backslash
 };
 
 class lines {
@@ -62,16 +63,21 @@ public:
 		l.begin = at_;
 		l.p = at_;
 		for (;;) {
-			const char* eol = static_cast<const char*>(memchr(at_, '\n', end_ - at_));
-			l.end = !eol ? "" : eol > at_ && eol[-1] == '\r' ? "\r\n" : "\n";
-			at_ = eol ? eol + 1 : end_;
-			l.stop = eol ? eol : end_;
+			// QSettings ends a line at LF, CR LF or a CR alone.
+			const char* eol = at_;
+			while (eol < end_ && *eol != '\n' && *eol != '\r')
+				++eol;
+			const bool crlf = eol + 1 < end_ && eol[0] == '\r' && eol[1] == '\n';
+			l.end = eol == end_ ? "" : crlf ? "\r\n" : *eol == '\r' ? "\r" : "\n";
+			// Only a backslash right before the line's end joins the next.
+			l.joins = eol > at_ && eol[-1] == '\\';
+			l.stop = eol;
+			at_ = eol + strlen(l.end);
 			while (l.p < l.stop && blank(*l.p))
 				++l.p;
 			while (l.stop > l.p && blank(l.stop[-1]))
 				--l.stop;
-			const bool more = l.stop > l.p && l.stop[-1] == '\\' && l.equals();
-			if (!more || at_ >= end_)
+			if (!(l.joins && l.equals()) || at_ >= end_)
 				break;
 		}
 		l.next = at_;
@@ -151,12 +157,21 @@ bool qsettingsvalue(
 		while (stop > value && blank(stop[-1]))
 			--stop;
 	}
-	if (size > 0) {
-		const size_t len = static_cast<size_t>(stop - value);
-		const size_t k = len < size - 1 ? len : size - 1;
-		memcpy(out, value, k);
-		out[k] = '\0';
+	// A backslash ending a line joins the next one to it, as one ending the
+	// file ends the value.
+	size_t k = 0;
+	for (const char* p = value; p < stop && k + 1 < size; ++p) {
+		if (*p == '\\' && p + 1 == stop)
+			break;
+		if (*p == '\\' && (p[1] == '\n' || p[1] == '\r')) {
+			// Past the line's end: LF, CR LF or CR.
+			p += p + 2 < stop && p[1] == '\r' && p[2] == '\n' ? 2 : 1;
+			continue;
+		}
+		out[k++] = *p;
 	}
+	if (size > 0)
+		out[k] = '\0';
 	return true;
 }
 
@@ -178,10 +193,15 @@ public:
 		bool in = general();
 		for (line l{}; all.next(l);) {
 			blankend_ = l.p == l.stop && *l.ending();
+			lastend_ = l.ending();
+			lastjoins_ = l.joins;
 			if (l.section())
 				in = l.named(group_);
-			if (in && (l.section() || l.equals()))
+			if (in && (l.section() || l.equals())) {
 				after_ = l.next;
+				// A backslash at its end would join the next line to it.
+				joins_ = l.equals() && l.joins;
+			}
 			const int k = in && !l.section() ? keyof(l, keys_, count_) : -1;
 			if (k >= 0)
 				found_[k] = true;
@@ -200,8 +220,14 @@ public:
 				w.entry(keys_[k], values_[k], l.ending());
 			else
 				w.add(l.begin, static_cast<size_t>(l.next - l.begin));
-			if (l.next == after_)
-				missing(w, *l.ending() == '\0');
+			if (l.next == after_) {
+				// New lines end as that one does (a blank one after a CR
+				// alone must not make a CR LF of it).
+				const char* end = *l.ending() ? l.ending() : "\n";
+				if (!*l.ending())
+					w.add(end);
+				missing(w, joins_, end);
+			}
 		}
 		if (!after_)
 			section(w);
@@ -210,30 +236,34 @@ public:
 private:
 	bool general() const { return strcmp(group_, "General") == 0; }
 
-	void missing(writer& w, bool newline) const
+	// The keys not set yet, each on a line of its own ending in end; after a
+	// blank line when blank (one that would otherwise join the line before).
+	void missing(writer& w, bool blank, const char* end) const
 	{
 		for (size_t i = 0; i < count_; ++i) {
 			if (found_[i])
 				continue;
-			if (newline)
-				w.add("\n");
-			newline = false;
-			w.entry(keys_[i], values_[i], "\n");
+			if (blank)
+				w.add(end);
+			blank = false;
+			w.entry(keys_[i], values_[i], end);
 		}
 	}
 
-	// A new section at the end, a blank line before it as QSettings puts one.
+	// A new section at the end, a blank line before it as QSettings puts one,
+	// in the file's last line ending.
 	void section(writer& w) const
 	{
-		const bool lastended = n_ == 0 || ini_[n_ - 1] == '\n';
-		if (!lastended)
-			w.add("\n");
-		if (n_ > 0 && !blankend_)
-			w.add("\n");
+		const char* end = *lastend_ ? lastend_ : "\n";
+		if (n_ > 0 && !*lastend_)
+			w.add(end);
+		if (n_ > 0 && (!blankend_ || lastjoins_))
+			w.add(end);
 		w.add("[");
 		w.add(group_);
-		w.add("]\n");
-		missing(w, false);
+		w.add("]");
+		w.add(end);
+		missing(w, false, end);
 	}
 
 	const char* ini_;
@@ -244,7 +274,10 @@ private:
 	size_t count_;
 	bool found_[mostkeys] = {};
 	const char* after_ = nullptr;
+	bool joins_ = false;
 	bool blankend_ = false;
+	const char* lastend_ = "";
+	bool lastjoins_ = false;
 };
 
 }  // namespace
