@@ -146,11 +146,63 @@ TEST(swayapply, sendsbothcommandsinonemessageandtakestwosuccesses)
 	char detail[256] = "";
 	EXPECT_TRUE(typra::swayapply(
 		io, "/run/sway.sock", typra::decode(0x011F), detail, sizeof detail));
-	EXPECT_EQ(io.paths, std::vector<std::string>{"/run/sway.sock"});
+	EXPECT_EQ(io.paths, (std::vector<std::string>{"/run/sway.sock", "/run/sway.sock"}));
 	EXPECT_EQ(io.requests,
-		std::vector<std::string>{frame(0, "input type:keyboard repeat_delay 500; "
-						  "input type:keyboard repeat_rate 2")});
+		(std::vector<std::string>{frame(0, "input type:keyboard repeat_delay 500; "
+						   "input type:keyboard repeat_rate 2"),
+			frame(100, "")}));
 }
+
+// sway's GET_INPUTS reply after the commands took -> the read-back's verdict.
+struct readback {
+	const char* name;
+	int error;
+	uint32_t type;
+	std::string inputs;
+	const char* detail;  // null: it holds
+};
+
+const std::string wtype = R"({"identifier":"0:0:wtype","name":"wtype","type":"keyboard",)";
+const readback readbacks[] = {
+	{"sway17showsnone", 0, 100,
+		R"([{"identifier":"1:1:AT","name":"AT","type":"keyboard","xkb_layout_names":["us"]}])",
+		nullptr},
+	{"sway110holds", 0, 100,
+		"[" + wtype + R"("repeat_delay":500,"repeat_rate":30},{"type":"pointer"}])",
+		nullptr},
+	{"sway110differs", 0, 100,
+		"[" + wtype + R"("repeat_delay":500,"repeat_rate":30},)" +
+			R"({"name":"AT","type":"keyboard","repeat_delay":660,"repeat_rate":25}])",
+		"sway took the commands, but its keyboard AT repeats 25 a second after 660 ms"},
+	{"pointersdontcount", 0, 100,
+		R"([{"name":"mouse","type":"pointer","repeat_delay":1,"repeat_rate":1}])", nullptr},
+	{"garbage", 0, 100, R"([{"name":"x","repeat_rate":fast}])",
+		"sway's list of inputs was not understood"},
+	{"wrongtype", 0, 0, "[]", "sway's list of inputs was not understood"},
+	{"gone", ECONNREFUSED, 100, "",
+		"/s: nobody listening; a SWAYSOCK left from a sway that has ended? run typra in "
+		"sway's "
+		"session"},
+};
+
+class readbacktest : public testing::TestWithParam<readback> {};
+
+TEST_P(readbacktest, everykeyboardthatshowsitsrepeat)
+{
+	const readback& row = GetParam();
+	fakesway io;
+	io.answer = R"([{"success":true},{"success":true}])";
+	io.inputserror = row.error;
+	io.inputstype = row.type;
+	io.inputs = row.inputs;
+	char detail[256] = "";
+	EXPECT_EQ(typra::swayapply(io, "/s", typra::decode(0x0100), detail, sizeof detail),
+		row.detail == nullptr);
+	EXPECT_STREQ(detail, row.detail ? row.detail : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(table, readbacktest, testing::ValuesIn(readbacks),
+	[](const testing::TestParamInfo<readback>& info) { return info.param.name; });
 
 // What the socket did -> what the diagnostic says.
 struct failure {

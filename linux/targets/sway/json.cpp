@@ -75,6 +75,25 @@ bool jsoncursor::literal(const char* word)
 	return true;
 }
 
+bool jsoncursor::integer(long& out)
+{
+	space();
+	const bool negative = p_ < end_ && *p_ == '-';
+	const char* p = p_ + (negative ? 1 : 0);
+	const char* start = p;
+	long v = 0;
+	for (; p < end_ && *p >= '0' && *p <= '9'; ++p) {
+		v = (v * 10) + (*p - '0');
+		if (v > 1000000)
+			return false;
+	}
+	if (p == start || (p < end_ && strchr(",]} \t\r\n", *p) == nullptr))
+		return false;
+	p_ = p;
+	out = negative ? -v : v;
+	return true;
+}
+
 bool jsoncursor::skip()
 {
 	space();

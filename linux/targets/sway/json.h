@@ -14,6 +14,8 @@ public:
 	// A string, unescaped and cut to size into out (when not null).
 	bool string(char* out, size_t size);
 	bool literal(const char* word);
+	// A whole number, no larger than a million either way.
+	bool integer(long& out);
 	// Any value, skipped: a container to its matching close, strings whole.
 	bool skip();
 	bool done();

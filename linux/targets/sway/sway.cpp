@@ -60,11 +60,20 @@ bool i3header(const char* in, uint32_t& len, uint32_t& type)
 	return true;
 }
 
+namespace {
+
+// sway's repeat_rate is a whole number a second: the nearest to the AT
+// table's (2.0 and 30.0 exactly for the presets; 10.9 becomes 11).
+unsigned swayrate(const setting& want)
+{
+	return (static_cast<unsigned>(want.ratetenths) + 5) / 10;
+}
+
+}  // namespace
+
 size_t swaycommands(const setting& want, char* out, size_t size)
 {
-	// sway's repeat_rate is a whole number a second: the nearest to the AT
-	// table's (2.0 and 30.0 exactly for the presets; 10.9 becomes 11).
-	const unsigned rate = (static_cast<unsigned>(want.ratetenths) + 5) / 10;
+	const unsigned rate = swayrate(want);
 	text command(out, size);
 	command.add("input type:keyboard repeat_delay ");
 	command.number(static_cast<unsigned>(want.delay));
@@ -129,6 +138,95 @@ i3reply i3parse(const char* json, size_t len, char* error, size_t size)
 	return in.eat(']') && in.done() ? r : malformed;
 }
 
+namespace {
+
+// One input object: its name, whether it is a keyboard, and the repeat it
+// shows (-1 where it shows none).
+bool input(jsoncursor& in, char* name, size_t size, bool& keyboard, long& delay, long& rate)
+{
+	keyboard = false;
+	delay = rate = -1;
+	if (!in.eat('{'))
+		return false;
+	if (in.eat('}'))
+		return true;
+	do {
+		char key[16];
+		if (!in.string(key, sizeof key) || !in.eat(':'))
+			return false;
+		bool ok = true;
+		if (strcmp(key, "name") == 0) {
+			ok = in.string(name, size);
+		} else if (strcmp(key, "type") == 0) {
+			char type[16];
+			ok = in.string(type, sizeof type);
+			keyboard = strcmp(type, "keyboard") == 0;
+		} else if (strcmp(key, "repeat_delay") == 0) {
+			ok = in.integer(delay);
+		} else if (strcmp(key, "repeat_rate") == 0) {
+			ok = in.integer(rate);
+		} else {
+			ok = in.skip();
+		}
+		if (!ok)
+			return false;
+	} while (in.eat(','));
+	return in.eat('}');
+}
+
+// One request and its reply; false with the cause in out.
+bool exchange(swayio& io, const char* path, const char* request, size_t n, char* reply, size_t size,
+	size_t& len, uint32_t& type, text& out)
+{
+	const int error = io.exchange(path, request, n, reply, size, len, type);
+	if (error == 0)
+		return true;
+	out.add(path);
+	out.add(": ");
+	const char* why = cause(error);
+	if (error == ETIMEDOUT) {
+		out.add("sway did not answer within ");
+		out.number(static_cast<unsigned>(io.waitedms));
+		out.add(" ms");
+	} else {
+		out.add(why ? why : strerror(error));
+	}
+	return false;
+}
+
+// GET_INPUTS lists every input with its settings: room for a hundred.
+char inputs[64 * 1024];
+
+}  // namespace
+
+i3keyboards i3parseinputs(const char* json, size_t len, long delay, long rate)
+{
+	i3keyboards k{-1, 0, "", -1, -1};
+	jsoncursor in(json, len);
+	if (!in.eat('['))
+		return k;
+	k.shown = 0;
+	if (in.eat(']'))
+		return in.done() ? k : i3keyboards{-1, 0, "", -1, -1};
+	do {
+		char name[sizeof k.name] = "";
+		bool keyboard = false;
+		long d = -1;
+		long r = -1;
+		if (!input(in, name, sizeof name, keyboard, d, r))
+			return i3keyboards{-1, 0, "", -1, -1};
+		if (!keyboard || d < 0 || r < 0)
+			continue;
+		++k.shown;
+		if ((d != delay || r != rate) && k.differ++ == 0) {
+			memcpy(k.name, name, sizeof k.name);
+			k.delay = d;
+			k.rate = r;
+		}
+	} while (in.eat(','));
+	return in.eat(']') && in.done() ? k : i3keyboards{-1, 0, "", -1, -1};
+}
+
 bool swayapply(swayio& io, const char* path, const setting& want, char* detail, size_t size)
 {
 	char commands[128];
@@ -139,32 +237,42 @@ bool swayapply(swayio& io, const char* path, const setting& want, char* detail, 
 	size_t len = 0;
 	uint32_t type = 0;
 	text out(detail, size);
-	const int error = io.exchange(path, request, n, reply, sizeof reply, len, type);
-	if (error != 0) {
-		out.add(path);
-		out.add(": ");
-		const char* why = cause(error);
-		if (error == ETIMEDOUT) {
-			out.add("sway did not answer within ");
-			out.number(static_cast<unsigned>(io.waitedms));
-			out.add(" ms");
-		} else {
-			out.add(why ? why : strerror(error));
-		}
+	if (!exchange(io, path, request, n, reply, sizeof reply, len, type, out))
 		return false;
-	}
 	char why[200];
 	const i3reply r =
 		type == i3runcommand ? i3parse(reply, len, why, sizeof why) : i3reply{-1, 0};
-	if (r.commands == 2 && r.failed == 0)
-		return true;
-	if (r.failed == 0) {
+	if (r.failed != 0) {
+		out.add("sway said: ");
+		out.add(why[0] ? why : "it failed");
+		return false;
+	}
+	if (r.commands != 2) {
 		out.add("sway's answer was not understood");
 		return false;
 	}
-	out.add("sway said: ");
-	out.add(why[0] ? why : "it failed");
-	return false;
+	// Read back where sway shows it (1.8 on); 1.7's success is all there is.
+	const size_t m = i3frame(i3getinputs, "", 0, request, sizeof request);
+	if (!exchange(io, path, request, m, inputs, sizeof inputs, len, type, out))
+		return false;
+	const long rate = swayrate(want);
+	const i3keyboards k = type == i3getinputs ? i3parseinputs(inputs, len, want.delay, rate)
+						  : i3keyboards{-1, 0, "", -1, -1};
+	if (k.shown < 0) {
+		out.add("sway's list of inputs was not understood");
+		return false;
+	}
+	if (k.differ > 0) {
+		out.add("sway took the commands, but its keyboard ");
+		out.clean(k.name);
+		out.add(" repeats ");
+		out.number(static_cast<unsigned>(k.rate));
+		out.add(" a second after ");
+		out.number(static_cast<unsigned>(k.delay));
+		out.add(" ms");
+		return false;
+	}
+	return true;
 }
 
 namespace {

@@ -13,7 +13,8 @@ namespace typra {
 // i3-ipc as sway speaks it (sway-ipc(7)): "i3-ipc", u32 payload length,
 // u32 message type, native byte order, then the payload.
 constexpr size_t i3headersize = 14;
-constexpr uint32_t i3runcommand = 0;  // RUN_COMMAND
+constexpr uint32_t i3runcommand = 0;   // RUN_COMMAND
+constexpr uint32_t i3getinputs = 100;  // GET_INPUTS
 
 // The message into out: its size, or 0 when it doesn't fit.
 size_t i3frame(uint32_t type, const char* payload, size_t len, char* out, size_t size);
@@ -32,7 +33,20 @@ struct i3reply {
 // Walks the reply; the first failed command's error text goes into error.
 i3reply i3parse(const char* json, size_t len, char* error, size_t size);
 
-// Runs the commands on $SWAYSOCK and checks that sway took every one.
+// What a GET_INPUTS reply (an array of inputs) shows of the keyboards'
+// repeat: sway 1.8 on gives each keyboard's repeat_delay and repeat_rate,
+// 1.7 neither.
+struct i3keyboards {
+	int shown;      // keyboards that show both; -1 when the reply isn't such an array
+	int differ;     // of those, the ones holding another repeat than delay and rate
+	char name[64];  // the first of those, with what it holds
+	long delay;
+	long rate;
+};
+i3keyboards i3parseinputs(const char* json, size_t len, long delay, long rate);
+
+// Runs the commands on $SWAYSOCK, checks that sway took every one, then
+// reads back every keyboard's repeat where sway shows it.
 bool swayapply(swayio& io, const char* path, const setting& want, char* detail, size_t size);
 
 // sway through its IPC socket: present when SWAYSOCK is set and the Wayland
