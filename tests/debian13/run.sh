@@ -68,6 +68,9 @@ if [ "${2:-}" = inner ]; then
 fi
 
 rm -rf "$root"
+# A root for one run: dpkg need not sync every file it unpacks (minutes of
+# the install here).
+echo force-unsafe-io >"$cache/base/etc/dpkg/dpkg.cfg.d/unsafe-io"
 cp -a --reflink=auto "$cache/base" "$root" || { echo "FAIL: can't copy the $codename root"; exit 1; }
 mkdir -p "$cache/archives/partial" "$root/src"
 # The sources as git has them (tracked and new, not ignored), else all but

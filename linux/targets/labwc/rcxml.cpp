@@ -121,6 +121,9 @@ private:
 		int which;     // a repeat value's index when it is one in a keyboard, else -1
 		size_t content;
 	};
+	// Past the markup at i_ (a comment, CDATA, a processing instruction, a
+	// declaration or a tag), or none when it is malformed.
+	size_t markup();
 	bool endtag();
 	bool starttag();
 	bool attributes(size_t& i, bool& selfclosing, int keyboard);
@@ -278,6 +281,21 @@ bool scanner::starttag()
 	return true;
 }
 
+size_t scanner::markup()
+{
+	if (at(in_, n_, i_, "<!--"))
+		return past(in_, n_, i_ + 4, "-->");
+	if (at(in_, n_, i_, "<![CDATA["))
+		return depth_ > 0 ? past(in_, n_, i_ + 9, "]]>") : none;
+	if (at(in_, n_, i_, "<?"))
+		return past(in_, n_, i_ + 2, "?>");
+	if (at(in_, n_, i_, "<!"))
+		return depth_ == 0 ? pastdeclaration(in_, n_, i_ + 2) : none;
+	if (at(in_, n_, i_, "</"))
+		return endtag() ? i_ : none;
+	return starttag() ? i_ : none;
+}
+
 rcxmlfault scanner::scan()
 {
 	if (n_ >= 2 &&
@@ -297,24 +315,8 @@ rcxmlfault scanner::scan()
 			++i_;
 			continue;
 		}
-		size_t next = none;
-		bool ok = true;
-		if (at(in_, n_, i_, "<!--")) {
-			next = past(in_, n_, i_ + 4, "-->");
-		} else if (at(in_, n_, i_, "<![CDATA[")) {
-			next = depth_ > 0 ? past(in_, n_, i_ + 9, "]]>") : none;
-		} else if (at(in_, n_, i_, "<?")) {
-			next = past(in_, n_, i_ + 2, "?>");
-		} else if (at(in_, n_, i_, "<!")) {
-			next = depth_ == 0 ? pastdeclaration(in_, n_, i_ + 2) : none;
-		} else if (at(in_, n_, i_, "</")) {
-			ok = endtag();
-			next = i_;
-		} else {
-			ok = starttag();
-			next = i_;
-		}
-		if (!ok || next == none)
+		const size_t next = markup();
+		if (next == none)
 			return rcxmlfault::malformed;
 		i_ = next;
 	}
