@@ -22,7 +22,7 @@ namespace {
 const char* const file = "labwc/rc.xml";
 // Larger than any rc.xml people keep (labwc's own example is 30 KB), and
 // room for what typra adds.
-constexpr size_t filesize = 256 * 1024;
+constexpr size_t filesize = size_t{256} * 1024;
 constexpr size_t addsize = 1024;
 char before[filesize];
 char after[filesize + addsize];
@@ -60,7 +60,7 @@ bool labwcnamed(labwcio& io, int pid)
 // before, with its length; ENOENT when neither is there.
 int readbase(labwcio& io, const char* path, size_t& n)
 {
-	int error = io.read(path, before, sizeof before, n);
+	const int error = io.read(path, before, sizeof before, n);
 	if (error != ENOENT)
 		return error;
 	const char* dirs = io.env("XDG_CONFIG_DIRS");

@@ -127,6 +127,14 @@ private:
 	bool endtag();
 	bool starttag();
 	bool attributes(size_t& i, bool& selfclosing, int keyboard);
+	bool attribute(size_t& i, int keyboard);
+	bool noted(size_t name, size_t len, int keyboard, size_t end, bool selfclosing);
+	element* parent();
+	void skipblanks(size_t& i) const
+	{
+		while (i < n_ && blank(in_[i]))
+			++i;
+	}
 	bool addvalue(size_t begin, size_t end, int which, bool whole);
 	void childended(size_t end);
 
@@ -181,11 +189,35 @@ bool scanner::endtag()
 	return true;
 }
 
+// One name="value" at i; a repeat value of a keyboard's is noted.
+bool scanner::attribute(size_t& i, int keyboard)
+{
+	const size_t name = i;
+	while (i < n_ && namechar(in_[i]))
+		++i;
+	const size_t len = i - name;
+	skipblanks(i);
+	if (len == 0 || i >= n_ || in_[i] != '=')
+		return false;
+	++i;
+	skipblanks(i);
+	if (i >= n_ || (in_[i] != '"' && in_[i] != '\''))
+		return false;
+	const char quote = in_[i];
+	const size_t begin = ++i;
+	while (i < n_ && in_[i] != quote)
+		++i;
+	if (i >= n_)
+		return false;
+	const int which = keyboard >= 0 ? valuenamed(in_ + name, len) : -1;
+	++i;
+	return which < 0 || addvalue(begin, i - 1, which, false);
+}
+
 bool scanner::attributes(size_t& i, bool& selfclosing, int keyboard)
 {
 	for (;;) {
-		while (i < n_ && blank(in_[i]))
-			++i;
+		skipblanks(i);
 		if (i >= n_)
 			return false;
 		if (in_[i] == '>') {
@@ -197,32 +229,38 @@ bool scanner::attributes(size_t& i, bool& selfclosing, int keyboard)
 			i += 2;
 			return true;
 		}
-		const size_t name = i;
-		while (i < n_ && namechar(in_[i]))
-			++i;
-		const size_t len = i - name;
-		if (len == 0)
+		if (!attribute(i, keyboard))
 			return false;
-		while (i < n_ && blank(in_[i]))
-			++i;
-		if (i >= n_ || in_[i] != '=')
-			return false;
-		++i;
-		while (i < n_ && blank(in_[i]))
-			++i;
-		if (i >= n_ || (in_[i] != '"' && in_[i] != '\''))
-			return false;
-		const char quote = in_[i];
-		const size_t begin = ++i;
-		while (i < n_ && in_[i] != quote)
-			++i;
-		if (i >= n_)
-			return false;
-		const int which = keyboard >= 0 ? valuenamed(in_ + name, len) : -1;
-		if (which >= 0 && !addvalue(begin, i, which, false))
-			return false;
-		++i;
 	}
+}
+
+element* scanner::parent()
+{
+	if (depth_ == 1)
+		return &d_.root;
+	if (depth_ == 2 && stack_[1].keyboard >= 0)
+		return &d_.keyboards[stack_[1].keyboard];
+	return nullptr;
+}
+
+// The root or a keyboard under it: its tag noted.
+bool scanner::noted(size_t name, size_t len, int keyboard, size_t end, bool selfclosing)
+{
+	element* e = keyboard >= 0 ? &d_.keyboards[keyboard] : nullptr;
+	if (depth_ == 0) {
+		if (d_.hasroot)
+			return false;
+		d_.hasroot = true;
+		d_.labwc = named(in_ + name, len, "labwc_config") ||
+			   named(in_ + name, len, "openbox_config");
+		e = &d_.root;
+	}
+	if (e) {
+		e->tagbegin = i_;
+		e->tagend = end;
+		e->selfclosing = selfclosing;
+	}
+	return true;
 }
 
 bool scanner::starttag()
@@ -241,31 +279,11 @@ bool scanner::starttag()
 		keyboard = d_.nkeyboards++;
 	}
 	bool selfclosing = false;
-	if (!attributes(j, selfclosing, keyboard))
+	if (!attributes(j, selfclosing, keyboard) || !noted(name, len, keyboard, j, selfclosing))
 		return false;
-	element* e = nullptr;
-	if (depth_ == 0) {
-		if (d_.hasroot)
-			return false;
-		d_.hasroot = true;
-		d_.labwc = named(in_ + name, len, "labwc_config") ||
-			   named(in_ + name, len, "openbox_config");
-		e = &d_.root;
-	} else if (keyboard >= 0) {
-		e = &d_.keyboards[keyboard];
-	}
-	if (e) {
-		e->tagbegin = i_;
-		e->tagend = j;
-		e->selfclosing = selfclosing;
-	}
-	element* parent = nullptr;
-	if (depth_ == 1)
-		parent = &d_.root;
-	else if (depth_ == 2 && stack_[1].keyboard >= 0)
-		parent = &d_.keyboards[stack_[1].keyboard];
-	if (parent && parent->firstchild == none)
-		parent->firstchild = i_;
+	element* up = parent();
+	if (up && up->firstchild == none)
+		up->firstchild = i_;
 	const int which = depth_ == 2 && stack_[1].keyboard >= 0 ? valuenamed(in_ + name, len) : -1;
 	if (selfclosing) {
 		if (which >= 0 && !addvalue(i_, j, which, true))
@@ -435,6 +453,150 @@ layout layoutof(const char* in, const element& e, const char* newline)
 
 }  // namespace
 
+namespace {
+
+// The edit of one document: the input copied through, with what changes.
+class editor {
+public:
+	editor(const char* in, size_t n, const document& d, int rate, int delay, builder& b)
+	    : in_(in), n_(n), d_(d), rate_(rate), delay_(delay), b_(b)
+	{
+		newline_ = memmem(in, n, "\r\n", 2) ? "\r\n" : "\n";
+		for (int i = 0; i < d.nvalues; ++i)
+			held_[d.values[i].which] = true;
+	}
+	void run();
+
+private:
+	void upto(size_t at)
+	{
+		b_.add(in_ + from_, at - from_);
+		from_ = at;
+	}
+	void add(const element& e, bool newkeyboard, const layout& l);
+	void reopen(const element& e);
+	void closeagain(const element& e, const layout& l);
+	void minimal();
+
+	const char* in_;
+	size_t n_;
+	const document& d_;
+	int rate_;
+	int delay_;
+	builder& b_;
+	const char* newline_;
+	bool held_[nvaluenames] = {};
+	size_t from_ = 0;
+};
+
+// <name .../> opened as <name ...>, for children.
+void editor::reopen(const element& e)
+{
+	size_t close = e.tagend - 2;
+	while (close > e.tagbegin && blank(in_[close - 1]))
+		--close;
+	upto(close);
+	b_.add(">");
+	from_ = e.tagend;
+}
+
+// The end tag an empty element now needs, or the line break before the one
+// it has when all of it was on one line.
+void editor::closeagain(const element& e, const layout& l)
+{
+	if (e.selfclosing) {
+		line(b_, l, false, false);
+		b_.add("</");
+		const size_t name = e.tagbegin + 1;
+		size_t end = name;
+		while (end < n_ && namechar(in_[end]))
+			++end;
+		b_.add(in_ + name, end - name);
+		b_.add(">");
+	} else if (e.lastchildend == none && !memchr(in_ + e.tagend, '\n', e.endtag - e.tagend)) {
+		line(b_, l, false, false);
+	}
+}
+
+// The values no element holds, into e (a new keyboard in it when it is the
+// root).
+void editor::add(const element& e, bool newkeyboard, const layout& l)
+{
+	if (e.selfclosing)
+		reopen(e);
+	else
+		upto(e.lastchildend != none ? e.lastchildend : e.tagend);
+	if (newkeyboard) {
+		line(b_, l, true, true);
+		b_.add("<keyboard>");
+	}
+	for (int w = 0; w < nvaluenames; ++w) {
+		if (held_[w])
+			continue;
+		line(b_, l, true, true);
+		if (newkeyboard)
+			level(b_, l);
+		valueelement(b_, w, rate_, delay_);
+	}
+	if (newkeyboard) {
+		line(b_, l, true, true);
+		b_.add("</keyboard>");
+	}
+	closeagain(e, l);
+}
+
+// No root at all: a document of just the keyboard element.
+void editor::minimal()
+{
+	if (n_ > 0 && in_[n_ - 1] != '\n')
+		b_.add(newline_);
+	b_.add("<labwc_config>");
+	b_.add(newline_);
+	b_.add("  <keyboard>");
+	for (int w = 0; w < nvaluenames; ++w) {
+		b_.add(newline_);
+		b_.add("    ");
+		valueelement(b_, w, rate_, delay_);
+	}
+	b_.add(newline_);
+	b_.add("  </keyboard>");
+	b_.add(newline_);
+	b_.add("</labwc_config>");
+	b_.add(newline_);
+}
+
+void editor::run()
+{
+	// What no element holds yet goes into the last keyboard, else a new one.
+	const element* into = d_.nkeyboards > 0 ? &d_.keyboards[d_.nkeyboards - 1] : nullptr;
+	const element& e = into ? *into : d_.root;
+	const bool adding = d_.hasroot && (!held_[0] || !held_[1]);
+	size_t insertat = none;
+	if (adding)
+		insertat = e.selfclosing || e.lastchildend == none ? e.tagend : e.lastchildend;
+	const layout l = adding ? layoutof(in_, e, newline_) : layout{};
+	for (int i = 0; i < d_.nvalues; ++i) {
+		const value& v = d_.values[i];
+		if (insertat != none && insertat <= v.begin) {
+			add(e, !into, l);
+			insertat = none;
+		}
+		upto(v.begin);
+		if (v.whole)
+			valueelement(b_, v.which, rate_, delay_);
+		else
+			b_.number(v.which == 0 ? rate_ : delay_);
+		from_ = v.end;
+	}
+	if (insertat != none)
+		add(e, !into, l);
+	upto(n_);
+	if (!d_.hasroot)
+		minimal();
+}
+
+}  // namespace
+
 size_t rcxmlsetrepeat(
 	const char* in, size_t n, int rate, int delay, char* out, size_t size, rcxmlfault& fault)
 {
@@ -445,108 +607,8 @@ size_t rcxmlsetrepeat(
 		fault = rcxmlfault::notlabwc;
 	if (fault != rcxmlfault::none)
 		return 0;
-	const char* newline = memmem(in, n, "\r\n", 2) ? "\r\n" : "\n";
-	bool held[nvaluenames] = {};
-	for (int i = 0; i < d.nvalues; ++i)
-		held[d.values[i].which] = true;
-
 	builder b(out, size);
-	size_t from = 0;
-	const auto upto = [&](size_t at) {
-		b.add(in + from, at - from);
-		from = at;
-	};
-	// What no element holds yet goes into the last keyboard, else a new one.
-	const element* into = d.nkeyboards > 0 ? &d.keyboards[d.nkeyboards - 1] : nullptr;
-	const bool adding = !held[0] || !held[1];
-	size_t insertat = none;
-	layout l{};
-	if (adding && d.hasroot) {
-		const element& e = into ? *into : d.root;
-		l = layoutof(in, e, newline);
-		if (e.selfclosing) {
-			insertat = e.tagend;
-		} else {
-			insertat = e.lastchildend != none ? e.lastchildend : e.tagend;
-		}
-	}
-	const auto added = [&] {
-		const element& e = into ? *into : d.root;
-		if (e.selfclosing) {
-			// <name .../> becomes <name ...> ... </name>
-			size_t close = e.tagend - 2;
-			while (close > e.tagbegin && blank(in[close - 1]))
-				--close;
-			upto(close);
-			b.add(">");
-			from = e.tagend;
-		} else {
-			upto(insertat);
-		}
-		const bool newkeyboard = !into;
-		if (newkeyboard) {
-			line(b, l, true, true);
-			b.add("<keyboard>");
-		}
-		for (int w = 0; w < nvaluenames; ++w) {
-			if (held[w])
-				continue;
-			line(b, l, true, true);
-			if (newkeyboard)
-				level(b, l);
-			valueelement(b, w, rate, delay);
-		}
-		if (newkeyboard) {
-			line(b, l, true, true);
-			b.add("</keyboard>");
-		}
-		const bool emptied = e.selfclosing || e.lastchildend == none;
-		if (e.selfclosing) {
-			line(b, l, false, false);
-			b.add("</");
-			size_t name = e.tagbegin + 1;
-			size_t end = name;
-			while (end < n && namechar(in[end]))
-				++end;
-			b.add(in + name, end - name);
-			b.add(">");
-		} else if (emptied && !memchr(in + e.tagend, '\n', e.endtag - e.tagend)) {
-			line(b, l, false, false);
-		}
-	};
-	for (int i = 0; i < d.nvalues; ++i) {
-		const value& v = d.values[i];
-		if (insertat != none && insertat <= v.begin) {
-			added();
-			insertat = none;
-		}
-		upto(v.begin);
-		if (v.whole)
-			valueelement(b, v.which, rate, delay);
-		else
-			b.number(v.which == 0 ? rate : delay);
-		from = v.end;
-	}
-	if (insertat != none)
-		added();
-	upto(n);
-	if (!d.hasroot) {
-		if (n > 0 && in[n - 1] != '\n')
-			b.add(newline);
-		b.add("<labwc_config>");
-		b.add(newline);
-		b.add("  <keyboard>");
-		for (int w = 0; w < nvaluenames; ++w) {
-			b.add(newline);
-			b.add("    ");
-			valueelement(b, w, rate, delay);
-		}
-		b.add(newline);
-		b.add("  </keyboard>");
-		b.add(newline);
-		b.add("</labwc_config>");
-		b.add(newline);
-	}
+	editor(in, n, d, rate, delay, b).run();
 	if (b.over()) {
 		fault = rcxmlfault::toolarge;
 		return 0;
