@@ -88,7 +88,8 @@ const environment environments[] = {
 		{"X11", "LXQt at its next start"}},
 	{"mateonavt", at(":0", nullptr, "MATE", nullptr, nullptr, true),
 		{"X11", "MATE", "console"}},
-	{"xfceunderwayland", at(":0", "wayland-0", "XFCE", nullptr, "labwc", false), {"Wayland"}},
+	// XFCE's Wayland session runs labwc, which keeps the repeat.
+	{"xfceunderwayland", at(":0", "wayland-0", "XFCE", nullptr, "labwc", false), {"labwc"}},
 	{"lxqtwithoutdisplay", at(nullptr, nullptr, "LXQt", nullptr, nullptr, false),
 		{"LXQt at its next start"}},
 	{"cinnamonunprefixed", at(":0", nullptr, "Cinnamon", nullptr, nullptr, false), {"X11"}},

@@ -1,6 +1,6 @@
 // Test helper: sway's IPC socket as a hostile or unlucky one answers.
 //   fakesway PATH FILE    answers each request with FILE's bytes as one
-//                         RUN_COMMAND reply
+//                         RUN_COMMAND reply, and GET_INPUTS with no inputs
 //   fakesway PATH silent  reads and never answers
 // Prints "ready" once listening; serves one connection after another until
 // killed.
@@ -38,6 +38,13 @@ int main(int argc, char** argv)
 	answer.append(reinterpret_cast<const char*>(&length), 4);
 	answer.append(reinterpret_cast<const char*>(&type), 4);
 	answer += payload;
+	// GET_INPUTS (100): "[]", as a sway with no keyboard lists them.
+	std::string inputs = "i3-ipc";
+	const uint32_t two = 2;
+	const uint32_t getinputs = 100;
+	inputs.append(reinterpret_cast<const char*>(&two), 4);
+	inputs.append(reinterpret_cast<const char*>(&getinputs), 4);
+	inputs += "[]";
 	const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
 	if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
 		listen(fd, 8) != 0) {
@@ -60,7 +67,9 @@ int main(int argc, char** argv)
 			got += static_cast<size_t>(k);
 		}
 		uint32_t want = 0;
+		uint32_t asked = 0;
 		std::memcpy(&want, header + 6, 4);
+		std::memcpy(&asked, header + 10, 4);
 		std::string request(want, '\0');
 		size_t have = 0;
 		while (got == sizeof header && have < want) {
@@ -69,8 +78,9 @@ int main(int argc, char** argv)
 				break;
 			have += static_cast<size_t>(k);
 		}
+		const std::string& reply = asked == getinputs ? inputs : answer;
 		if (!silent)
-			static_cast<void>(send(c, answer.data(), answer.size(), MSG_NOSIGNAL));
+			static_cast<void>(send(c, reply.data(), reply.size(), MSG_NOSIGNAL));
 		// Until typra closes its end.
 		char rest[64];
 		while (recv(c, rest, sizeof rest, 0) > 0) {
