@@ -12,6 +12,13 @@ bool blank(char c)
 	return c == ' ' || c == '\t';
 }
 
+// The first c in [p, stop), or null.
+const char* find(const char* p, const char* stop, char c)
+{
+	return p < stop ? static_cast<const char*>(memchr(p, c, static_cast<size_t>(stop - p)))
+			: nullptr;
+}
+
 // One line of the file, as QSettings reads it: [begin, next) its bytes with
 // the line ending, [p, stop) its text without the spaces around it. A line
 // that sets a value and ends in a backslash goes on into the next one.
@@ -22,11 +29,7 @@ struct line {
 	const char* stop;
 	bool section() const { return p < stop && *p == '[' && stop[-1] == ']'; }
 	bool comment() const { return p == stop || *p == ';'; }
-	const char* equals() const
-	{
-		return comment() || section() ? nullptr
-					      : static_cast<const char*>(memchr(p, '=', stop - p));
-	}
+	const char* equals() const { return comment() || section() ? nullptr : find(p, stop, '='); }
 	// The section's name or the key, without the spaces around it, is name.
 	bool named(const char* name) const
 	{
@@ -147,12 +150,11 @@ bool qsettingsvalue(
 	while (value < stop && blank(*value))
 		++value;
 	if (value < stop && *value == '"') {
-		const char* quote =
-			static_cast<const char*>(memchr(value + 1, '"', stop - value - 1));
+		const char* quote = find(value + 1, stop, '"');
 		++value;
 		stop = quote ? quote : stop;
 	} else {
-		const char* semi = static_cast<const char*>(memchr(value, ';', stop - value));
+		const char* semi = find(value, stop, ';');
 		stop = semi ? semi : stop;
 		while (stop > value && blank(stop[-1]))
 			--stop;
