@@ -1,8 +1,6 @@
 #include "linux/targets/x11/x11.h"
 
-#include <algorithm>
 #include <errno.h>
-#include <iterator>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -138,8 +136,10 @@ constexpr const char* xwaylandlisteners[] = {"Xwayland", "gnome-shell", "mutter"
 
 bool xwaylandlistener(const char* comm)
 {
-	return std::any_of(std::begin(xwaylandlisteners), std::end(xwaylandlisteners),
-		[comm](const char* name) { return strcmp(comm, name) == 0; });
+	for (size_t i = 0; i < sizeof xwaylandlisteners / sizeof xwaylandlisteners[0]; ++i)
+		if (strcmp(comm, xwaylandlisteners[i]) == 0)
+			return true;
+	return false;
 }
 
 // Newer Xwayland announces itself to every client (xwaylandproto).
