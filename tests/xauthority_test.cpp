@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,10 +159,9 @@ protected:
 	}
 	void write(const char* name, const std::string& s) const
 	{
-		FILE* f = std::fopen((dir + "/" + name).c_str(), "w");
-		ASSERT_NE(f, nullptr);
-		std::fputs(s.c_str(), f);
-		std::fclose(f);
+		std::ofstream f(dir + "/" + name);
+		f << s;
+		ASSERT_TRUE(f.good());
 	}
 	int read(const std::string& path, size_t size, std::string& got) const
 	{

@@ -49,12 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (size < 8)
 		return 0;
 	const size_t whole = 8 + typra::setupfollows(data);
-	const size_t n = whole < size ? whole : size;
-	const std::vector<uint8_t> setup(data, data + n);
 	typra::setupreply r{};
+	if (size < whole) {
+		// Only a whole reply is one.
+		const std::vector<uint8_t> part(data, data + size);
+		check(!typra::parsesetup(part.data(), size, r));
+		return 0;
+	}
+	const size_t n = whole;
+	const std::vector<uint8_t> setup(data, data + n);
 	if (typra::parsesetup(setup.data(), n, r)) {
-		check(n == whole && r.status <= typra::setupauthenticate);
-		check(typra::setupplausible(setup.data()));
+		check(r.status <= typra::setupauthenticate && typra::setupplausible(setup.data()));
 		check(r.text >= setup.data() && r.textlen <= n &&
 			r.text + r.textlen <= setup.data() + n);
 	}

@@ -19,20 +19,20 @@ constexpr uint8_t queryextension = 98;
 constexpr uint8_t xkbopcode = 140;
 constexpr uint8_t xkbgetcontrols = 6;  // XKB Protocol
 
-enum class setup {
+enum class setup : uint8_t {
 	silent,   // accepts and never answers
 	refuse,   // reads the setup request and closes
 	garbage,  // answers it with bytes that are no setup reply
 	success,  // a successful setup with no screens
 };
-enum class queries {
+enum class queries : uint8_t {
 	silent,    // never answers
 	xkb,       // XKEYBOARD present, nothing else
 	xwayland,  // XKEYBOARD and XWAYLAND present
 	garbage,   // a reply longer than any QueryExtension's
 	events,    // events without end, never the reply
 };
-enum class controls {
+enum class controls : uint8_t {
 	silent,  // reads the XKB requests, never answers
 	deaf,    // stops reading before them: typra's write meets a broken pipe
 	kept,    // answers GetControls with 660 ms / 40 ms, whatever was asked
@@ -41,26 +41,26 @@ enum class controls {
 
 struct mode {
 	const char* name;
-	setup how;
 	unsigned maxrequest;  // in 4-byte units
+	setup how;
 	queries asked;
 	controls xkb;
 };
 
 constexpr mode modes[] = {
-	{"silent", setup::silent, 0xFFFF, queries::silent, controls::silent},
-	{"refuse", setup::refuse, 0xFFFF, queries::silent, controls::silent},
-	{"garbage", setup::garbage, 0xFFFF, queries::silent, controls::silent},
-	{"stall", setup::success, 0xFFFF, queries::silent, controls::silent},
-	{"tiny", setup::success, 4, queries::xkb, controls::kept},
-	{"small", setup::success, 24, queries::xkb, controls::kept},
-	{"noise", setup::success, 0xFFFF, queries::garbage, controls::silent},
-	{"events", setup::success, 0xFFFF, queries::events, controls::silent},
-	{"xwayland", setup::success, 0xFFFF, queries::xwayland, controls::kept},
-	{"mute", setup::success, 0xFFFF, queries::xkb, controls::silent},
-	{"die", setup::success, 0xFFFF, queries::xkb, controls::deaf},
-	{"kept", setup::success, 0xFFFF, queries::xkb, controls::kept},
-	{"cut", setup::success, 0xFFFF, queries::xkb, controls::cut},
+	{"silent", 0xFFFF, setup::silent, queries::silent, controls::silent},
+	{"refuse", 0xFFFF, setup::refuse, queries::silent, controls::silent},
+	{"garbage", 0xFFFF, setup::garbage, queries::silent, controls::silent},
+	{"stall", 0xFFFF, setup::success, queries::silent, controls::silent},
+	{"tiny", 4, setup::success, queries::xkb, controls::kept},
+	{"small", 24, setup::success, queries::xkb, controls::kept},
+	{"noise", 0xFFFF, setup::success, queries::garbage, controls::silent},
+	{"events", 0xFFFF, setup::success, queries::events, controls::silent},
+	{"xwayland", 0xFFFF, setup::success, queries::xwayland, controls::kept},
+	{"mute", 0xFFFF, setup::success, queries::xkb, controls::silent},
+	{"die", 0xFFFF, setup::success, queries::xkb, controls::deaf},
+	{"kept", 0xFFFF, setup::success, queries::xkb, controls::kept},
+	{"cut", 0xFFFF, setup::success, queries::xkb, controls::cut},
 };
 
 bool readall(int fd, void* buf, size_t n)

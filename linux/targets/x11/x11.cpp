@@ -1,12 +1,17 @@
 #include "linux/targets/x11/x11.h"
 
 #include <errno.h>
+#include <stddef.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include "kbdservice/setting.h"
 #include "linux/io/deadline.h"
 #include "linux/io/userfile.h"
+#include "linux/session/session.h"
+#include "linux/target.h"
 #include "linux/targets/x11/x11io.h"
 #include "linux/targets/x11/xauthority.h"
 #include "linux/targets/x11/xprotocol.h"
@@ -41,7 +46,7 @@ int number(const char* s, const char* end)
 
 namespace {
 
-enum class via { any, local, tcp };
+enum class via : uint8_t { any, local, tcp };
 
 struct protocol {
 	const char* name;
@@ -147,12 +152,12 @@ constexpr char xwaylandextension[] = "XWAYLAND";
 constexpr char xkbextension[] = "XKEYBOARD";
 
 // The sequence numbers of typra's requests, in the order they are sent.
-enum sequence : uint16_t { queryxkb = 1, queryxwayland, usexkb, setcontrolsxkb, getxkb };
+enum sequence : uint8_t { queryxkb = 1, queryxwayland, usexkb, setcontrolsxkb, getxkb };
 
 // The cookie file, read whole, and the setup reply (its length is 16 bits
 // of 4-byte units): too large for the stack, and touched only as far as used.
 uint8_t cookies[xauthoritymax];
-uint8_t setupbuffer[8 + 0xFFFF * 4];
+uint8_t setupbuffer[8 + (0xFFFF * 4)];
 // The most a cookie's data takes in the setup request.
 constexpr size_t cookiemax = 256;
 // The longest reply or event typra reads: GetControls' is the longest it asks for.
@@ -165,7 +170,7 @@ struct exchange {
 	char* detail;
 	size_t size;
 
-	bool fail(const char* cause, const char* remedy) const
+	void fail(const char* cause, const char* remedy) const
 	{
 		text out(detail, size);
 		out.add(cause);
@@ -173,9 +178,8 @@ struct exchange {
 		out.add(name);
 		out.add("); ");
 		out.add(remedy);
-		return false;
 	}
-	bool slow() const
+	void slow() const
 	{
 		text out(detail, size);
 		out.add("the X server (DISPLAY=");
@@ -185,30 +189,34 @@ struct exchange {
 		out.add(".");
 		out.number(static_cast<unsigned>(waitms % 1000 / 100));
 		out.add(" s; see whether it is stopped or busy");
-		return false;
 	}
-	bool garbled() const
+	void garbled() const
 	{
-		return fail("the X server sent what typra can't read as X11",
+		fail("the X server sent what typra can't read as X11",
 			"see whether it is a working X server");
 	}
+	// Each writes why the step failed into detail.
 	// A send or receive that failed: late, or the server gone; when says
 	// where in the exchange.
-	bool broken(int error, const char* when) const
+	void broken(int error, const char* when) const
 	{
-		if (error == ETIMEDOUT)
-			return slow();
-		if (error == EPROTO)
-			return garbled();
+		if (error == ETIMEDOUT) {
+			slow();
+			return;
+		}
+		if (error == EPROTO) {
+			garbled();
+			return;
+		}
 		char cause[96];
 		text out(cause, sizeof cause);
 		out.add("the X server closed the connection");
 		out.add(when);
-		return fail(cause, "see whether it still runs");
+		fail(cause, "see whether it still runs");
 	}
-	bool xwayland() const
+	void xwayland() const
 	{
-		return fail("the X server is Xwayland, whose repeat its Wayland compositor sets",
+		fail("the X server is Xwayland, whose repeat its Wayland compositor sets",
 			"set it there, from inside the Wayland session");
 	}
 };
@@ -282,18 +290,26 @@ bool setup(const xdisplay& d, const exchange& x)
 	int error = xsend(x.c, request, n);
 	if (error == 0)
 		error = xreceive(x.c, setupbuffer, 8);
-	if (error)
-		return x.broken(error, " during setup");
+	if (error) {
+		x.broken(error, " during setup");
+		return false;
+	}
 	// No status or version it could be: not worth waiting for the rest.
-	if (!setupplausible(setupbuffer))
-		return x.garbled();
+	if (!setupplausible(setupbuffer)) {
+		x.garbled();
+		return false;
+	}
 	const size_t follows = setupfollows(setupbuffer);
 	error = xreceive(x.c, setupbuffer + 8, follows);
-	if (error)
-		return x.broken(error, " during setup");
+	if (error) {
+		x.broken(error, " during setup");
+		return false;
+	}
 	setupreply r{};
-	if (!parsesetup(setupbuffer, 8 + follows, r))
-		return x.garbled();
+	if (!parsesetup(setupbuffer, 8 + follows, r)) {
+		x.garbled();
+		return false;
+	}
 	if (r.status != setupsuccess) {
 		char reason[128];
 		reasonof(r, reason, sizeof reason);
@@ -313,7 +329,8 @@ bool setup(const xdisplay& d, const exchange& x)
 		out.number(r.maxrequest * 4U);
 		out.add(" bytes, and typra's take ");
 		out.number(setcontrolsbytes);
-		return x.fail(cause, "see whether it is a working X server");
+		x.fail(cause, "see whether it is a working X server");
+		return false;
 	}
 	return true;
 }
@@ -331,8 +348,9 @@ int nextpacket(const exchange& x, uint8_t* p, size_t& n)
 		n = packetsize(p, packetmax);
 		if (n == 0)
 			return EPROTO;
-		if (n > packetbytes &&
-			(error = xreceive(x.c, p + packetbytes, n - packetbytes)) != 0)
+		if (n > packetbytes)
+			error = xreceive(x.c, p + packetbytes, n - packetbytes);
+		if (error)
 			return error;
 		if (p[0] == xreply || p[0] == xerror)
 			return 0;
@@ -357,14 +375,20 @@ bool query(const exchange& x, uint8_t& opcode)
 							 opcodes[seq - queryxkb])))
 			error = EPROTO;
 	}
-	if (error)
-		return x.broken(error, "");
-	if (offered[1])
-		return x.xwayland();
-	if (!offered[0])
-		return x.fail("the X server offers no XKB to typra (an untrusted cookie, as ssh -X "
-			      "gives, hides it)",
+	if (error) {
+		x.broken(error, "");
+		return false;
+	}
+	if (offered[1]) {
+		x.xwayland();
+		return false;
+	}
+	if (!offered[0]) {
+		x.fail("the X server offers no XKB to typra (an untrusted cookie, as ssh -X "
+		       "gives, hides it)",
 			"connect with a trusted cookie (ssh -Y)");
+		return false;
+	}
 	opcode = opcodes[0];
 	return true;
 }
@@ -397,17 +421,21 @@ bool setrepeat(const setting& want, const exchange& x, uint8_t opcode)
 			code = code ? code : p[1];
 			done = seq == getxkb;
 		} else if (seq == usexkb && parseusereply(p, n, supported)) {
-			if (!supported)
-				return x.fail("the X server's XKB is older than 1.0",
+			if (!supported) {
+				x.fail("the X server's XKB is older than 1.0",
 					"update the X server");
+				return false;
+			}
 		} else if (seq == getxkb && parsecontrols(p, n, held)) {
 			done = true;
 		} else {
 			error = EPROTO;
 		}
 	}
-	if (error)
-		return x.broken(error, " during the request");
+	if (error) {
+		x.broken(error, " during the request");
+		return false;
+	}
 	if (code) {
 		text out(x.detail, x.size);
 		out.add("the X server rejected the setting with X error ");
@@ -432,14 +460,20 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	const budget wait = budgetfor(budgetms);
 	c.deadline = wait.deadline;
 	const exchange x = {s.display, c, wait.ms, detail, size};
-	if (!parsedisplay(s.display, d))
-		return x.fail("DISPLAY names no X display", "set it as host:number, e.g. :0");
+	if (!parsedisplay(s.display, d)) {
+		x.fail("DISPLAY names no X display", "set it as host:number, e.g. :0");
+		return false;
+	}
 	const int error = xconnect(d, c);
-	if (error == EAFNOSUPPORT)
-		return x.fail("typra looks up no host names",
+	if (error == EAFNOSUPPORT) {
+		x.fail("typra looks up no host names",
 			"give the server's address in DISPLAY, e.g. 192.0.2.1:0");
-	if (error == ETIMEDOUT)
-		return x.slow();
+		return false;
+	}
+	if (error == ETIMEDOUT) {
+		x.slow();
+		return false;
+	}
 	if (error) {
 		text out(detail, size);
 		out.add("no X server at DISPLAY=");
@@ -451,10 +485,13 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 		out.add("); start one or fix DISPLAY");
 		return false;
 	}
-	uint8_t opcode = 0;
-	const bool held = xwaylandlistener(c.peer)
-				  ? x.xwayland()
-				  : setup(d, x) && query(x, opcode) && setrepeat(want, x, opcode);
+	bool held = false;
+	if (xwaylandlistener(c.peer)) {
+		x.xwayland();
+	} else {
+		uint8_t opcode = 0;
+		held = setup(d, x) && query(x, opcode) && setrepeat(want, x, opcode);
+	}
 	xclose(c);
 	return held;
 }

@@ -3,12 +3,15 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
+#include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "linux/io/socket.h"
 #include "linux/session/sessionio.h"
+#include "linux/targets/x11/x11.h"
 #include "linux/targets/x11/xauthority.h"
 #include "text/text.h"
 

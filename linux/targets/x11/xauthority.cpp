@@ -1,5 +1,7 @@
 #include "linux/targets/x11/xauthority.h"
 
+#include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "text/text.h"

@@ -1,5 +1,7 @@
 #include "linux/targets/x11/xprotocol.h"
 
+#include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 namespace typra {
