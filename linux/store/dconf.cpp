@@ -4,10 +4,12 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "kbdservice/setting.h"
 #include "linux/io/dbus.h"
 #include "linux/io/userfile.h"
 #include "linux/store/gvariant.h"
 #include "linux/store/gvdb.h"
+#include "linux/store/holds.h"
 #include "text/text.h"
 
 namespace typra {

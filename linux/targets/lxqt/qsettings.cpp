@@ -56,6 +56,23 @@ struct line {
 	bool joins;  // its last line ends in a backslash
 };
 
+// QSettings ends a line at LF, CR LF or a CR alone: where the line from p
+// ends, and its ending ("" at the end of the text).
+const char* lineend(const char* p, const char* end)
+{
+	while (p < end && *p != '\n' && *p != '\r')
+		++p;
+	return p;
+}
+const char* ending(const char* eol, const char* end)
+{
+	if (eol == end)
+		return "";
+	if (*eol == '\n')
+		return "\n";
+	return eol + 1 < end && eol[1] == '\n' ? "\r\n" : "\r";
+}
+
 class lines {
 public:
 	lines(const char* ini, size_t n) : at_(ini), end_(ini + n) {}
@@ -66,20 +83,13 @@ public:
 		l.begin = at_;
 		l.p = at_;
 		for (;;) {
-			// QSettings ends a line at LF, CR LF or a CR alone.
-			const char* eol = at_;
-			while (eol < end_ && *eol != '\n' && *eol != '\r')
-				++eol;
-			const bool crlf = eol + 1 < end_ && eol[0] == '\r' && eol[1] == '\n';
-			l.end = eol == end_ ? "" : crlf ? "\r\n" : *eol == '\r' ? "\r" : "\n";
+			const char* eol = lineend(at_, end_);
+			l.end = ending(eol, end_);
 			// Only a backslash right before the line's end joins the next.
 			l.joins = eol > at_ && eol[-1] == '\\';
 			l.stop = eol;
 			at_ = eol + strlen(l.end);
-			while (l.p < l.stop && blank(*l.p))
-				++l.p;
-			while (l.stop > l.p && blank(l.stop[-1]))
-				--l.stop;
+			trim(l);
 			if (!(l.joins && l.equals()) || at_ >= end_)
 				break;
 		}
@@ -88,6 +98,13 @@ public:
 	}
 
 private:
+	static void trim(line& l)
+	{
+		while (l.p < l.stop && blank(*l.p))
+			++l.p;
+		while (l.stop > l.p && blank(l.stop[-1]))
+			--l.stop;
+	}
 	const char* at_;
 	const char* end_;
 };
@@ -127,15 +144,12 @@ int keyof(const line& l, const char* const* keys, size_t count)
 	return -1;
 }
 
-}  // namespace
-
-bool qsettingsvalue(
-	const char* ini, size_t n, const char* group, const char* key, char* out, size_t size)
+// The text after the = of the last line that sets key in [group].
+bool lastvalue(const char* ini, size_t n, const char* group, const char* key, const char*& value,
+	const char*& stop)
 {
-	const bool general = strcmp(group, "General") == 0;
-	bool in = general;
-	const char* value = nullptr;
-	const char* stop = nullptr;
+	bool in = strcmp(group, "General") == 0;
+	value = nullptr;
 	lines all(ini, n);
 	for (line l{}; all.next(l);) {
 		if (l.section()) {
@@ -145,22 +159,32 @@ bool qsettingsvalue(
 			stop = l.stop;
 		}
 	}
-	if (!value)
-		return false;
+	return value != nullptr;
+}
+
+// The value without spaces around it, one pair of quotes or a ; comment.
+void unquote(const char*& value, const char*& stop)
+{
 	while (value < stop && blank(*value))
 		++value;
 	if (value < stop && *value == '"') {
 		const char* quote = find(value + 1, stop, '"');
 		++value;
 		stop = quote ? quote : stop;
-	} else {
-		const char* semi = find(value, stop, ';');
-		stop = semi ? semi : stop;
-		while (stop > value && blank(stop[-1]))
-			--stop;
+		return;
 	}
-	// A backslash ending a line joins the next one to it, as one ending the
-	// file ends the value.
+	const char* semi = find(value, stop, ';');
+	stop = semi ? semi : stop;
+	while (stop > value && blank(stop[-1]))
+		--stop;
+}
+
+// The value into out, cut to size: a backslash ending a line joins the
+// next one to it, as one ending the file ends the value.
+void unjoin(const char* value, const char* stop, char* out, size_t size)
+{
+	if (size == 0)
+		return;
 	size_t k = 0;
 	for (const char* p = value; p < stop && k + 1 < size; ++p) {
 		if (*p == '\\' && p + 1 == stop)
@@ -172,8 +196,20 @@ bool qsettingsvalue(
 		}
 		out[k++] = *p;
 	}
-	if (size > 0)
-		out[k] = '\0';
+	out[k] = '\0';
+}
+
+}  // namespace
+
+bool qsettingsvalue(
+	const char* ini, size_t n, const char* group, const char* key, char* out, size_t size)
+{
+	const char* value = nullptr;
+	const char* stop = nullptr;
+	if (!lastvalue(ini, n, group, key, value, stop))
+		return false;
+	unquote(value, stop);
+	unjoin(value, stop, out, size);
 	return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <stddef.h>
 
-#include "kbdservice/setting.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/store/dconf.h"
