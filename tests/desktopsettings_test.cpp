@@ -625,6 +625,16 @@ const xfconfcase xfconfcases[] = {
 		"xfconfd took it, but its channel keyboards holds /Default/KeyRepeat/Delay as s, "
 		"not "
 		"500"},
+	// A signature of two bytes, "b" and a NUL, is not the signature "b".
+	{"nulinsignature", 0,
+		{authok, xfconfanswers(std::string("\x02"
+						   "b\0\0\x01\0\0\0",
+					       8),
+				 variantint(500), variantint(30))},
+		false,
+		"xfconfd took it, but its channel keyboards holds /Default/KeyRepeat as nothing "
+		"typra "
+		"reads, not 1"},
 	{"delayunsigned", 0, {authok, xfconfanswers(on, variantint(500, "u"), variantint(30))},
 		false,
 		"xfconfd took it, but its channel keyboards holds /Default/KeyRepeat/Delay as u, "

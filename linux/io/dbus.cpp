@@ -155,7 +155,9 @@ bool dbusreader::byte(uint8_t& b)
 
 bool dbusreader::text(size_t n, char* out, size_t size)
 {
-	if (at_ + n + 1 > n_ || p_[at_ + n] != 0)
+	// The wire format allows no NUL inside a string: one there is not read
+	// as a shorter string.
+	if (at_ + n + 1 > n_ || p_[at_ + n] != 0 || memchr(p_ + at_, 0, n) != nullptr)
 		return false;
 	if (out && size) {
 		const size_t k = n < size - 1 ? n : size - 1;
