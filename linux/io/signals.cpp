@@ -1,5 +1,6 @@
 #include "linux/io/signals.h"
 
+#include <signal.h>
 #include <stdio.h>
 
 namespace typra {

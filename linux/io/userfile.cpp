@@ -255,7 +255,7 @@ const char* runtimedir()
 	text path(dir, sizeof dir);
 	path.add("/run/user/");
 	path.number(static_cast<unsigned>(geteuid()));
-	struct stat st {};
+	struct stat st = {};
 	if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
 		return nullptr;
 	return dir;

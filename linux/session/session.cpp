@@ -5,6 +5,7 @@
 #include "linux/io/dbus.h"
 #include "linux/session/compositor.h"
 #include "linux/session/desktop.h"
+#include "linux/session/peerio.h"
 #include "linux/session/sessionio.h"
 #include "text/text.h"
 
@@ -29,7 +30,7 @@ bool xsocket(const char* display, char* path, size_t size)
 	if (!colon)
 		return false;
 	const size_t host = static_cast<size_t>(colon - display);
-	if (host != 0 && !(host == 4 && strncmp(display, "unix", 4) == 0))
+	if (host != 0 && (host != 4 || strncmp(display, "unix", 4) != 0))
 		return false;
 	const char* digits = colon + 1;
 	const size_t n = strspn(digits, "0123456789");

@@ -1,6 +1,8 @@
 #ifndef TYPRA_LINUX_SESSION_SESSION_H
 #define TYPRA_LINUX_SESSION_SESSION_H
 
+#include <stdint.h>
+
 namespace typra {
 
 // The desktops typra knows, each one bit of session::desktops. A row asks
@@ -13,7 +15,7 @@ namespace typra {
 //   case as written), else which desktop's own service has its name on the
 //   session bus.
 // phoc (Phosh) follows GNOME's keys: it is desktop::phosh, not gnome.
-enum class desktop : unsigned { gnome, phosh, kde, sway, labwc, xfce, cinnamon, mate, lxqt };
+enum class desktop : uint8_t { gnome, phosh, kde, sway, labwc, xfce, cinnamon, mate, lxqt };
 
 constexpr unsigned desktopbit(desktop d)
 {

@@ -4,11 +4,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/kd.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include "linux/io/dbus.h"
@@ -17,6 +19,7 @@
 #include "linux/io/socket.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
+#include "linux/session/peerio.h"
 #include "text/text.h"
 
 namespace typra {
@@ -82,7 +85,7 @@ bool systemsession::vt()
 
 bool systemsession::owndir(const char* dir, unsigned uid)
 {
-	struct stat st {};
+	struct stat st = {};
 	return stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid;
 }
 

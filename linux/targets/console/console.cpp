@@ -32,14 +32,20 @@ struct window {
 // the code.
 template <size_t n> window atwindow(const int (&table)[n], int code)
 {
-	const size_t i = code < 0 ? 0 : static_cast<size_t>(code) < n ? code : n - 1;
+	size_t i = n - 1;
+	if (code < 0)
+		i = 0;
+	else if (static_cast<size_t>(code) < n)
+		i = static_cast<size_t>(code);
 	return window{i == 0 ? 0 : table[i - 1], table[i]};
 }
 
 // ms moved into w.
 int within(window w, int ms)
 {
-	return ms <= w.low ? w.low + 1 : ms > w.high ? w.high : ms;
+	if (ms <= w.low)
+		return w.low + 1;
+	return ms > w.high ? w.high : ms;
 }
 
 // The timer wheel (kernel/time/timer.c, Linux 4.8 on): a timer due 63 << 3(L-1)

@@ -77,7 +77,9 @@ spawned writekey(const char* writer, const char* key, const char* value, int ms)
 int writems()
 {
 	const long long left = runleft() - undoms;
-	return left < childms ? static_cast<int>(left > 0 ? left : 0) : childms;
+	if (left >= childms)
+		return childms;
+	return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // Puts keys [0, count) back as old had them; says how that went after detail.

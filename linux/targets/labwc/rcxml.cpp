@@ -595,6 +595,23 @@ void editor::run()
 		minimal();
 }
 
+// labwc reads the text as a number, blanks around it allowed: -1 when it
+// is none (or more than a million).
+int valuenumber(const char* in, size_t p, size_t end)
+{
+	while (p < end && blank(in[p]))
+		++p;
+	while (end > p && blank(in[end - 1]))
+		--end;
+	long got = 0;
+	for (size_t q = p; q < end; ++q) {
+		if (in[q] < '0' || in[q] > '9' || got > 1000000)
+			return -1;
+		got = (got * 10) + (in[q] - '0');
+	}
+	return p < end && got <= 1000000 ? static_cast<int>(got) : -1;
+}
+
 }  // namespace
 
 size_t rcxmlsetrepeat(
@@ -628,24 +645,7 @@ bool rcxmlread(const char* in, size_t n, rcxmlrepeat& r, rcxmlfault& fault)
 		return false;
 	for (int i = 0; i < d.nvalues; ++i) {
 		const value& v = d.values[i];
-		int number = -1;
-		if (!v.whole) {
-			// labwc reads the text as a number: blanks around it allowed.
-			size_t p = v.begin;
-			size_t end = v.end;
-			while (p < end && blank(in[p]))
-				++p;
-			while (end > p && blank(in[end - 1]))
-				--end;
-			if (p < end) {
-				long got = 0;
-				for (; p < end && in[p] >= '0' && in[p] <= '9' && got <= 1000000;
-					++p)
-					got = (got * 10) + (in[p] - '0');
-				if (p == end && got <= 1000000)
-					number = static_cast<int>(got);
-			}
-		}
+		const int number = v.whole ? -1 : valuenumber(in, v.begin, v.end);
 		if (v.which == 0)
 			r.rate = number;
 		else
