@@ -12,25 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 if [ -z "${TYPRA_BENCH_INSIDE:-}" ]; then
-	for tool in hyperfine valgrind setpriv dbus-run-session Xvfb gsettings xfconf-query; do
-		command -v $tool >/dev/null || { echo "bench: needs $tool" >&2; exit 1; }
-	done
-	work=$(mktemp -d)
-	trap 'rm -rf "$work"' EXIT
-	mkdir -p "$work/home" "$work/run"
-	cp "$build/typra" "$work/typra"  # a copy holds no file capability
-	cp "$0" "$work/stores.sh"
-	chmod 700 "$work/run"
-	chmod 755 "$work" "$work/typra"
-	asuser=()
-	if [ "$(id -u)" = 0 ]; then
-		chown -R 65534:65534 "$work"
-		asuser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-	fi
-	"${asuser[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" \
-		XDG_RUNTIME_DIR="$work/run" TYPRA_BENCH_INSIDE="$work" \
-		dbus-run-session -- bash "$work/stores.sh" 2>/dev/null
-	exit
+	. bench/session.sh
+	insession "$0" "$build" Xvfb gsettings xfconf-query
 fi
 
 work=$TYPRA_BENCH_INSIDE
