@@ -123,6 +123,20 @@ bool jsoncursor::skip()
 	return p_ > start;
 }
 
+bool jsoncursor::object(reader member, void* context)
+{
+	if (!eat('{'))
+		return false;
+	if (eat('}'))
+		return true;
+	do {
+		char key[16];
+		if (!string(key, sizeof key) || !eat(':') || !member(*this, key, context))
+			return false;
+	} while (eat(','));
+	return eat('}');
+}
+
 bool jsoncursor::done()
 {
 	space();

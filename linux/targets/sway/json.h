@@ -18,6 +18,10 @@ public:
 	bool integer(long& out);
 	// Any value, skipped: a container to its matching close, strings whole.
 	bool skip();
+	// An object, member() reading each value after its key: false when the
+	// text is no object or member() could not read a value.
+	using reader = bool (*)(jsoncursor& in, const char* key, void* context);
+	bool object(reader member, void* context);
 	bool done();
 
 private:

@@ -84,31 +84,23 @@ size_t swaycommands(const setting& want, char* out, size_t size)
 
 namespace {
 
-// One result object: false when it isn't one.
-bool result(jsoncursor& in, bool& success, char* why, size_t size)
+struct result {
+	bool success = false;
+	char* why;
+	size_t size;
+};
+
+// One member of a result object.
+bool resultmember(jsoncursor& in, const char* key, void* context)
 {
-	success = false;
-	if (!in.eat('{'))
-		return false;
-	if (in.eat('}'))
-		return true;
-	do {
-		char key[16];
-		if (!in.string(key, sizeof key) || !in.eat(':'))
-			return false;
-		bool ok = true;
-		if (strcmp(key, "success") == 0) {
-			success = in.literal("true");
-			ok = success || in.literal("false");
-		} else if (strcmp(key, "error") == 0) {
-			ok = in.string(why, size);
-		} else {
-			ok = in.skip();
-		}
-		if (!ok)
-			return false;
-	} while (in.eat(','));
-	return in.eat('}');
+	result& r = *static_cast<result*>(context);
+	if (strcmp(key, "success") == 0) {
+		r.success = in.literal("true");
+		return r.success || in.literal("false");
+	}
+	if (strcmp(key, "error") == 0)
+		return in.string(r.why, r.size);
+	return in.skip();
 }
 
 }  // namespace
@@ -125,12 +117,12 @@ i3reply i3parse(const char* json, size_t len, char* error, size_t size)
 	if (in.eat(']'))
 		return in.done() ? r : malformed;
 	do {
-		bool success = false;
 		char why[200] = "";
-		if (!result(in, success, why, sizeof why))
+		result one{false, why, sizeof why};
+		if (!in.object(resultmember, &one))
 			return malformed;
 		++r.commands;
-		if (!success && r.failed++ == 0 && size > 0) {
+		if (!one.success && r.failed++ == 0 && size > 0) {
 			strncpy(error, why, size - 1);
 			error[size - 1] = '\0';
 		}
@@ -142,36 +134,30 @@ namespace {
 
 // One input object: its name, whether it is a keyboard, and the repeat it
 // shows (-1 where it shows none).
-bool input(jsoncursor& in, char* name, size_t size, bool& keyboard, long& delay, long& rate)
+struct input {
+	char* name;
+	size_t size;
+	bool keyboard = false;
+	long delay = -1;
+	long rate = -1;
+};
+
+bool inputmember(jsoncursor& in, const char* key, void* context)
 {
-	keyboard = false;
-	delay = rate = -1;
-	if (!in.eat('{'))
-		return false;
-	if (in.eat('}'))
-		return true;
-	do {
-		char key[16];
-		if (!in.string(key, sizeof key) || !in.eat(':'))
-			return false;
-		bool ok = true;
-		if (strcmp(key, "name") == 0) {
-			ok = in.string(name, size);
-		} else if (strcmp(key, "type") == 0) {
-			char type[16];
-			ok = in.string(type, sizeof type);
-			keyboard = strcmp(type, "keyboard") == 0;
-		} else if (strcmp(key, "repeat_delay") == 0) {
-			ok = in.integer(delay);
-		} else if (strcmp(key, "repeat_rate") == 0) {
-			ok = in.integer(rate);
-		} else {
-			ok = in.skip();
-		}
-		if (!ok)
-			return false;
-	} while (in.eat(','));
-	return in.eat('}');
+	input& i = *static_cast<input*>(context);
+	if (strcmp(key, "name") == 0)
+		return in.string(i.name, i.size);
+	if (strcmp(key, "type") == 0) {
+		char type[16];
+		const bool ok = in.string(type, sizeof type);
+		i.keyboard = strcmp(type, "keyboard") == 0;
+		return ok;
+	}
+	if (strcmp(key, "repeat_delay") == 0)
+		return in.integer(i.delay);
+	if (strcmp(key, "repeat_rate") == 0)
+		return in.integer(i.rate);
+	return in.skip();
 }
 
 // One request and its reply; false with the cause in out.
@@ -210,18 +196,16 @@ i3keyboards i3parseinputs(const char* json, size_t len, long delay, long rate)
 		return in.done() ? k : i3keyboards{-1, 0, "", -1, -1};
 	do {
 		char name[sizeof k.name] = "";
-		bool keyboard = false;
-		long d = -1;
-		long r = -1;
-		if (!input(in, name, sizeof name, keyboard, d, r))
+		input i{name, sizeof name};
+		if (!in.object(inputmember, &i))
 			return i3keyboards{-1, 0, "", -1, -1};
-		if (!keyboard || d < 0 || r < 0)
+		if (!i.keyboard || i.delay < 0 || i.rate < 0)
 			continue;
 		++k.shown;
-		if ((d != delay || r != rate) && k.differ++ == 0) {
+		if ((i.delay != delay || i.rate != rate) && k.differ++ == 0) {
 			memcpy(k.name, name, sizeof k.name);
-			k.delay = d;
-			k.rate = r;
+			k.delay = i.delay;
+			k.rate = i.rate;
 		}
 	} while (in.eat(','));
 	return in.eat(']') && in.done() ? k : i3keyboards{-1, 0, "", -1, -1};
