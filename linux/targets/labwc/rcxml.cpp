@@ -78,6 +78,15 @@ bool namechar(char c)
 	return !blank(c) && c != '/' && c != '>' && c != '=' && c != '<' && c != '"' && c != '\'';
 }
 
+// How long the name at i is.
+size_t namelength(const char* in, size_t n, size_t i)
+{
+	size_t j = i;
+	while (j < n && namechar(in[j]))
+		++j;
+	return j - i;
+}
+
 bool at(const char* in, size_t n, size_t i, const char* s)
 {
 	const size_t k = strlen(s);
@@ -166,12 +175,9 @@ void scanner::childended(size_t end)
 bool scanner::endtag()
 {
 	const size_t name = i_ + 2;
-	size_t j = name;
-	while (j < n_ && namechar(in_[j]))
-		++j;
-	const size_t len = j - name;
-	while (j < n_ && blank(in_[j]))
-		++j;
+	const size_t len = namelength(in_, n_, name);
+	size_t j = name + len;
+	skipblanks(j);
 	if (depth_ == 0 || j >= n_ || in_[j] != '>')
 		return false;
 	const open& o = stack_[depth_ - 1];
@@ -193,9 +199,8 @@ bool scanner::endtag()
 bool scanner::attribute(size_t& i, int keyboard)
 {
 	const size_t name = i;
-	while (i < n_ && namechar(in_[i]))
-		++i;
-	const size_t len = i - name;
+	const size_t len = namelength(in_, n_, name);
+	i += len;
 	skipblanks(i);
 	if (len == 0 || i >= n_ || in_[i] != '=')
 		return false;
@@ -266,10 +271,8 @@ bool scanner::noted(size_t name, size_t len, int keyboard, size_t end, bool self
 bool scanner::starttag()
 {
 	const size_t name = i_ + 1;
-	size_t j = name;
-	while (j < n_ && namechar(in_[j]))
-		++j;
-	const size_t len = j - name;
+	const size_t len = namelength(in_, n_, name);
+	size_t j = name + len;
 	if (len == 0)
 		return false;
 	int keyboard = -1;
@@ -508,10 +511,7 @@ void editor::closeagain(const element& e, const layout& l)
 		line(b_, l, false, false);
 		b_.add("</");
 		const size_t name = e.tagbegin + 1;
-		size_t end = name;
-		while (end < n_ && namechar(in_[end]))
-			++end;
-		b_.add(in_ + name, end - name);
+		b_.add(in_ + name, namelength(in_, n_, name));
 		b_.add(">");
 	} else if (e.lastchildend == none && !memchr(in_ + e.tagend, '\n', e.endtag - e.tagend)) {
 		line(b_, l, false, false);
