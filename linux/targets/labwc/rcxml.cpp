@@ -612,16 +612,23 @@ int valuenumber(const char* in, size_t p, size_t end)
 	return p < end && got <= 1000000 ? static_cast<int>(got) : -1;
 }
 
+// in scanned into d: a file labwc reads, or what keeps it from being one.
+rcxmlfault scanned(const char* in, size_t n, document& d)
+{
+	scanner s(in, n, d);
+	const rcxmlfault fault = s.scan();
+	if (fault == rcxmlfault::none && d.hasroot && !d.labwc)
+		return rcxmlfault::notlabwc;
+	return fault;
+}
+
 }  // namespace
 
 size_t rcxmlsetrepeat(
 	const char* in, size_t n, int rate, int delay, char* out, size_t size, rcxmlfault& fault)
 {
 	document d;
-	scanner s(in, n, d);
-	fault = s.scan();
-	if (fault == rcxmlfault::none && d.hasroot && !d.labwc)
-		fault = rcxmlfault::notlabwc;
+	fault = scanned(in, n, d);
 	if (fault != rcxmlfault::none)
 		return 0;
 	builder b(out, size);
@@ -637,10 +644,7 @@ bool rcxmlread(const char* in, size_t n, rcxmlrepeat& r, rcxmlfault& fault)
 {
 	r = rcxmlrepeat{-1, -1};
 	document d;
-	scanner s(in, n, d);
-	fault = s.scan();
-	if (fault == rcxmlfault::none && d.hasroot && !d.labwc)
-		fault = rcxmlfault::notlabwc;
+	fault = scanned(in, n, d);
 	if (fault != rcxmlfault::none)
 		return false;
 	for (int i = 0; i < d.nvalues; ++i) {
