@@ -52,6 +52,15 @@ uint32_t get32(const uint8_t* p, size_t at)
 	return v;
 }
 
+// A request's header, the rest zeroed; its length counts 4-byte units.
+void request(uint8_t* out, size_t bytes, unsigned opcode, unsigned minor)
+{
+	memset(out, 0, bytes);
+	put8(out, 0, opcode);
+	put8(out, 1, minor);
+	put16(out, 2, static_cast<unsigned>(bytes / 4));
+}
+
 // A reply of exactly n bytes: type, and a length field that says so.
 bool isreply(const uint8_t* p, size_t n, size_t want)
 {
@@ -127,9 +136,7 @@ size_t queryextension(const char* name, uint8_t* out, size_t size)
 	const size_t total = 8 + padded(namelen);
 	if (total > size || total / 4 > 0xFFFF)
 		return 0;
-	memset(out, 0, total);
-	put8(out, 0, queryextensionopcode);
-	put16(out, 2, static_cast<unsigned>(total / 4));
+	request(out, total, queryextensionopcode, 0);
 	put16(out, 4, static_cast<unsigned>(namelen));
 	// X11 strings carry their length: no NUL, only padding.
 	for (size_t i = 0; i < namelen; ++i)
@@ -169,10 +176,7 @@ bool parsequeryreply(const uint8_t* p, size_t n, bool& present, uint8_t& opcode)
 
 void useextension(uint8_t opcode, uint8_t* out)
 {
-	memset(out, 0, useextensionbytes);
-	put8(out, 0, opcode);
-	put8(out, 1, xkbuseextension);
-	put16(out, 2, useextensionbytes / 4);
+	request(out, useextensionbytes, opcode, xkbuseextension);
 	put16(out, 4, xkbmajorversion);
 	put16(out, 6, xkbminorversion);
 }
@@ -182,10 +186,7 @@ void setcontrols(uint8_t opcode, uint16_t delay, uint16_t interval, uint8_t* out
 	// Everything else zero: changeControls asks only for the repeat timing
 	// and the enabled controls, of which only RepeatKeys is affected; the
 	// per-key repeat list is sent always, applied only when asked for.
-	memset(out, 0, setcontrolsbytes);
-	put8(out, 0, opcode);
-	put8(out, 1, xkbsetcontrols);
-	put16(out, 2, setcontrolsbytes / 4);
+	request(out, setcontrolsbytes, opcode, xkbsetcontrols);
 	put16(out, 4, xkbusecorekbd);
 	put32(out, 24, xkbrepeatkeys);                       // affectEnabledControls
 	put32(out, 28, xkbrepeatkeys);                       // enabledControls
@@ -196,10 +197,7 @@ void setcontrols(uint8_t opcode, uint16_t delay, uint16_t interval, uint8_t* out
 
 void getcontrols(uint8_t opcode, uint8_t* out)
 {
-	memset(out, 0, getcontrolsbytes);
-	put8(out, 0, opcode);
-	put8(out, 1, xkbgetcontrols);
-	put16(out, 2, getcontrolsbytes / 4);
+	request(out, getcontrolsbytes, opcode, xkbgetcontrols);
 	put16(out, 4, xkbusecorekbd);
 }
 
