@@ -20,6 +20,8 @@
 #include <cstring>
 #include <string>
 
+#include "tests/fakes/listener.h"
+
 namespace {
 
 std::string decoded(const char* s)
@@ -238,22 +240,9 @@ int main(int argc, char** argv)
 	std::memcpy(addr.sun_path + offset, name.data(), name.size());
 	const socklen_t len = static_cast<socklen_t>(
 		offsetof(sockaddr_un, sun_path) + offset + name.size() + (abstract ? 0 : 1));
-	const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-	if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-		listen(fd, 8) != 0) {
-		std::perror("fakebus");
-		return 1;
-	}
 	const std::string mode = argv[2];
 	const std::string errorname = argc == 5 ? decoded(argv[3]) : "";
 	const std::string text = argc == 5 ? decoded(argv[4]) : "";
-	std::puts("ready");
-	std::fflush(stdout);
-	for (;;) {
-		const int c = accept(fd, nullptr, nullptr);
-		if (c < 0)
-			continue;
-		serve(c, mode, errorname.c_str(), text);
-		close(c);
-	}
+	return listenandserve(
+		addr, len, "fakebus", [&](int c) { serve(c, mode, errorname.c_str(), text); });
 }

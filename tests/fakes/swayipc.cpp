@@ -15,6 +15,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/fakes/listener.h"
+
 int main(int argc, char** argv)
 {
 	sockaddr_un addr{};
@@ -45,18 +47,7 @@ int main(int argc, char** argv)
 	inputs.append(reinterpret_cast<const char*>(&two), 4);
 	inputs.append(reinterpret_cast<const char*>(&getinputs), 4);
 	inputs += "[]";
-	const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-	if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-		listen(fd, 8) != 0) {
-		std::perror("fakesway");
-		return 1;
-	}
-	std::puts("ready");
-	std::fflush(stdout);
-	for (;;) {
-		const int c = accept(fd, nullptr, nullptr);
-		if (c < 0)
-			continue;
+	return listenandserve(addr, sizeof addr, "fakesway", [&](int c) {
 		// The request: its header, then as many bytes as it says.
 		char header[14];
 		size_t got = 0;
@@ -85,6 +76,5 @@ int main(int argc, char** argv)
 		char rest[64];
 		while (recv(c, rest, sizeof rest, 0) > 0) {
 		}
-		close(c);
-	}
+	});
 }
