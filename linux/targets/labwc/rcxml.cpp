@@ -166,10 +166,9 @@ bool scanner::addvalue(size_t begin, size_t end, int which, bool whole)
 // An element that ended at end, one level below depth_ (its parent's).
 void scanner::childended(size_t end)
 {
-	if (depth_ == 1)
-		d_.root.lastchildend = end;
-	else if (depth_ == 2 && stack_[1].keyboard >= 0)
-		d_.keyboards[stack_[1].keyboard].lastchildend = end;
+	element* up = parent();
+	if (up)
+		up->lastchildend = end;
 }
 
 bool scanner::endtag()
