@@ -23,10 +23,11 @@ printf '%s\n' "${tests[@]}" | xargs -P"$jobs" -n2 clang-tidy -p build-lint --qui
 	--checks='-*,bugprone-*,clang-analyzer-*,performance-*,-bugprone-easily-swappable-parameters' 2>/dev/null
 
 # x11.cpp returns its failures as "return x.fail(...)", always false by
-# design, which cppcheck 2.17 reports as a known condition.
+# design, which cppcheck 2.17 reports as a known condition. 2.17 also notes
+# where it limits its analysis of branches, and fails the run on that note.
 cppcheck -j"$jobs" --std=c++17 --enable=warning,style,performance,portability --error-exitcode=1 \
 	--inline-suppr --suppress=missingIncludeSystem --suppress=unusedStructMember --suppress=useStlAlgorithm \
-	--suppress=knownConditionTrueFalse:linux/targets/x11/x11.cpp \
+	--suppress=knownConditionTrueFalse:linux/targets/x11/x11.cpp --suppress=normalCheckLevelMaxBranches \
 	--library=googletest --library=windows --quiet -I . cli typematic kbdservice text linux dos windows tests
 
 echo "lint: clean"
