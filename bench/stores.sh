@@ -17,6 +17,7 @@ if [ -z "${TYPRA_BENCH_INSIDE:-}" ]; then
 fi
 
 work=$TYPRA_BENCH_INSIDE
+. "$work/session.sh"
 typra=$work/typra
 Xvfb -displayfd 3 -noreset -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
 xvfb=$!
@@ -35,19 +36,6 @@ m=org.mate.peripherals-keyboard
 mate="gsettings set $m repeat true; gsettings set $m delay 500; gsettings set $m rate 30"
 # xfconfd and dconf-service started before timing.
 sh -c "$xfce" && gsettings get $c delay >/dev/null
-
-instructions() {  # desktop command: every process's log, as typra's children write none
-	rm -rf "$work/vg" && mkdir "$work/vg"
-	XDG_CURRENT_DESKTOP=$1 valgrind --tool=callgrind --trace-children=yes \
-		--callgrind-out-file=/dev/null --log-file="$work/vg/%p" sh -c "$2" >/dev/null 2>&1
-	cat "$work"/vg/* | sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | awk '{ n += $1 } END { print n }'
-}
-
-mean() {  # desktop command...: mean wall time in ms over paired runs
-	XDG_CURRENT_DESKTOP=$1 hyperfine -N --warmup 5 --runs 40 --export-json "$work/t.json" \
-		"${@:2}" >/dev/null 2>&1
-	grep -o '"mean": [0-9.e-]*' "$work/t.json" | awk '{ printf "%.2f\n", $2 * 1000 }'
-}
 
 echo "| desktop | command | mean wall time (ms) | instructions (all processes) |"
 echo "|---|---|---|---|"
