@@ -37,7 +37,7 @@ void packet(const uint8_t* data, size_t n)
 		check(n == 32 && p[0] == typra::xreply && flag == (p[1] != 0));
 	typra::xkbrepeat r{};
 	if (typra::parsecontrols(p.data(), n, r))
-		check(n == typra::getcontrolsreplybytes && r.delay == get16(p.data() + 20) &&
+		check(n == typra::controlsreplybytes && r.delay == get16(p.data() + 20) &&
 			r.interval == get16(p.data() + 22));
 	check(typra::sequenceof(p.data()) == get16(p.data() + 2));
 }

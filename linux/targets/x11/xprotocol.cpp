@@ -213,7 +213,7 @@ bool parseusereply(const uint8_t* p, size_t n, bool& supported)
 bool parsecontrols(const uint8_t* p, size_t n, xkbrepeat& r)
 {
 	r = xkbrepeat{};
-	if (!isreply(p, n, getcontrolsreplybytes))
+	if (!isreply(p, n, controlsreplybytes))
 		return false;
 	r.delay = get16(p, 20);
 	r.interval = get16(p, 22);

@@ -37,7 +37,7 @@ constexpr uint16_t xkbminorversion = 0;
 constexpr size_t useextensionbytes = 8;
 constexpr size_t setcontrolsbytes = 100;
 constexpr size_t getcontrolsbytes = 8;
-constexpr size_t getcontrolsreplybytes = 92;
+constexpr size_t controlsreplybytes = 92;  // GetControls's reply
 // The largest request typra sends, in the 4-byte units of the server's
 // maximum-request-length.
 constexpr unsigned largestrequest = setcontrolsbytes / 4;
