@@ -129,8 +129,8 @@ void nothold(const settingsfile& f, const char* what, const char* after, char* d
 
 namespace {
 
-// Makes each missing directory on the way to path's own, 0700 as the XDG
-// base directory specification asks.
+// Makes each missing directory on the way to path's own, 0700: a user's
+// config and runtime folders are theirs alone.
 int makeparents(const char* path)
 {
 	char dir[PATH_MAX];
