@@ -4,10 +4,20 @@
 
 #include "kbdservice/setting.h"
 #include "linux/io/deadline.h"
+#include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "text/text.h"
 
 namespace typra {
+
+int desktopsof(const target* const* table, int n, const signs** known)
+{
+	int k = 0;
+	for (int i = 0; i < n && k < maxtargets; ++i)
+		if (table[i]->signs)
+			known[k++] = table[i]->signs;
+	return k;
+}
 
 int choose(const session& s, const target* const* table, int n, const target** chosen)
 {
@@ -17,7 +27,7 @@ int choose(const session& s, const target* const* table, int n, const target** c
 		const bool taken = k > 0;  // rows above this one
 		const bool lets = t.kind == kind::desktop || (t.kind == kind::fallback && !taken) ||
 				  (t.kind == kind::behind && taken);
-		if (lets && t.present(s))
+		if (lets && (t.present ? t.present(s) : t.signs && serves(s, *t.signs)))
 			chosen[k++] = table[i];
 	}
 	return k;

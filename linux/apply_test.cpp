@@ -8,6 +8,7 @@
 #include "linux/io/deadline.h"
 #include "linux/session/desktop.h"
 #include "linux/target.h"
+#include "tests/fakes/desktops.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ typra::session at(const char* display, const char* wayland, const char* desktop,
 	s.swaysock = swaysock;
 	s.compositor = compositor;
 	s.vt = vt;
+	known().into(s);
 	s.desktops = typra::finddesktops(s);
 	return s;
 }

@@ -45,7 +45,9 @@ void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
 	if (function != settypematic || subfunction != setratedelay)
 		return;
 	typra::startrun();
-	const typra::session s = typra::readsession();
+	const typra::signs* known[typra::maxtargets];
+	const int nknown = typra::desktopsof(typra::targets, typra::ntargets, known);
+	const typra::session s = typra::readsession(known, nknown);
 	const typra::target* chosen[typra::maxtargets];
 	const int n = typra::choose(s, typra::targets, typra::ntargets, chosen);
 	char line[1024];

@@ -17,12 +17,15 @@ enum class kind : uint8_t { desktop, fallback, behind };
 
 // A place that keeps key repeat. apply() sets it, reads it back and returns
 // true only when the place now holds the setting; otherwise it writes the
-// cause and what helps into detail (NUL-terminated, cut to size).
+// cause and what helps into detail (NUL-terminated, cut to size). A desktop's
+// row holds what shows it serves the session, and is present when it does,
+// without a present() of its own.
 struct target {
 	const char* name;  // for the diagnostic
 	typra::kind kind;
 	bool (*present)(const session& s);
 	bool (*apply)(const session& s, const setting& want, char* detail, size_t size);
+	const typra::signs* signs = nullptr;
 };
 
 constexpr int maxtargets = 16;
@@ -30,6 +33,10 @@ constexpr int maxtargets = 16;
 // Every target: desktops first, then the fallbacks and what stands behind them.
 extern const target* const targets[];
 extern const int ntargets;
+
+// The desktops of table's rows into known (room for maxtargets), in table
+// order, as readsession takes them; returns how many.
+int desktopsof(const target* const* table, int n, const signs** known);
 
 // The targets present in s that their kind lets in, in table order, into
 // chosen (room for maxtargets); returns how many.

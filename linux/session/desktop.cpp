@@ -9,51 +9,31 @@ namespace typra {
 
 namespace {
 
-// The process serving the Wayland socket, as /proc/PID/comm names it.
-struct servedby {
-	const char* comm;
-	typra::desktop desktop;
-};
-const servedby compositors[] = {
-	{"gnome-shell", desktop::gnome},
-	{"mutter", desktop::gnome},  // a bare mutter, as under test
-	{"phoc", desktop::phosh},
-	{"kwin_wayland", desktop::kde},
-	{"sway", desktop::sway},
-	{"labwc", desktop::labwc},
-};
+bool listed(const char* name, const char* const* list)
+{
+	for (; list && *list; ++list)
+		if (strcmp(name, *list) == 0)
+			return true;
+	return false;
+}
 
-// XDG_CURRENT_DESKTOP's names, as each desktop's session sets them.
-struct namedas {
-	const char* name;
-	typra::desktop desktop;
-};
-const namedas names[] = {
-	{"GNOME", desktop::gnome},
-	{"KDE", desktop::kde},
-	{"XFCE", desktop::xfce},
-	{"X-Cinnamon", desktop::cinnamon},
-	{"MATE", desktop::mate},
-	{"LXQt", desktop::lxqt},
-};
+// Which of s.known serves the Wayland socket, by its compositor: -1 for none.
+int compositorat(const session& s)
+{
+	for (int i = 0; s.compositor && i < s.nknown; ++i)
+		if (listed(s.compositor, s.known[i]->comms))
+			return i;
+	return -1;
+}
 
 }  // namespace
 
-const char* const swaycomms[] = {"sway", nullptr};
-
-const busname busnames[] = {
-	{"org.gnome.Mutter.DisplayConfig", desktop::gnome},
-	{"org.kde.KWin", desktop::kde},
-	{"org.xfce.SettingsDaemon", desktop::xfce},
-	{"org.cinnamon.Muffin.DisplayConfig", desktop::cinnamon},
-	{"org.mate.SettingsDaemon", desktop::mate},
-	{"org.lxqt.session", desktop::lxqt},
-};
-const int nbusnames = sizeof busnames / sizeof busnames[0];
-
-bool serves(const session& s, desktop d)
+bool serves(const session& s, const signs& d)
 {
-	return (s.desktops & desktopbit(d)) != 0;
+	for (int i = 0; i < s.nknown; ++i)
+		if (s.known[i] == &d)
+			return (s.desktops & (1u << i)) != 0;
+	return false;
 }
 
 bool foreignsession(const session& s, char* detail, size_t size)
@@ -80,24 +60,22 @@ unsigned finddesktops(const session& s)
 {
 	const bool wayland = s.waylanddisplay != nullptr;
 	if (wayland && s.compositor) {
-		for (const servedby& c : compositors) {
-			if (strcmp(s.compositor, c.comm) != 0)
-				continue;
-			// sway is reached through SWAYSOCK alone; the unknown
-			// compositor's row says so.
-			if (c.desktop == desktop::sway && !s.swaysock)
-				return 0;
-			return desktopbit(c.desktop);
-		}
-		return 0;
+		const int i = compositorat(s);
+		// sway is reached through SWAYSOCK alone; the unknown compositor's
+		// row says so.
+		if (i < 0 || (s.known[i]->swaysock && !s.swaysock))
+			return 0;
+		return 1u << i;
 	}
 	unsigned found = 0;
-	for (const namedas& n : names)
-		if (desktopnamed(s, n.name))
-			found |= desktopbit(n.desktop);
-	// In an X11 session a SWAYSOCK is left over from elsewhere.
-	if (s.swaysock && (wayland || !s.display))
-		found |= desktopbit(desktop::sway);
+	for (int i = 0; i < s.nknown; ++i) {
+		for (const char* const* n = s.known[i]->names; n && *n; ++n)
+			if (desktopnamed(s, *n))
+				found |= 1u << i;
+		// In an X11 session a SWAYSOCK is left over from elsewhere.
+		if (s.known[i]->swaysock && s.swaysock && (wayland || !s.display))
+			found |= 1u << i;
+	}
 	if (found == 0 && !wayland)
 		found = s.busdesktops;
 	return found;
@@ -119,14 +97,10 @@ bool desktopnamed(const session& s, const char* name)
 	}
 }
 
-bool compositoris(const session& s, const char* const* comms)
+const signs* compositordesktop(const session& s)
 {
-	if (!s.compositor)
-		return false;
-	for (; *comms; ++comms)
-		if (strcmp(s.compositor, *comms) == 0)
-			return true;
-	return false;
+	const int i = compositorat(s);
+	return i < 0 ? nullptr : s.known[i];
 }
 
 }  // namespace typra

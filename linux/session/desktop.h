@@ -7,8 +7,8 @@
 
 namespace typra {
 
-// d serves the session: what a desktop's row is present on.
-bool serves(const session& s, desktop d);
+// d (one of s.known) serves the session: what a desktop's row is present on.
+bool serves(const session& s, const signs& d);
 
 // The session belongs to another user than typra runs as: true, with why and
 // what helps in detail. A row that writes a desktop's own store (its files or
@@ -17,27 +17,14 @@ bool foreignsession(const session& s, char* detail, size_t size);
 
 // The desktops serving s, as readsession fills s.desktops: from
 // s.waylanddisplay, s.compositor, s.currentdesktop, s.swaysock, s.display and
-// s.busdesktops (the rules are at enum desktop).
+// s.busdesktops (the rules are at struct signs), bit i for s.known[i].
 unsigned finddesktops(const session& s);
 
 // XDG_CURRENT_DESKTOP (a colon-separated list) names name, whole.
 bool desktopnamed(const session& s, const char* name);
 
-// The compositor is known and is one of comms (a null-terminated list of
-// /proc/PID/comm names).
-bool compositoris(const session& s, const char* const* comms);
-
-extern const char* const swaycomms[];
-
-// What the session bus shows: each desktop's own service, a name it owns
-// while it runs (measured on Debian 12: mutter, KWin, xfsettingsd, muffin,
-// mate-settings-daemon, lxqt-session).
-struct busname {
-	const char* name;
-	typra::desktop desktop;
-};
-extern const busname busnames[];
-extern const int nbusnames;
+// The known desktop whose compositor serves the Wayland socket, or null.
+const signs* compositordesktop(const session& s);
 
 }  // namespace typra
 

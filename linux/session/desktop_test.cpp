@@ -3,6 +3,15 @@
 #include <string>
 
 #include "linux/session/desktop.h"
+#include "linux/targets/cinnamon/cinnamon.h"
+#include "linux/targets/gnome/gnome.h"
+#include "linux/targets/kde/kde.h"
+#include "linux/targets/labwc/labwc.h"
+#include "linux/targets/lxqt/lxqt.h"
+#include "linux/targets/mate/mate.h"
+#include "linux/targets/sway/sway.h"
+#include "linux/targets/xfce/xfce.h"
+#include "tests/fakes/desktops.h"
 
 namespace {
 
@@ -25,12 +34,6 @@ TEST(desktopnamed, matcheswholeentriesofthelist)
 	EXPECT_FALSE(typra::desktopnamed(desktop(nullptr), "GNOME"));
 }
 
-constexpr unsigned bit(typra::desktop d)
-{
-	return typra::desktopbit(d);
-}
-using typra::desktop;
-
 // What readsession saw -> the desktops it says serve the session.
 struct seen {
 	const char* name;
@@ -48,39 +51,40 @@ void PrintTo(const seen& row, std::ostream* os)
 	*os << row.name;
 }
 
-const unsigned gnome = bit(desktop::gnome);
+const unsigned gnome = bit(typra::gnometarget);
 const seen seencases[] = {
 	{"nothing", nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0},
 	// On Wayland the socket's server decides, whatever the variable.
 	{"mutterunset", nullptr, "w", "mutter", nullptr, nullptr, 0, gnome},
 	{"mutterlowercase", nullptr, "w", "mutter", "gnome", nullptr, 0, gnome},
 	{"gnomeshell", nullptr, "w", "gnome-shell", "ubuntu:GNOME", nullptr, 0, gnome},
-	{"phoc", nullptr, "w", "phoc", "Phosh:GNOME", nullptr, 0, bit(desktop::phosh)},
-	{"kwin", nullptr, "w", "kwin_wayland", nullptr, nullptr, 0, bit(desktop::kde)},
-	{"labwc", nullptr, "w", "labwc", "labwc:wlroots", nullptr, 0, bit(desktop::labwc)},
-	{"sway", nullptr, "w", "sway", nullptr, "/s", 0, bit(desktop::sway)},
+	{"phoc", nullptr, "w", "phoc", "Phosh:GNOME", nullptr, 0, bit(typra::phoshtarget)},
+	{"kwin", nullptr, "w", "kwin_wayland", nullptr, nullptr, 0, bit(typra::kdetarget)},
+	{"labwc", nullptr, "w", "labwc", "labwc:wlroots", nullptr, 0, bit(typra::labwctarget)},
+	{"sway", nullptr, "w", "sway", nullptr, "/s", 0, bit(typra::swaytarget)},
 	{"swaynosock", nullptr, "w", "sway", nullptr, nullptr, 0, 0},
-	{"gnomeinheritedintosway", nullptr, "w", "sway", "GNOME", "/s", 0, bit(desktop::sway)},
+	{"gnomeinheritedintosway", nullptr, "w", "sway", "GNOME", "/s", 0, bit(typra::swaytarget)},
 	{"kdeinheritedintoweston", nullptr, "w", "weston", "KDE", nullptr, 0, 0},
 	{"swaysockunderweston", nullptr, "w", "weston", nullptr, "/s", 0, 0},
 	{"busnotaskedonwayland", nullptr, "w", "weston", nullptr, nullptr, gnome, 0},
 	// The socket's server unknown: the variable, as a list of whole names.
 	{"unfoundgnome", nullptr, "w", nullptr, "GNOME", nullptr, 0, gnome},
-	{"unfoundsway", nullptr, "w", nullptr, nullptr, "/s", 0, bit(desktop::sway)},
+	{"unfoundsway", nullptr, "w", nullptr, nullptr, "/s", 0, bit(typra::swaytarget)},
 	{"unfoundlowercase", nullptr, "w", nullptr, "gnome", nullptr, 0, 0},
 	// Off Wayland: the variable, else the bus.
 	{"x11gnome", ":0", nullptr, nullptr, "GNOME", nullptr, 0, gnome},
-	{"x11xfce", ":0", nullptr, nullptr, "XFCE", nullptr, 0, bit(desktop::xfce)},
-	{"x11cinnamon", ":0", nullptr, nullptr, "X-Cinnamon", nullptr, 0, bit(desktop::cinnamon)},
-	{"x11mate", ":0", nullptr, nullptr, "MATE", nullptr, 0, bit(desktop::mate)},
-	{"x11lxqt", ":0", nullptr, nullptr, "LXQt", nullptr, 0, bit(desktop::lxqt)},
+	{"x11xfce", ":0", nullptr, nullptr, "XFCE", nullptr, 0, bit(typra::xfcetarget)},
+	{"x11cinnamon", ":0", nullptr, nullptr, "X-Cinnamon", nullptr, 0,
+		bit(typra::cinnamontarget)},
+	{"x11mate", ":0", nullptr, nullptr, "MATE", nullptr, 0, bit(typra::matetarget)},
+	{"x11lxqt", ":0", nullptr, nullptr, "LXQt", nullptr, 0, bit(typra::lxqttarget)},
 	{"x11flashback", ":0", nullptr, nullptr, "GNOME-Flashback", nullptr, 0, 0},
 	{"x11stale", ":0", nullptr, nullptr, nullptr, "/s", 0, 0},
-	{"x11bybus", ":0", nullptr, nullptr, nullptr, nullptr, bit(desktop::kde),
-		bit(desktop::kde)},
-	{"variableoverbus", ":0", nullptr, nullptr, "MATE", nullptr, gnome, bit(desktop::mate)},
+	{"x11bybus", ":0", nullptr, nullptr, nullptr, nullptr, bit(typra::kdetarget),
+		bit(typra::kdetarget)},
+	{"variableoverbus", ":0", nullptr, nullptr, "MATE", nullptr, gnome, bit(typra::matetarget)},
 	{"sshbybus", nullptr, nullptr, nullptr, nullptr, nullptr, gnome, gnome},
-	{"swaysockalone", nullptr, nullptr, nullptr, nullptr, "/s", 0, bit(desktop::sway)},
+	{"swaysockalone", nullptr, nullptr, nullptr, nullptr, "/s", 0, bit(typra::swaytarget)},
 };
 
 class finddesktopstest : public testing::TestWithParam<seen> {};
@@ -95,6 +99,7 @@ TEST_P(finddesktopstest, whatservesthesessionoveritsvariables)
 	s.currentdesktop = row.current;
 	s.swaysock = row.swaysock;
 	s.busdesktops = row.bus;
+	known().into(s);
 	EXPECT_EQ(typra::finddesktops(s), row.desktops);
 }
 

@@ -138,9 +138,11 @@ int findowner(sessionio& io, session& s, unsigned uid, int waylanduid)
 
 }  // namespace
 
-session readsession(sessionio& io)
+session readsession(sessionio& io, const signs* const* known, int nknown)
 {
 	session s{};
+	s.known = known;
+	s.nknown = nknown < 32 ? nknown : 32;
 	s.display = io.env("DISPLAY");
 	s.waylanddisplay = io.env("WAYLAND_DISPLAY");
 	s.currentdesktop = io.env("XDG_CURRENT_DESKTOP");
@@ -168,11 +170,8 @@ session readsession(sessionio& io)
 	}
 	s.desktops = finddesktops(s);
 	if (s.desktops == 0 && !s.waylanddisplay) {
-		const unsigned owned =
-			io.busowned(io.env("DBUS_SESSION_BUS_ADDRESS"), s.runtimedir);
-		for (int i = 0; i < nbusnames; ++i)
-			if (owned & (1u << i))
-				s.busdesktops |= desktopbit(busnames[i].desktop);
+		s.busdesktops = io.busowned(
+			io.env("DBUS_SESSION_BUS_ADDRESS"), s.runtimedir, s.known, s.nknown);
 		s.desktops = finddesktops(s);
 	}
 	if (s.desktops != 0) {
@@ -185,10 +184,10 @@ session readsession(sessionio& io)
 	return s;
 }
 
-session readsession()
+session readsession(const signs* const* known, int nknown)
 {
 	systemsession io;
-	return readsession(io);
+	return readsession(io, known, nknown);
 }
 
 }  // namespace typra

@@ -1,26 +1,23 @@
 #ifndef TYPRA_LINUX_SESSION_SESSION_H
 #define TYPRA_LINUX_SESSION_SESSION_H
 
-#include <stdint.h>
-
 namespace typra {
 
-// The desktops typra knows, each one bit of session::desktops. A row asks
-// serves(s, desktop::NAME) (desktop.h) to learn whether its desktop serves
-// the session; readsession decides that once, from what serves the session:
+// What shows that a desktop serves the session; each desktop's row holds its
+// own (target.h). readsession decides once which desktops serve it
+// (finddesktops(), desktop.h):
 // - on Wayland, the process serving the socket alone (a desktop variable
 //   inherited into another compositor's session is not followed), or
 //   XDG_CURRENT_DESKTOP when that process can't be found;
 // - elsewhere, XDG_CURRENT_DESKTOP (a colon-separated list, names whole and
 //   case as written), else which desktop's own service has its name on the
 //   session bus.
-// phoc (Phosh) follows GNOME's keys: it is desktop::phosh, not gnome.
-enum class desktop : uint8_t { gnome, phosh, kde, sway, labwc, xfce, cinnamon, mate, lxqt };
-
-constexpr unsigned desktopbit(desktop d)
-{
-	return 1u << static_cast<unsigned>(d);
-}
+struct signs {
+	const char* const* comms;  // its compositor's /proc/PID/comm names, null-ended
+	const char* const* names;  // its XDG_CURRENT_DESKTOP names, null-ended
+	const char* busname;       // a name its service owns on the bus while it runs (Debian 12)
+	bool swaysock;             // reached through SWAYSOCK: present where that is set
+};
 
 // What the environment and the session's sockets show about where the user
 // types, read once per run. Null for an unset variable.
@@ -31,8 +28,10 @@ struct session {
 	const char* swaysock;        // SWAYSOCK
 	const char* runtimedir;      // XDG_RUNTIME_DIR, else /run/user/UID when that is ours
 	const char* compositor;      // name of the process serving the Wayland socket, if known
-	unsigned desktops;           // desktopbit()s of the desktops serving the session
-	unsigned busdesktops;        // desktopbit()s of those whose service is on the bus
+	const signs* const* known;   // the desktops typra knows, in table order
+	int nknown;                  // at most 32: bit i of the masks is known[i]
+	unsigned desktops;           // the desktops serving the session
+	unsigned busdesktops;        // those whose service is on the bus
 	bool vt;                     // the controlling terminal is a virtual console
 	bool foundwayland;           // waylanddisplay was found in runtimedir, not given
 	int compositorerror = 0;     // why compositor is unknown: errno or compositor.h's codes
@@ -45,8 +44,8 @@ struct session {
 	const char* xserver;    // that process's name (/proc/PID/comm), when visible
 };
 
-// The real environment.
-session readsession();
+// The real environment, among the known desktops.
+session readsession(const signs* const* known, int nknown);
 
 }  // namespace typra
 

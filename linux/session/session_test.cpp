@@ -8,11 +8,18 @@
 #include "linux/session/desktop.h"
 #include "linux/session/sessionio.h"
 #include "linux/session/sessioniofake.h"
+#include "linux/targets/cinnamon/cinnamon.h"
+#include "linux/targets/gnome/gnome.h"
+#include "linux/targets/kde/kde.h"
+#include "linux/targets/labwc/labwc.h"
+#include "linux/targets/lxqt/lxqt.h"
+#include "linux/targets/mate/mate.h"
+#include "linux/targets/sway/sway.h"
+#include "linux/targets/xfce/xfce.h"
+#include "tests/fakes/desktops.h"
 
 namespace {
 
-using typra::desktop;
-using typra::desktopbit;
 using listener = fakesession::listener;
 
 const char* const alice = "/run/user/1000";
@@ -44,8 +51,8 @@ void PrintTo(const system& row, std::ostream* os)
 	*os << row.name;
 }
 
-const unsigned gnome = desktopbit(desktop::gnome);
-const unsigned kde = desktopbit(desktop::kde);
+const unsigned gnome = bit(typra::gnometarget);
+const unsigned kde = bit(typra::kdetarget);
 
 const system systems[] = {
 	// A shell with only XDG_RUNTIME_DIR (ssh): the user's own live socket.
@@ -60,7 +67,7 @@ const system systems[] = {
 	{"sshsway", 1000, {{"XDG_RUNTIME_DIR", alice}},
 		{{"/run/user/1000/wayland-1", sway},
 			{"/run/user/1000/sway-ipc.1000.14.sock", sway}},
-		{"wayland-1"}, 0, desktopbit(desktop::sway), "/run/user/1000/wayland-1", -1, 0, ""},
+		{"wayland-1"}, 0, bit(typra::swaytarget), "/run/user/1000/wayland-1", -1, 0, ""},
 	{"sshswayipcofanother", 1000, {{"XDG_RUNTIME_DIR", alice}},
 		{{"/run/user/1000/wayland-1", sway},
 			{"/run/user/1000/sway-ipc.1000.14.sock", {15, 1000, "sway"}}},
@@ -69,8 +76,8 @@ const system systems[] = {
 		{{"/run/user/1000/wayland-0", {12, 1001, "mutter"}}}, {"wayland-0"}, 0, 0, "", -1,
 		1, ""},
 	{"sshx11desktopbybus", 1000, {{"XDG_RUNTIME_DIR", alice}},
-		{{"/run/user/1000/bus", alicebus}}, {}, desktopbit(desktop::xfce),
-		desktopbit(desktop::xfce), "", -1, 1, ""},
+		{{"/run/user/1000/bus", alicebus}}, {}, bit(typra::xfcetarget),
+		bit(typra::xfcetarget), "", -1, 1, ""},
 	// Another user's session: the owner from the sockets, not from SUDO_USER.
 	{"suinwayland", 0,
 		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-0"},
@@ -138,7 +145,7 @@ TEST_P(readsessiontest, findsthedesktopanditsowner)
 	io.bus = row.bus;
 	io.dirs = {"/run/user/1000"};
 	io.users = {{0, "root"}, {1000, "alice"}};
-	const typra::session s = typra::readsession(io);
+	const typra::session s = typra::readsession(io, known().list, known().n);
 	EXPECT_EQ(s.desktops, row.desktops);
 	EXPECT_STREQ(s.waylanddisplay ? s.waylanddisplay : "", row.wayland);
 	EXPECT_EQ(s.owner, row.owner);
@@ -155,7 +162,7 @@ TEST(readsession, theserversnamesforthediagnosticandthex11row)
 	io.self = 0;
 	io.vars = {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}};
 	io.sockets = {{"/tmp/.X11-unix/X0", alicex}};
-	const typra::session s = typra::readsession(io);
+	const typra::session s = typra::readsession(io, known().list, known().n);
 	EXPECT_EQ(s.xowner, 1000);
 	EXPECT_STREQ(s.xserver, "Xwayland");
 
@@ -163,7 +170,7 @@ TEST(readsession, theserversnamesforthediagnosticandthex11row)
 	ssh.vars = {{"XDG_RUNTIME_DIR", alice}};
 	ssh.sockets = {{"/run/user/1000/wayland-0", {13, 1000, "weston"}}};
 	ssh.listed = {"wayland-0"};
-	const typra::session found = typra::readsession(ssh);
+	const typra::session found = typra::readsession(ssh, known().list, known().n);
 	EXPECT_TRUE(found.foundwayland);
 	EXPECT_STREQ(found.compositor, "weston");
 	EXPECT_EQ(found.desktops, 0u);

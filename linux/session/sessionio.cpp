@@ -118,20 +118,27 @@ int systemsession::waylandsockets(const char* dir, socketname* names, int max)
 	return n;
 }
 
-unsigned systemsession::busowned(const char* address, const char* runtimedir)
+unsigned systemsession::busowned(
+	const char* address, const char* runtimedir, const signs* const* known, int nknown)
 {
-	// NameHasOwner for each, asked at once.
+	// NameHasOwner for each, asked at once; of[k] is the desktop call k asks for.
 	constexpr int most = static_cast<int>(maxbatch);
-	const int n = nbusnames < most ? nbusnames : most;
 	uint8_t bodies[most][96];
 	dbuscall calls[most];
-	for (int i = 0; i < n; ++i) {
-		dbuswriter w(bodies[i], sizeof bodies[i]);
-		w.string(busnames[i].name);
-		calls[i] = {dbusmethodcall, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-			"org.freedesktop.DBus", "NameHasOwner", "s", bodies[i],
+	int of[most];
+	int n = 0;
+	for (int i = 0; i < nknown && n < most; ++i) {
+		if (!known[i]->busname)
+			continue;
+		dbuswriter w(bodies[n], sizeof bodies[n]);
+		w.string(known[i]->busname);
+		calls[n] = {dbusmethodcall, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+			"org.freedesktop.DBus", "NameHasOwner", "s", bodies[n],
 			w.ok() ? w.used() : 0};
+		of[n++] = i;
 	}
+	if (n == 0)
+		return 0;
 	dbusreply replies[most];
 	systemdbus bus;
 	const busoutcome what = dbusexchange(bus, address, runtimedir, calls,
@@ -139,11 +146,11 @@ unsigned systemsession::busowned(const char* address, const char* runtimedir)
 	if (what.fault != busfault::none)
 		return 0;
 	unsigned owned = 0;
-	for (int i = 0; i < n; ++i) {
-		dbusreader r(replies[i]);
+	for (int k = 0; k < n; ++k) {
+		dbusreader r(replies[k]);
 		uint32_t has = 0;
-		if (replies[i].signature[0] == 'b' && r.u32(has) && has)
-			owned |= 1u << i;
+		if (replies[k].signature[0] == 'b' && r.u32(has) && has)
+			owned |= 1u << of[k];
 	}
 	return owned;
 }

@@ -25,9 +25,10 @@ public:
 	virtual bool owndir(const char* dir, unsigned uid) = 0;
 	// The sockets named wayland-N in dir, in name order, into names: how many.
 	virtual int waylandsockets(const char* dir, socketname* names, int max) = 0;
-	// Which names of busnames (desktop.h) have an owner on the session bus at
-	// address, or else runtimedir/bus: bit i for busnames[i].
-	virtual unsigned busowned(const char* address, const char* runtimedir) = 0;
+	// Which of the known desktops' bus names have an owner on the session bus
+	// at address, or else runtimedir/bus: bit i for known[i].
+	virtual unsigned busowned(const char* address, const char* runtimedir,
+		const signs* const* known, int nknown) = 0;
 	// uid's login name, from the password file: false when it has none.
 	virtual bool username(unsigned uid, char* name, size_t size) = 0;
 
@@ -35,8 +36,8 @@ protected:
 	~sessionio() = default;
 };
 
-// The session io shows.
-session readsession(sessionio& io);
+// The session io shows, among the known desktops.
+session readsession(sessionio& io, const signs* const* known, int nknown);
 
 // The real system: getenv, SO_PEERCRED, /proc, /etc/passwd, the session bus.
 class systemsession final : public sessionio {
@@ -48,7 +49,8 @@ public:
 	bool vt() override;
 	bool owndir(const char* dir, unsigned uid) override;
 	int waylandsockets(const char* dir, socketname* names, int max) override;
-	unsigned busowned(const char* address, const char* runtimedir) override;
+	unsigned busowned(const char* address, const char* runtimedir, const signs* const* known,
+		int nknown) override;
 	bool username(unsigned uid, char* name, size_t size) override;
 };
 

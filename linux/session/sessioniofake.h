@@ -24,7 +24,7 @@ public:
 	std::vector<std::string> dirs;            // existing, belonging to self
 	std::map<std::string, listener> sockets;  // by path; a refused one has pid -1
 	std::vector<std::string> listed;          // names of the sockets in runtime dirs
-	unsigned bus = 0;                         // desktopbit()s on the bus
+	unsigned bus = 0;                         // bits of the known desktops on the bus
 	int busasked = 0;
 	std::map<unsigned, std::string> users;
 
@@ -73,12 +73,13 @@ public:
 				std::strncpy(names[n++], name.c_str(), sizeof(typra::socketname));
 		return n;
 	}
-	unsigned busowned(const char* /*address*/, const char* /*runtimedir*/) override
+	unsigned busowned(const char* /*address*/, const char* /*runtimedir*/,
+		const typra::signs* const* known, int nknown) override
 	{
 		++busasked;
 		unsigned owned = 0;
-		for (int i = 0; i < typra::nbusnames; ++i)
-			if (bus & typra::desktopbit(typra::busnames[i].desktop))
+		for (int i = 0; i < nknown; ++i)
+			if (known[i]->busname && (bus & (1u << i)))
 				owned |= 1u << i;
 		return owned;
 	}

@@ -11,7 +11,14 @@ namespace typra {
 const dconfschema cinnamonschema = {
 	"/org/cinnamon/desktop/peripherals/keyboard/", keyboardkeys, nkeyboardkeys, "Cinnamon"};
 
-const target cinnamontarget = {"Cinnamon", kind::desktop,
-	[](const session& s) { return serves(s, desktop::cinnamon); }, dconfrow<cinnamonschema>};
+namespace {
+
+const char* const names[] = {"X-Cinnamon", nullptr};
+const signs cinnamon = {nullptr, names, "org.cinnamon.Muffin.DisplayConfig", false};  // muffin
+
+}  // namespace
+
+const target cinnamontarget = {
+	"Cinnamon", kind::desktop, nullptr, dconfrow<cinnamonschema>, &cinnamon};
 
 }  // namespace typra

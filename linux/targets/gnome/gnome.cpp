@@ -18,6 +18,13 @@ const dconfschema schema = {dir, keyboardkeys, nkeyboardkeys, "GNOME"};
 // phoc reads the same keys; only the session a remedy names differs.
 const dconfschema phosh = {dir, keyboardkeys, nkeyboardkeys, "Phosh"};
 
+const char* const comms[] = {"gnome-shell", "mutter", nullptr};  // a bare mutter, as under test
+const char* const names[] = {"GNOME", nullptr};
+const signs gnome = {comms, names, "org.gnome.Mutter.DisplayConfig", false};  // mutter
+// phoc: Phosh's XDG_CURRENT_DESKTOP names GNOME too, which is GNOME's row.
+const char* const phoc[] = {"phoc", nullptr};
+const signs phoshsigns = {phoc, nullptr, nullptr, false};
+
 }  // namespace
 
 size_t gnomechangeset(const setting& want, uint8_t* out, size_t size)
@@ -27,9 +34,7 @@ size_t gnomechangeset(const setting& want, uint8_t* out, size_t size)
 	return dconfchangeset(schema.dir, values, n, out, size);
 }
 
-const target gnometarget = {"GNOME", kind::desktop,
-	[](const session& s) { return serves(s, desktop::gnome); }, dconfrow<schema>};
-const target phoshtarget = {"Phosh", kind::desktop,
-	[](const session& s) { return serves(s, desktop::phosh); }, dconfrow<phosh>};
+const target gnometarget = {"GNOME", kind::desktop, nullptr, dconfrow<schema>, &gnome};
+const target phoshtarget = {"Phosh", kind::desktop, nullptr, dconfrow<phosh>, &phoshsigns};
 
 }  // namespace typra

@@ -201,10 +201,9 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	       notify(detail, size);
 }
 
-bool present(const session& s)
-{
-	return serves(s, desktop::kde);
-}
+const char* const comms[] = {"kwin_wayland", nullptr};
+const char* const names[] = {"KDE", nullptr};
+const signs kde = {comms, names, "org.kde.KWin", false};  // KWin
 
 }  // namespace
 
@@ -236,6 +235,6 @@ size_t kdenotifybody(uint8_t* out, size_t size)
 	return w.ok() ? w.used() : 0;
 }
 
-const target kdetarget = {"KDE Plasma", kind::desktop, present, apply};
+const target kdetarget = {"KDE Plasma", kind::desktop, nullptr, apply, &kde};
 
 }  // namespace typra

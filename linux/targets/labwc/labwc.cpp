@@ -196,10 +196,8 @@ bool labwcapply(labwcio& io, const session& s, const setting& want, char* detail
 
 namespace {
 
-bool labwcpresent(const session& s)
-{
-	return serves(s, desktop::labwc);
-}
+const char* const comms[] = {"labwc", nullptr};
+const signs labwc = {comms, nullptr, nullptr, false};
 
 bool labwctargetapply(const session& s, const setting& want, char* detail, size_t size)
 {
@@ -211,6 +209,6 @@ bool labwctargetapply(const session& s, const setting& want, char* detail, size_
 
 }  // namespace
 
-const target labwctarget = {"labwc", kind::desktop, labwcpresent, labwctargetapply};
+const target labwctarget = {"labwc", kind::desktop, nullptr, labwctargetapply, &labwc};
 
 }  // namespace typra

@@ -84,9 +84,11 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	return true;
 }
 
+const char* const names[] = {"LXQt", nullptr};
+const signs lxqt = {nullptr, names, "org.lxqt.session", false};  // lxqt-session
+
 }  // namespace
 
-const target lxqttarget = {"LXQt at its next start", kind::desktop,
-	[](const session& s) { return serves(s, desktop::lxqt); }, apply};
+const target lxqttarget = {"LXQt at its next start", kind::desktop, nullptr, apply, &lxqt};
 
 }  // namespace typra

@@ -19,12 +19,14 @@ const dconfspec keys[] = {
 	{"rate", 'i', holds::rate},
 };
 
+const char* const names[] = {"MATE", nullptr};
+const signs mate = {nullptr, names, "org.mate.SettingsDaemon", false};  // mate-settings-daemon
+
 }  // namespace
 
 const dconfschema mateschema = {
 	"/org/mate/desktop/peripherals/keyboard/", keys, sizeof keys / sizeof keys[0], "MATE"};
 
-const target matetarget = {"MATE", kind::desktop,
-	[](const session& s) { return serves(s, desktop::mate); }, dconfrow<mateschema>};
+const target matetarget = {"MATE", kind::desktop, nullptr, dconfrow<mateschema>, &mate};
 
 }  // namespace typra

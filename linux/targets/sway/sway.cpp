@@ -261,10 +261,8 @@ bool swayapply(swayio& io, const char* path, const setting& want, char* detail, 
 
 namespace {
 
-bool swaypresent(const session& s)
-{
-	return serves(s, desktop::sway);
-}
+const char* const comms[] = {"sway", nullptr};
+const signs sway = {comms, nullptr, nullptr, true};
 
 bool swaytargetapply(const session& s, const setting& want, char* detail, size_t size)
 {
@@ -276,6 +274,6 @@ bool swaytargetapply(const session& s, const setting& want, char* detail, size_t
 
 }  // namespace
 
-const target swaytarget = {"sway", kind::desktop, swaypresent, swaytargetapply};
+const target swaytarget = {"sway", kind::desktop, nullptr, swaytargetapply, &sway};
 
 }  // namespace typra

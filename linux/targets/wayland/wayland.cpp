@@ -43,7 +43,8 @@ size_t unknowncompositor(const session& s, int error, char* detail, size_t size)
 	if (size == 0)
 		return 0;
 	text out(detail, size);
-	if (s.compositor && compositoris(s, swaycomms)) {
+	const signs* served = compositordesktop(s);
+	if (served && served->swaysock) {
 		out.add("the compositor is sway but SWAYSOCK is not set; run typra in sway's "
 			"session");
 	} else if (s.compositor) {

@@ -8,6 +8,7 @@
 #include "linux/session/desktop.h"
 #include "linux/target.h"
 #include "linux/targets/wayland/wayland.h"
+#include "tests/fakes/desktops.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ typra::session wayland(
 	s.compositor = compositor;
 	s.currentdesktop = desktop;
 	s.swaysock = swaysock;
+	known().into(s);
 	s.desktops = typra::finddesktops(s);
 	return s;
 }

@@ -122,7 +122,13 @@ bool xfconfwrite(dbusio& t, const char* address, const char* runtimedir, int tim
 	return false;
 }
 
-const target xfcetarget = {
-	"XFCE", kind::desktop, [](const session& s) { return serves(s, desktop::xfce); }, apply};
+namespace {
+
+const char* const names[] = {"XFCE", nullptr};
+const signs xfce = {nullptr, names, "org.xfce.SettingsDaemon", false};  // xfsettingsd
+
+}  // namespace
+
+const target xfcetarget = {"XFCE", kind::desktop, nullptr, apply, &xfce};
 
 }  // namespace typra
