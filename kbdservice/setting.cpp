@@ -17,8 +17,10 @@ setting decode(uint16_t param)
 	const int ratecode = param & 0x1F;
 	// AT keyboard: period = (8 + bits 0-2) * 2^(bits 3-4) * 4.17 ms.
 	const int hundredths = ((8 + (ratecode & 0x07)) << (ratecode >> 3)) * 417;
+	// A store of whole repeats a second gets the nearest: its reader's
+	// 1000 / rate is then nearest the AT period too.
 	return setting{delaycode, ratecode, (delaycode + 1) * 250, (hundredths + 50) / 100,
-		atrates[ratecode]};
+		atrates[ratecode], (atrates[ratecode] + 5) / 10};
 }
 
 }  // namespace typra

@@ -12,6 +12,7 @@ struct setting {
 	int delay;       // ms before the first repeat
 	int period;      // ms between repeats
 	int ratetenths;  // repeats a second from the AT table, in tenths: 300 is 30.0
+	int rate;        // repeats a second, whole: the nearest to ratetenths
 };
 
 // The INT 16h AX=0305h parameter word: delay code in the high byte, rate

@@ -31,6 +31,16 @@ TEST(decode, ratesasecondaretheattable)
 			<< "rate code " << code;
 }
 
+// A store of whole repeats a second gets the nearest, a half up: 26.7 is 27,
+// 2.5 is 3, 2.1 is 2.
+TEST(decode, thewholerateisthenearest)
+{
+	for (int code = 0; code < 32; ++code)
+		EXPECT_EQ(typra::decode(0x0100 | code).rate,
+			static_cast<int>(std::lround(atrates[code])))
+			<< "rate code " << code;
+}
+
 TEST(decode, codescomethroughasgiven)
 {
 	const typra::setting s = typra::decode(0x0217);

@@ -19,6 +19,7 @@ TEST(dconfkeys, eachdesktopinitsownunits)
 	} const cases[] = {
 		{&typra::mateschema, 0x0100, "repeat b 1, delay i 500, rate i 30"},
 		{&typra::mateschema, 0x011f, "repeat b 1, delay i 500, rate i 2"},
+		{&typra::mateschema, 0x0001, "repeat b 1, delay i 250, rate i 27"},  // 26.7
 		{&typra::cinnamonschema, 0x0100, "repeat b 1, delay u 500, repeat-interval u 33"},
 		{&typra::cinnamonschema, 0x011f, "repeat b 1, delay u 500, repeat-interval u 500"},
 	};

@@ -14,7 +14,7 @@ uint32_t heldvalue(holds what, const setting& want)
 	case holds::period:
 		return static_cast<uint32_t>(want.period);
 	case holds::rate:
-		return static_cast<uint32_t>(want.ratetenths / 10);
+		return static_cast<uint32_t>(want.rate);
 	case holds::on:
 		break;
 	}

@@ -150,7 +150,7 @@ bool labwcapply(labwcio& io, const session& s, const setting& want, char* detail
 	}
 	// labwc's repeatRate is a whole number a second: the nearest to the AT
 	// table's (2.0 and 30.0 exactly for the presets).
-	const int rate = (want.ratetenths + 5) / 10;
+	const int rate = want.rate;
 	rcxmlfault fault = rcxmlfault::none;
 	const size_t len = rcxmlsetrepeat(before, n, rate, want.delay, after, sizeof after, fault);
 	if (len == 0) {

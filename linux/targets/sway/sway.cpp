@@ -60,20 +60,9 @@ bool i3header(const char* in, uint32_t& len, uint32_t& type)
 	return true;
 }
 
-namespace {
-
-// sway's repeat_rate is a whole number a second: the nearest to the AT
-// table's (2.0 and 30.0 exactly for the presets; 10.9 becomes 11).
-unsigned swayrate(const setting& want)
-{
-	return (static_cast<unsigned>(want.ratetenths) + 5) / 10;
-}
-
-}  // namespace
-
 size_t swaycommands(const setting& want, char* out, size_t size)
 {
-	const unsigned rate = swayrate(want);
+	const unsigned rate = static_cast<unsigned>(want.rate);  // repeat_rate is whole
 	text command(out, size);
 	command.add("input type:keyboard repeat_delay ");
 	command.number(static_cast<unsigned>(want.delay));
@@ -239,7 +228,7 @@ bool swayapply(swayio& io, const char* path, const setting& want, char* detail, 
 	const size_t m = i3frame(i3getinputs, "", 0, request, sizeof request);
 	if (!exchange(io, path, request, m, inputs, sizeof inputs, len, type, out))
 		return false;
-	const long rate = swayrate(want);
+	const long rate = want.rate;
 	const i3keyboards k = type == i3getinputs ? i3parseinputs(inputs, len, want.delay, rate)
 						  : i3keyboards{-1, 0, "", -1, -1};
 	if (k.shown < 0) {
