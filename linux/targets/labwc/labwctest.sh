@@ -7,7 +7,7 @@
 set -uo pipefail
 typra=$1 repeatinfo=$2
 
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../../../tests/lib.sh"
 
 command -v labwc >/dev/null || unavailable "labwc is not installed (Debian 13 has it)"
 command -v wtype >/dev/null || unavailable "wtype is not installed"

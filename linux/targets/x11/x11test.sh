@@ -7,7 +7,7 @@
 set -uo pipefail
 typra=$1 fakex=$2 xkbrep=$3
 
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../../../tests/lib.sh"
 
 command -v Xvfb >/dev/null || unavailable "Xvfb is not installed (xvfb)"
 command -v xauth >/dev/null || unavailable "xauth is not installed"

@@ -5,7 +5,7 @@
 set -uo pipefail
 typra=$1 repeatinfo=$2 silentsocket=$3
 
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../../../tests/lib.sh"
 
 command -v sway >/dev/null || unavailable "sway is not installed"
 command -v wtype >/dev/null || unavailable "wtype is not installed"
