@@ -96,7 +96,8 @@ int findwayland(sessionio& io, session& s, unsigned uid)
 			s.compositorerror = io.comm(who.pid, compositor, sizeof compositor);
 		if (s.compositorerror == 0 && compositor[0])
 			s.compositor = compositor;
-		if (s.compositor && !s.swaysock && strcmp(s.compositor, "sway") == 0)
+		const signs* served = compositordesktop(s);
+		if (served && served->swaysock && !s.swaysock)
 			findswaysock(io, s, uid, who.pid);
 		return who.uid;
 	}
