@@ -225,19 +225,42 @@ t onebudget "${kde[*]} STUB=hang XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_
 	"$not GNOME (the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the GNOME session); KDE Plasma (kwriteconfig6: still running after * ms, killed*); sway (no time left)" \
 	"$nohung"
 
-# SIGTERM while the keys are written: all three land, then typra ends as
-# the signal asks, its message out.
-fresh
-"${user[@]}" "${kde[@]}" STUB=termrate "$ok" timeout -s KILL 10 setsid -w "$work/bin/typra" 5 \
-	</dev/null >"$work/out" 2>"$work/err"
-rc=$?
-if [ $rc = $((128 + 15)) ] && [ "$(cat "$work/out")" = "$fast" ] && [ "$(held)" = "$new" ]; then
-	passed=$((passed + 1))
-	echo "ok sigtermwhilewriting"
-else
-	failed=$((failed + 1))
-	echo "FAIL sigtermwhilewriting: status $rc stdout [$(cat "$work/out")] holds [$(held)] stderr [$(cat "$work/err")]"
-fi
+# A signal while the keys are written (the stand-in sends it to typra as it
+# writes RepeatRate): all three land; then typra ends as the signal asks,
+# its message out, or goes on to KWin's notice when its caller ignored it
+# (nohup; a script's `typra 5 &`).
+# SIGNAL STATUS HOW: how typra is started (sh's & ignores SIGINT).
+signals=(
+	"TERM 143 direct"
+	"INT 130 direct"
+	"HUP 129 direct"
+	"HUP 0 nohup"
+	"INT 0 background"
+)
+for row in "${signals[@]}"; do
+	read -r sig want how <<<"$row"
+	case $how in
+	direct) start=("$work/bin/typra" 5) ;;
+	nohup) start=(nohup "$work/bin/typra" 5) ;;
+	background) start=(sh -c '"$0" 5 & wait $!' "$work/bin/typra") ;;
+	esac
+	fresh
+	# (bash's own note of the signal's name kept out of the log)
+	{
+		"${user[@]}" "${kde[@]}" STUB=signalrate SIG="$sig" "$ok" timeout -s KILL 10 \
+			setsid -w "${start[@]}" </dev/null >"$work/out" 2>"$work/err"
+		rc=$?
+	} 2>/dev/null
+	name=sig$(tr '[:upper:]' '[:lower:]' <<<"$sig")$how
+	if [ $rc = "$want" ] && [ "$(cat "$work/out")" = "$fast" ] && [ "$(held)" = "$new" ] &&
+		{ [ "$want" != 0 ] || [ ! -s "$work/err" ]; }; then
+		passed=$((passed + 1))
+		echo "ok $name"
+	else
+		failed=$((failed + 1))
+		echo "FAIL $name: status $rc (wanted $want) stdout [$(cat "$work/out")] holds [$(held)] stderr [$(cat "$work/err")]"
+	fi
+done
 
 echo "hostile: $passed passed, $failed failed"
 [ $failed = 0 ]
