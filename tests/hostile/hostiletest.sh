@@ -69,7 +69,8 @@ for _ in $(seq 100); do [ -S "$run/realbus" ] && break; sleep 0.05; done
 [ -S "$run/realbus" ] || unavailable "dbus-daemon did not start"
 
 # sway: replies of 4095 bytes (the most that fits) and 4096, an error text
-# with JSON escapes, silence.
+# with JSON escapes, silence, a close before any answer or after half a
+# header.
 swayok='[{"success":true},{"success":true}]'
 printf '%-4095s' "$swayok" >"$work/reply4095"
 printf '%-4096s' "$swayok" >"$work/reply4096"
@@ -80,6 +81,8 @@ start sway4095 "$work/bin/fakesway" "$run/sway4095" "$work/reply4095"
 start sway4096 "$work/bin/fakesway" "$run/sway4096" "$work/reply4096"
 start swayerror "$work/bin/fakesway" "$run/swayerror" "$work/replyerror"
 start swaysilent "$work/bin/fakesway" "$run/swaysilent" silent
+start swayclose "$work/bin/fakesway" "$run/swayclose" close
+start swayhalf "$work/bin/fakesway" "$run/swayhalf" half
 # Socket paths of 107 bytes (the most sun_path takes) and 108.
 long() {  # DIR LENGTH: a path under DIR of exactly LENGTH bytes
 	local p=$1/
@@ -215,15 +218,29 @@ t sway4096 "SWAYSOCK=$run/sway4096" "$not sway ($run/sway4096: sway's answer is 
 t swayerrortext "SWAYSOCK=$run/swayerror" "$not sway (sway said: no way ?\\[2J \"x\")"
 t swaysilent "SWAYSOCK=$run/swaysilent" \
 	"$not sway ($run/swaysilent: sway did not answer within 2000 ms)"
+# A sway gone mid-answer is a cause, never a wait to the deadline or a spin.
+t swayclosed "SWAYSOCK=$run/swayclose" \
+	"$not sway ($run/swayclose: sway closed the connection without a whole answer)" \
+	"[ \$took -lt 1000 ]"
+t swayhalfheader "SWAYSOCK=$run/swayhalf" \
+	"$not sway ($run/swayhalf: sway closed the connection without a whole answer)" \
+	"[ \$took -lt 1000 ]"
 t swaysock107 "SWAYSOCK=$sock107" ""
 t swaysock108 "SWAYSOCK=$sock108" "$not sway ($sock108: File name too long)"
 t swayemptywayland "SWAYSOCK=$run/sway4095 WAYLAND_DISPLAY=" ""
 
+# Two desktops on one silent bus: XFCE waits only what GNOME left of the
+# run, and the run ends within its bound.
+t gnomexfcesilentbus "XDG_CURRENT_DESKTOP=GNOME:XFCE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
+	"$not GNOME (the session bus at $run/silentbus did not answer within @(2000|1[0-9][0-9][0-9]) ms; run typra inside the GNOME session); XFCE (@(the session bus at $run/silentbus did not answer within @([0-9]|[1-9][0-9]|[12][0-9][0-9]|300) ms; run typra inside the XFCE session|no time left))"
+
 # Every wait at once: a silent bus, a hung kwriteconfig, a silent sway. One
-# budget for the run: sway gets none of it and is named.
+# budget for the run: GNOME takes 2000 ms of its 2300, KDE's write what is
+# left less the 200 kept for undoing it, the undo those 200 (it fails too,
+# the file as it was); sway gets none of it and is named.
 t onebudget "${kde[*]} STUB=hang XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
-	"$not GNOME (the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the GNOME session); KDE Plasma (kwriteconfig6: still running after * ms, killed*); sway (no time left)" \
-	"$nohung"
+	"$not GNOME (the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the GNOME session); KDE Plasma (kwriteconfig6: still running after @([0-9]|[1-9][0-9]|100) ms, killed; putting RepeatDelay back failed: kwriteconfig6: still running after @([0-9]|[1-9][0-9]|1[0-9][0-9]|200) ms, killed); sway (no time left)" \
+	"$nohung && [ \"\$(held)\" = \"$old\" ]"
 
 # A signal while the keys are written (the stand-in sends it to typra as it
 # writes RepeatRate): all three land; then typra ends as the signal asks,

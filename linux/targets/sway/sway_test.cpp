@@ -174,6 +174,10 @@ const readback readbacks[] = {
 		"[" + wtype + R"("repeat_delay":500,"repeat_rate":30},)" +
 			R"({"name":"AT","type":"keyboard","repeat_delay":660,"repeat_rate":25}])",
 		"sway took the commands, but its keyboard AT repeats 25 a second after 660 ms"},
+	{"ratediffers", 0, 100, "[" + wtype + R"("repeat_delay":500,"repeat_rate":25}])",
+		"sway took the commands, but its keyboard wtype repeats 25 a second after 500 ms"},
+	{"delaydiffers", 0, 100, "[" + wtype + R"("repeat_delay":660,"repeat_rate":30}])",
+		"sway took the commands, but its keyboard wtype repeats 30 a second after 660 ms"},
 	{"pointersdontcount", 0, 100,
 		R"([{"name":"mouse","type":"pointer","repeat_delay":1,"repeat_rate":1}])", nullptr},
 	{"garbage", 0, 100, R"([{"name":"x","repeat_rate":fast}])",
@@ -225,6 +229,7 @@ const failure swayapplycases[] = {
 	{"silent", ETIMEDOUT, 0, "", "/s: sway did not answer within 1234 ms"},
 	{"notsway", EPROTO, 0, "", "/s: not an i3-ipc answer; is SWAYSOCK sway's socket?"},
 	{"denied", EACCES, 0, "", "/s: Permission denied"},
+	{"closed", ECONNRESET, 0, "", "/s: sway closed the connection without a whole answer"},
 	{"refused", 0, 0, R"([{"success":true},{"success":false,"error":"Invalid repeat_rate"}])",
 		"sway said: Invalid repeat_rate"},
 	{"noreason", 0, 0, R"([{"success":false},{"success":true}])", "sway said: it failed"},
