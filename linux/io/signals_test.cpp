@@ -86,6 +86,8 @@ TEST_P(ignoredtest, staysignored)
 }
 
 INSTANTIATE_TEST_SUITE_P(table, ignoredtest, testing::Values(SIGINT, SIGTERM, SIGHUP),
-	[](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+	[](const testing::TestParamInfo<int>& info) {
+		return std::string(sigabbrev_np(info.param));
+	});
 
 }  // namespace

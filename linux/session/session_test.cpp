@@ -43,7 +43,7 @@ struct system {
 	const char* wayland;  // "" for none
 	int owner;
 	int busasked;
-	const char* ownername;  // "" for none
+	const char* ownername;           // "" for none
 	const char* swaysock = nullptr;  // "" for none; null: not asked
 };
 
@@ -152,8 +152,8 @@ const system systems[] = {
 	// live Wayland socket too.
 	{"x11besidewayland", 1000,
 		{{"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", alice}, {"XDG_CURRENT_DESKTOP", "XFCE"}},
-		{{"/tmp/.X11-unix/X0", alicex}, {"/run/user/1000/wayland-0", mutter}}, {"wayland-0"},
-		0, desktopbit(desktop::xfce), "", -1, 0, "", ""},
+		{{"/tmp/.X11-unix/X0", alicex}, {"/run/user/1000/wayland-0", mutter}},
+		{"wayland-0"}, 0, desktopbit(desktop::xfce), "", -1, 0, "", ""},
 	{"x11bybus", 1000, {{"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", alice}},
 		{{"/tmp/.X11-unix/X0", alicex}, {"/run/user/1000/bus", alicebus}}, {}, kde, kde, "",
 		-1, 1, ""},
@@ -293,7 +293,8 @@ TEST(systemsession, nextwaylandgoesupthroughthesockets)
 		const std::string path = d + "/" + name;
 		std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
 		const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-		ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << path;
+		ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0)
+			<< path;
 		fds.push_back(fd);
 	}
 	for (const char* name : {"wayland-0.lock", "wayland-3"})
@@ -305,7 +306,8 @@ TEST(systemsession, nextwaylandgoesupthroughthesockets)
 	EXPECT_EQ(io.nextwayland((d + "/none").c_str(), -1), -1);
 	for (const int fd : fds)
 		close(fd);
-	for (const char* name : {"wayland-10", "wayland-2", "wayland-01", "wayland-0.lock", "wayland-3"})
+	for (const char* name :
+		{"wayland-10", "wayland-2", "wayland-01", "wayland-0.lock", "wayland-3"})
 		unlink((d + "/" + name).c_str());
 	rmdir(dir);
 }

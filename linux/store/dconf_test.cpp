@@ -73,7 +73,8 @@ TEST_P(alignedtest, asglibwritesit)
 {
 	const aligned& c = GetParam();
 	uint8_t out[512];
-	const size_t n = typra::dconfchangeset("/k/", c.keys.data(), c.keys.size(), out, sizeof out);
+	const size_t n =
+		typra::dconfchangeset("/k/", c.keys.data(), c.keys.size(), out, sizeof out);
 	EXPECT_EQ(std::vector<uint8_t>(out, out + n), hex(c.glib.c_str()));
 }
 
