@@ -33,7 +33,8 @@ size_t utf8(const unsigned char* s, unsigned& cp)
 {
 	size_t n = 0;
 	unsigned least = 0;
-	if (s[0] >= 0xc2 && s[0] <= 0xdf) {
+	// C0 and C1 lead only overlong forms: the check below refuses them.
+	if (s[0] >= 0xc0 && s[0] <= 0xdf) {
 		n = 2, cp = s[0] & 0x1fu, least = 0x80;
 	} else if (s[0] >= 0xe0 && s[0] <= 0xef) {
 		n = 3, cp = s[0] & 0x0fu, least = 0x800;
@@ -52,11 +53,27 @@ size_t utf8(const unsigned char* s, unsigned& cp)
 	return n;
 }
 
-// C1 controls, and the marks that reorder text around them (Unicode's
-// bidirectional embeddings, overrides and isolates).
+// Code points a line shows as they are: not C1 controls, nor the line and
+// paragraph separators, nor the marks that reorder text around them
+// (Unicode's bidirectional marks, embeddings, overrides and isolates).
+struct range {
+	unsigned first, last;
+};
+const range hidden[] = {
+	{0x80, 0x9f},      // C1
+	{0x061c, 0x061c},  // ALM
+	{0x200e, 0x200f},  // LRM, RLM
+	{0x2028, 0x2029},  // line and paragraph separators
+	{0x202a, 0x202e},  // embeddings and overrides
+	{0x2066, 0x2069},  // isolates
+};
+
 bool shown(unsigned cp)
 {
-	return cp > 0x9f && (cp < 0x202a || cp > 0x202e) && (cp < 0x2066 || cp > 0x2069);
+	for (const range& r : hidden)
+		if (cp >= r.first && cp <= r.last)
+			return false;
+	return true;
 }
 
 }  // namespace

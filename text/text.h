@@ -15,10 +15,10 @@ public:
 			buf_[0] = '\0';
 	}
 	void add(const char* s);
-	// s as one clean line: a control character (a line ending, an escape,
-	// C1), a bidirectional override or bytes that aren't UTF-8 become '?',
-	// and a tab, line feed or carriage return a blank. For text from
-	// outside: names, errors, paths.
+	// s as one clean line: a control character (an escape, C1), a line or
+	// paragraph separator, a bidirectional mark or bytes that aren't UTF-8
+	// become '?', and a tab, line feed or carriage return a blank. For text
+	// from outside: names, errors, paths.
 	void clean(const char* s);
 	void number(unsigned v);
 	void hexbyte(uint8_t b);  // two lower-case digits

@@ -36,7 +36,21 @@ const dirty dirties[] = {
 		"\x9b"
 		"2J",
 		"?2J"},
-	{"overlong", "\xc0\xaf", "??"},
+	{"c1last", "\xc2\x9f", "?"},
+	// Overlong: '/' in two bytes, then the last code point of the shorter
+	// form in each length.
+	{"overlong2", "\xc0\xaf\xc1\xbf", "????"},
+	{"overlong3", "\xe0\x80\xaf\xe0\x9f\xbf", "??????"},
+	{"overlong4", "\xf0\x80\x80\xaf\xf0\x8f\xbf\xbf", "????????"},
+	{"lineseparator", "a\xe2\x80\xa8z", "a?z"},
+	{"paragraphseparator", "a\xe2\x80\xa9z", "a?z"},
+	{"lrm", "a\xe2\x80\x8ez", "a?z"},
+	{"rlm", "a\xe2\x80\x8fz", "a?z"},
+	{"alm", "a\xd8\x9cz", "a?z"},
+	// Their neighbours are text: no-break space, ZWJ, narrow no-break
+	// space, Arabic's ؛.
+	{"neighbourskept", "\xc2\xa0\xe2\x80\x8d\xe2\x80\xaf\xd8\x9b",
+		"\xc2\xa0\xe2\x80\x8d\xe2\x80\xaf\xd8\x9b"},
 	{"surrogate", "\xed\xa0\x80", "???"},
 	{"cutshort", "a\xe2\x82", "a??"},
 	{"rtloverride",

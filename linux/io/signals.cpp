@@ -9,15 +9,23 @@ namespace {
 
 const int held[] = {SIGINT, SIGTERM, SIGHUP};
 
+bool ignored(int sig)
+{
+	struct sigaction now {};
+	return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 heldsignals::heldsignals()
 {
-	sigset_t set;
-	sigemptyset(&set);
+	sigemptyset(&old_);
+	sigprocmask(SIG_BLOCK, nullptr, &old_);
+	sigemptyset(&held_);
 	for (const int sig : held)
-		sigaddset(&set, sig);
-	sigprocmask(SIG_BLOCK, &set, &old_);
+		if (!sigismember(&old_, sig) && !ignored(sig))
+			sigaddset(&held_, sig);
+	sigprocmask(SIG_BLOCK, &held_, nullptr);
 }
 
 heldsignals::~heldsignals()
@@ -26,13 +34,12 @@ heldsignals::~heldsignals()
 	sigemptyset(&pending);
 	sigpending(&pending);
 	for (const int sig : held) {
-		// One the caller already held stays pending, as it was.
-		if (sigismember(&pending, sig) && !sigismember(&old_, sig)) {
+		if (sigismember(&pending, sig) && sigismember(&held_, sig)) {
 			static_cast<void>(fflush(stdout));
 			static_cast<void>(signal(sig, SIG_DFL));
 		}
 	}
-	sigprocmask(SIG_SETMASK, &old_, nullptr);
+	sigprocmask(SIG_UNBLOCK, &held_, nullptr);
 }
 
 }  // namespace typra

@@ -8,6 +8,8 @@ namespace typra {
 // SIGINT, SIGTERM and SIGHUP held back while a change of several steps is
 // made whole or undone. When it is released, one that came meanwhile ends
 // typra as it asks (its default action), standard output flushed first.
+// One the caller ignored (nohup, a script's `typra 5 &`) stays ignored, and
+// one the caller held stays held.
 class heldsignals {
 public:
 	heldsignals();
@@ -17,6 +19,7 @@ public:
 
 private:
 	sigset_t old_;
+	sigset_t held_;  // those this hold blocked: neither ignored nor held before
 };
 
 }  // namespace typra

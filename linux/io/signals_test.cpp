@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "linux/io/signals.h"
 
@@ -60,5 +62,32 @@ TEST(heldsignals, onethecallerheldstaysheld)
 		},
 		testing::ExitedWithCode(0), "");
 }
+
+// One the caller ignored (nohup's SIGHUP, the SIGINT of a script's `typra 5
+// &`) arrives during the hold: the change goes on to its end and typra
+// after it, the signal still ignored.
+class ignoredtest : public testing::TestWithParam<int> {};
+
+TEST_P(ignoredtest, staysignored)
+{
+	const int sig = GetParam();
+	EXPECT_EXIT(
+		{
+			std::signal(sig, SIG_IGN);
+			{
+				const typra::heldsignals hold;
+				raise(sig);
+			}
+			raise(sig);
+			std::fputs("went on", stderr);
+			std::exit(std::signal(sig, SIG_DFL) == SIG_IGN ? 0 : 1);
+		},
+		testing::ExitedWithCode(0), "^went on$");
+}
+
+INSTANTIATE_TEST_SUITE_P(table, ignoredtest, testing::Values(SIGINT, SIGTERM, SIGHUP),
+	[](const testing::TestParamInfo<int>& info) {
+		return std::string(sigabbrev_np(info.param));
+	});
 
 }  // namespace

@@ -72,18 +72,17 @@ void findswaysock(sessionio& io, session& s, unsigned uid, int pid)
 		s.swaysock = swaysocket;
 }
 
-// A live Wayland socket in the user's runtime dir, served by the user's own
-// compositor: what a shell without session variables (ssh) is left with.
+// The lowest-numbered live Wayland socket in the user's runtime dir served
+// by the user's own compositor: what a shell without session variables
+// (ssh) is left with. Every wayland-N there is tried, stale ones passed by.
 int findwayland(sessionio& io, session& s, unsigned uid)
 {
-	constexpr int most = 8;
-	socketname names[most];
-	const int n = io.waylandsockets(s.runtimedir, names, most);
-	for (int i = 0; i < n && i < most; ++i) {
+	for (long n = io.nextwayland(s.runtimedir, -1); n >= 0;
+		n = io.nextwayland(s.runtimedir, n)) {
 		text path(foundsocket, sizeof foundsocket);
 		path.add(s.runtimedir);
-		path.add("/");
-		path.add(names[i]);
+		path.add("/wayland-");
+		path.number(static_cast<unsigned>(n));
 		peercred who{};
 		if (path.full() || io.peer(foundsocket, who) != 0 ||
 			who.uid != static_cast<int>(uid))
@@ -96,6 +95,7 @@ int findwayland(sessionio& io, session& s, unsigned uid)
 			s.compositorerror = io.comm(who.pid, compositor, sizeof compositor);
 		if (s.compositorerror == 0 && compositor[0])
 			s.compositor = compositor;
+		// SWAYSOCK, when given, is the user's word for sway's socket.
 		const signs* served = compositordesktop(s);
 		if (served && served->swaysock && !s.swaysock)
 			findswaysock(io, s, uid, who.pid);

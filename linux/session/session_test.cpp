@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,7 +50,8 @@ struct system {
 	const char* wayland;  // "" for none
 	int owner;
 	int busasked;
-	const char* ownername;  // "" for none
+	const char* ownername;           // "" for none
+	const char* swaysock = nullptr;  // "" for none; null: not asked
 };
 
 void PrintTo(const system& row, std::ostream* os)
@@ -64,10 +72,36 @@ const system systems[] = {
 		{{"/run/user/1000/wayland-0", {-1, 0, nullptr}},
 			{"/run/user/1000/wayland-1", kwin}},
 		{"wayland-0", "wayland-1"}, 0, kde, "/run/user/1000/wayland-1", -1, 0, ""},
+	// Several live: the lowest number, not the first name (wayland-10 sorts
+	// before wayland-2).
+	{"sshlowestnumber", 1000, {{"XDG_RUNTIME_DIR", alice}},
+		{{"/run/user/1000/wayland-10", mutter}, {"/run/user/1000/wayland-2", kwin}},
+		{"wayland-10", "wayland-2"}, 0, kde, "/run/user/1000/wayland-2", -1, 0, ""},
+	// Every one is tried, however many stale ones come first.
+	{"sshlivebehindstale", 1000, {{"XDG_RUNTIME_DIR", alice}},
+		{{"/run/user/1000/wayland-0", {-1, 0, nullptr}},
+			{"/run/user/1000/wayland-1", {-1, 0, nullptr}},
+			{"/run/user/1000/wayland-2", {-1, 0, nullptr}},
+			{"/run/user/1000/wayland-3", {-1, 0, nullptr}},
+			{"/run/user/1000/wayland-4", {-1, 0, nullptr}},
+			{"/run/user/1000/wayland-5", {-1, 0, nullptr}},
+			{"/run/user/1000/wayland-6", {-1, 0, nullptr}},
+			{"/run/user/1000/wayland-7", {-1, 0, nullptr}},
+			{"/run/user/1000/wayland-8", kwin}},
+		{"wayland-0", "wayland-1", "wayland-2", "wayland-3", "wayland-4", "wayland-5",
+			"wayland-6", "wayland-7", "wayland-8"},
+		0, kde, "/run/user/1000/wayland-8", -1, 0, ""},
 	{"sshsway", 1000, {{"XDG_RUNTIME_DIR", alice}},
 		{{"/run/user/1000/wayland-1", sway},
 			{"/run/user/1000/sway-ipc.1000.14.sock", sway}},
-		{"wayland-1"}, 0, bit(typra::swaytarget), "/run/user/1000/wayland-1", -1, 0, ""},
+		{"wayland-1"}, 0, bit(typra::swaytarget), "/run/user/1000/wayland-1", -1, 0, "",
+		"/run/user/1000/sway-ipc.1000.14.sock"},
+	// SWAYSOCK given is the user's word, beside the sway found.
+	{"sshswaysockgiven", 1000, {{"XDG_RUNTIME_DIR", alice}, {"SWAYSOCK", "/tmp/sway.sock"}},
+		{{"/run/user/1000/wayland-1", sway},
+			{"/run/user/1000/sway-ipc.1000.14.sock", sway}},
+		{"wayland-1"}, 0, bit(typra::swaytarget), "/run/user/1000/wayland-1", -1, 0, "",
+		"/tmp/sway.sock"},
 	{"sshswayipcofanother", 1000, {{"XDG_RUNTIME_DIR", alice}},
 		{{"/run/user/1000/wayland-1", sway},
 			{"/run/user/1000/sway-ipc.1000.14.sock", {15, 1000, "sway"}}},
@@ -121,6 +155,12 @@ const system systems[] = {
 		gnome, "wayland-0", -1, 0, ""},
 	{"rootxorg", 1000, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
 		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, gnome, "", -1, 0, ""},
+	// An X11 session stays one, though the runtime dir holds the user's
+	// live Wayland socket too.
+	{"x11besidewayland", 1000,
+		{{"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", alice}, {"XDG_CURRENT_DESKTOP", "XFCE"}},
+		{{"/tmp/.X11-unix/X0", alicex}, {"/run/user/1000/wayland-0", mutter}},
+		{"wayland-0"}, 0, bit(typra::xfcetarget), "", -1, 0, "", ""},
 	{"x11bybus", 1000, {{"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", alice}},
 		{{"/tmp/.X11-unix/X0", alicex}, {"/run/user/1000/bus", alicebus}}, {}, kde, kde, "",
 		-1, 1, ""},
@@ -151,6 +191,9 @@ TEST_P(readsessiontest, findsthedesktopanditsowner)
 	EXPECT_EQ(s.owner, row.owner);
 	EXPECT_STREQ(s.ownername ? s.ownername : "", row.ownername);
 	EXPECT_EQ(io.busasked, row.busasked);
+	if (row.swaysock) {
+		EXPECT_STREQ(s.swaysock ? s.swaysock : "", row.swaysock);
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(table, readsessiontest, testing::ValuesIn(systems),
@@ -214,5 +257,66 @@ TEST_P(bussockettest, asdbusexchangeconnects)
 }
 
 INSTANTIATE_TEST_SUITE_P(table, bussockettest, testing::ValuesIn(addresses));
+
+}  // namespace
+
+namespace {
+
+// A runtime dir's entry -> the N readsession tries it as.
+struct named {
+	const char* name;
+	long n;  // -1: not a Wayland socket's name
+};
+
+const named names[] = {
+	{"wayland-0", 0},
+	{"wayland-12", 12},
+	{"wayland-999999999", 999999999},
+	{"wayland-1234567890", -1},
+	{"wayland-", -1},
+	{"wayland-01", -1},
+	{"wayland-0.lock", -1},
+	{"wayland--1", -1},
+	{"wayland-x", -1},
+	{"xwayland-1", -1},
+};
+
+TEST(waylandnumber, asthecompositornamedit)
+{
+	for (const named& c : names)
+		EXPECT_EQ(typra::waylandnumber(c.name), c.n) << c.name;
+}
+
+// The real dir: sockets by number, files and lock files passed by.
+TEST(systemsession, nextwaylandgoesupthroughthesockets)
+{
+	char dir[] = "/tmp/typra-waylandXXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	const std::string d = dir;
+	std::vector<int> fds;
+	for (const char* name : {"wayland-10", "wayland-2", "wayland-01"}) {
+		sockaddr_un addr{};
+		addr.sun_family = AF_UNIX;
+		const std::string path = d + "/" + name;
+		std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+		const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+		ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0)
+			<< path;
+		fds.push_back(fd);
+	}
+	for (const char* name : {"wayland-0.lock", "wayland-3"})
+		std::fclose(std::fopen((d + "/" + name).c_str(), "w"));
+	typra::systemsession io;
+	EXPECT_EQ(io.nextwayland(dir, -1), 2);
+	EXPECT_EQ(io.nextwayland(dir, 2), 10);
+	EXPECT_EQ(io.nextwayland(dir, 10), -1);
+	EXPECT_EQ(io.nextwayland((d + "/none").c_str(), -1), -1);
+	for (const int fd : fds)
+		close(fd);
+	for (const char* name :
+		{"wayland-10", "wayland-2", "wayland-01", "wayland-0.lock", "wayland-3"})
+		unlink((d + "/" + name).c_str());
+	rmdir(dir);
+}
 
 }  // namespace

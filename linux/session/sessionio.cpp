@@ -89,33 +89,35 @@ bool systemsession::owndir(const char* dir, unsigned uid)
 	return stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid;
 }
 
-int systemsession::waylandsockets(const char* dir, socketname* names, int max)
+long waylandnumber(const char* name)
+{
+	if (strncmp(name, "wayland-", 8) != 0)
+		return -1;
+	const char* digits = name + 8;
+	const size_t n = strlen(digits);
+	if (n == 0 || n > 9 || strspn(digits, "0123456789") != n || (digits[0] == '0' && n > 1))
+		return -1;
+	long v = 0;
+	for (const char* p = digits; *p; ++p)
+		v = v * 10 + (*p - '0');
+	return v;
+}
+
+long systemsession::nextwayland(const char* dir, long after)
 {
 	DIR* d = opendir(dir);
 	if (!d)
-		return 0;
-	int n = 0;
+		return -1;
+	long least = -1;
 	while (const dirent* e = readdir(d)) {
-		const char* name = e->d_name;
-		const size_t len = strlen(name);
-		if (strncmp(name, "wayland-", 8) != 0 || len >= sizeof(socketname) ||
-			(e->d_type != DT_SOCK && e->d_type != DT_UNKNOWN))
+		if (e->d_type != DT_SOCK && e->d_type != DT_UNKNOWN)
 			continue;
-		// Kept in name order, the first ones.
-		int at = n;
-		while (at > 0 && strcmp(names[at - 1], name) > 0)
-			--at;
-		if (at >= max)
-			continue;
-		const int last = n < max ? n : max - 1;
-		for (int i = last; i > at; --i)
-			memcpy(names[i], names[i - 1], sizeof(socketname));
-		memcpy(names[at], name, len + 1);
-		if (n < max)
-			++n;
+		const long n = waylandnumber(e->d_name);
+		if (n > after && (least < 0 || n < least))
+			least = n;
 	}
 	closedir(d);
-	return n;
+	return least;
 }
 
 unsigned systemsession::busowned(

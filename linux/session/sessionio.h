@@ -8,8 +8,9 @@
 
 namespace typra {
 
-// The name of a Wayland socket in a runtime dir (wayland-N).
-using socketname = char[32];
+// N of a socket named wayland-N (N decimal as libwayland writes it: no
+// sign, no leading zero, at most 9 digits); -1 for any other name.
+long waylandnumber(const char* name);
 
 // Everything readsession looks at, behind an interface so the rules can be
 // faked in tests.
@@ -23,8 +24,9 @@ public:
 	virtual bool vt() = 0;
 	// dir exists and belongs to uid.
 	virtual bool owndir(const char* dir, unsigned uid) = 0;
-	// The sockets named wayland-N in dir, in name order, into names: how many.
-	virtual int waylandsockets(const char* dir, socketname* names, int max) = 0;
+	// The least N above after of the sockets named wayland-N in dir; -1
+	// when there is none.
+	virtual long nextwayland(const char* dir, long after) = 0;
 	// Which of the known desktops' bus names have an owner on the session bus
 	// at address, or else runtimedir/bus: bit i for known[i].
 	virtual unsigned busowned(const char* address, const char* runtimedir,
@@ -48,7 +50,7 @@ public:
 	unsigned uid() override;
 	bool vt() override;
 	bool owndir(const char* dir, unsigned uid) override;
-	int waylandsockets(const char* dir, socketname* names, int max) override;
+	long nextwayland(const char* dir, long after) override;
 	unsigned busowned(const char* address, const char* runtimedir, const signs* const* known,
 		int nknown) override;
 	bool username(unsigned uid, char* name, size_t size) override;

@@ -65,13 +65,15 @@ public:
 				return true;
 		return false;
 	}
-	int waylandsockets(const char* /*dir*/, typra::socketname* names, int max) override
+	long nextwayland(const char* /*dir*/, long after) override
 	{
-		int n = 0;
-		for (const std::string& name : listed)
-			if (n < max)
-				std::strncpy(names[n++], name.c_str(), sizeof(typra::socketname));
-		return n;
+		long least = -1;
+		for (const std::string& name : listed) {
+			const long n = typra::waylandnumber(name.c_str());
+			if (n > after && (least < 0 || n < least))
+				least = n;
+		}
+		return least;
 	}
 	unsigned busowned(const char* /*address*/, const char* /*runtimedir*/,
 		const typra::signs* const* known, int nknown) override

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "linux/store/dconf.h"
 #include "linux/targets/cinnamon/cinnamon.h"
 #include "linux/targets/mate/mate.h"
+#include "tests/fakes/hex.h"
 
 namespace {
 
@@ -33,5 +36,50 @@ TEST(dconfkeys, eachdesktopinitsownunits)
 		EXPECT_EQ(got, c.want) << c.schema->desktop;
 	}
 }
+
+// Changesets whose keys GNOME's don't cover, with GLib's own bytes
+// (g_variant_get_data() of the a{smv}): a key whose value 8-byte
+// alignment pads apart from 4-byte's, and a first entry, long enough for
+// 2-byte offsets, after which the next one aligns to 8, not 4.
+struct aligned {
+	const char* name;
+	std::vector<typra::dconfkey> keys;
+	std::string glib;
+};
+
+void PrintTo(const aligned& a, std::ostream* os)
+{
+	*os << a.name;
+}
+
+const std::string longname(250, 'a');
+const std::string longhex = [] {
+	std::string h;
+	for (int i = 0; i < 250; ++i)
+		h += "61";
+	return h;
+}();
+
+const aligned alignedcases[] = {
+	{"valuealignsto8", {{"defgh", 'u', 33}},
+		"2f6b2f64656667680000000000000000210000000075000918"},
+	{"entryalignsto8", {{longname.c_str(), 'i', 500}, {"c", 'b', 1}},
+		"2f6b2f" + longhex +
+			"000000f4010000006900fe00000000000000002f6b2f6300000000010062000509011d01"},
+};
+
+class alignedtest : public testing::TestWithParam<aligned> {};
+
+TEST_P(alignedtest, asglibwritesit)
+{
+	const aligned& c = GetParam();
+	uint8_t out[512];
+	const size_t n =
+		typra::dconfchangeset("/k/", c.keys.data(), c.keys.size(), out, sizeof out);
+	EXPECT_EQ(std::vector<uint8_t>(out, out + n), hex(c.glib.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(table, alignedtest, testing::ValuesIn(alignedcases),
+	[](const testing::TestParamInfo<aligned>& info) { return info.param.name; });
 
 }  // namespace

@@ -2,6 +2,8 @@
 //   fakesway PATH FILE    answers each request with FILE's bytes as one
 //                         RUN_COMMAND reply, and GET_INPUTS with no inputs
 //   fakesway PATH silent  reads and never answers
+//   fakesway PATH close   reads and closes without answering
+//   fakesway PATH half    reads, sends half a header and closes
 // Prints "ready" once listening; serves one connection after another until
 // killed.
 #include <sys/socket.h>
@@ -22,13 +24,15 @@ int main(int argc, char** argv)
 	sockaddr_un addr{};
 	addr.sun_family = AF_UNIX;
 	if (argc != 3 || std::strlen(argv[1]) >= sizeof addr.sun_path) {
-		std::fputs("usage: fakesway PATH FILE|silent\n", stderr);
+		std::fputs("usage: fakesway PATH FILE|silent|close|half\n", stderr);
 		return 2;
 	}
 	std::memcpy(addr.sun_path, argv[1], std::strlen(argv[1]) + 1);
-	const bool silent = std::strcmp(argv[2], "silent") == 0;
+	const std::string mode = argv[2];
+	const bool silent = mode == "silent";
+	const bool closes = mode == "close" || mode == "half";
 	std::string payload;
-	if (!silent) {
+	if (!silent && !closes) {
 		std::ifstream in(argv[2], std::ios::binary);
 		payload.assign(
 			std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -70,6 +74,10 @@ int main(int argc, char** argv)
 			have += static_cast<size_t>(k);
 		}
 		const std::string& reply = asked == getinputs ? inputs : answer;
+		if (mode == "half")
+			static_cast<void>(send(c, reply.data(), 7, MSG_NOSIGNAL));
+		if (closes)
+			return;
 		if (!silent)
 			static_cast<void>(send(c, reply.data(), reply.size(), MSG_NOSIGNAL));
 		// Until typra closes its end.

@@ -1,7 +1,8 @@
 // What others said, made one clean line in a buffer of a size the input
 // chooses: NUL-terminated within it, its length what used() says, and
 // nothing in it a terminal acts on: no control character, only whole UTF-8
-// sequences, none of them C1 or a bidirectional mark.
+// sequences, none of them C1, a line or paragraph separator or a
+// bidirectional mark.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,8 +39,8 @@ void shown(const unsigned char* s, size_t n)
 		}
 		const unsigned least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
 		check(cp >= least && cp <= 0x10ffff && !(cp >= 0xd800 && cp <= 0xdfff));
-		check(cp > 0x9f && !(cp >= 0x202a && cp <= 0x202e) &&
-			!(cp >= 0x2066 && cp <= 0x2069));
+		check(cp > 0x9f && cp != 0x061c && cp != 0x200e && cp != 0x200f &&
+			!(cp >= 0x2028 && cp <= 0x202e) && !(cp >= 0x2066 && cp <= 0x2069));
 		i += len;
 	}
 }

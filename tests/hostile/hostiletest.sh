@@ -69,7 +69,8 @@ for _ in $(seq 100); do [ -S "$run/realbus" ] && break; sleep 0.05; done
 [ -S "$run/realbus" ] || unavailable "dbus-daemon did not start"
 
 # sway: replies of 4095 bytes (the most that fits) and 4096, an error text
-# with JSON escapes, silence.
+# with JSON escapes, silence, a close before any answer or after half a
+# header.
 swayok='[{"success":true},{"success":true}]'
 printf '%-4095s' "$swayok" >"$work/reply4095"
 printf '%-4096s' "$swayok" >"$work/reply4096"
@@ -80,6 +81,8 @@ start sway4095 "$work/bin/fakesway" "$run/sway4095" "$work/reply4095"
 start sway4096 "$work/bin/fakesway" "$run/sway4096" "$work/reply4096"
 start swayerror "$work/bin/fakesway" "$run/swayerror" "$work/replyerror"
 start swaysilent "$work/bin/fakesway" "$run/swaysilent" silent
+start swayclose "$work/bin/fakesway" "$run/swayclose" close
+start swayhalf "$work/bin/fakesway" "$run/swayhalf" half
 # Socket paths of 107 bytes (the most sun_path takes) and 108.
 long() {  # DIR LENGTH: a path under DIR of exactly LENGTH bytes
 	local p=$1/
@@ -215,29 +218,66 @@ t sway4096 "SWAYSOCK=$run/sway4096" "$not sway ($run/sway4096: sway's answer is 
 t swayerrortext "SWAYSOCK=$run/swayerror" "$not sway (sway said: no way ?\\[2J \"x\")"
 t swaysilent "SWAYSOCK=$run/swaysilent" \
 	"$not sway ($run/swaysilent: sway did not answer within 2000 ms)"
+# A sway gone mid-answer is a cause, never a wait to the deadline or a spin.
+t swayclosed "SWAYSOCK=$run/swayclose" \
+	"$not sway ($run/swayclose: sway closed the connection without a whole answer)" \
+	"[ \$took -lt 1000 ]"
+t swayhalfheader "SWAYSOCK=$run/swayhalf" \
+	"$not sway ($run/swayhalf: sway closed the connection without a whole answer)" \
+	"[ \$took -lt 1000 ]"
 t swaysock107 "SWAYSOCK=$sock107" ""
 t swaysock108 "SWAYSOCK=$sock108" "$not sway ($sock108: File name too long)"
 t swayemptywayland "SWAYSOCK=$run/sway4095 WAYLAND_DISPLAY=" ""
 
-# Every wait at once: a silent bus, a hung kwriteconfig, a silent sway. One
-# budget for the run: sway gets none of it and is named.
-t onebudget "${kde[*]} STUB=hang XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
-	"$not GNOME (the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the GNOME session); KDE Plasma (kwriteconfig6: still running after * ms, killed*); sway (no time left)" \
-	"$nohung"
+# Two desktops on one silent bus: XFCE waits only what GNOME left of the
+# run, and the run ends within its bound.
+t gnomexfcesilentbus "XDG_CURRENT_DESKTOP=GNOME:XFCE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
+	"$not GNOME (the session bus at $run/silentbus did not answer within @(2000|1[0-9][0-9][0-9]) ms; run typra inside the GNOME session); XFCE (@(the session bus at $run/silentbus did not answer within @([0-9]|[1-9][0-9]|[12][0-9][0-9]|300) ms; run typra inside the XFCE session|no time left))"
 
-# SIGTERM while the keys are written: all three land, then typra ends as
-# the signal asks, its message out.
-fresh
-"${user[@]}" "${kde[@]}" STUB=termrate "$ok" timeout -s KILL 10 setsid -w "$work/bin/typra" 5 \
-	</dev/null >"$work/out" 2>"$work/err"
-rc=$?
-if [ $rc = $((128 + 15)) ] && [ "$(cat "$work/out")" = "$fast" ] && [ "$(held)" = "$new" ]; then
-	passed=$((passed + 1))
-	echo "ok sigtermwhilewriting"
-else
-	failed=$((failed + 1))
-	echo "FAIL sigtermwhilewriting: status $rc stdout [$(cat "$work/out")] holds [$(held)] stderr [$(cat "$work/err")]"
-fi
+# Every wait at once: a silent bus, a hung kwriteconfig, a silent sway. One
+# budget for the run: GNOME takes 2000 ms of its 2300, KDE's write what is
+# left less the 200 kept for undoing it, the undo those 200 (it fails too,
+# the file as it was); sway gets none of it and is named.
+t onebudget "${kde[*]} STUB=hang XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
+	"$not GNOME (the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the GNOME session); KDE Plasma (kwriteconfig6: still running after @([0-9]|[1-9][0-9]|100) ms, killed; putting RepeatDelay back failed: kwriteconfig6: still running after @([0-9]|[1-9][0-9]|1[0-9][0-9]|200) ms, killed); sway (no time left)" \
+	"$nohung && [ \"\$(held)\" = \"$old\" ]"
+
+# A signal while the keys are written (the stand-in sends it to typra as it
+# writes RepeatRate): all three land; then typra ends as the signal asks,
+# its message out, or goes on to KWin's notice when its caller ignored it
+# (nohup; a script's `typra 5 &`).
+# SIGNAL STATUS HOW: how typra is started (sh's & ignores SIGINT).
+signals=(
+	"TERM 143 direct"
+	"INT 130 direct"
+	"HUP 129 direct"
+	"HUP 0 nohup"
+	"INT 0 background"
+)
+for row in "${signals[@]}"; do
+	read -r sig want how <<<"$row"
+	case $how in
+	direct) start=("$work/bin/typra" 5) ;;
+	nohup) start=(nohup "$work/bin/typra" 5) ;;
+	background) start=(sh -c '"$0" 5 & wait $!' "$work/bin/typra") ;;
+	esac
+	fresh
+	# (bash's own note of the signal's name kept out of the log)
+	{
+		"${user[@]}" "${kde[@]}" STUB=signalrate SIG="$sig" "$ok" timeout -s KILL 10 \
+			setsid -w "${start[@]}" </dev/null >"$work/out" 2>"$work/err"
+		rc=$?
+	} 2>/dev/null
+	name=sig$(tr '[:upper:]' '[:lower:]' <<<"$sig")$how
+	if [ $rc = "$want" ] && [ "$(cat "$work/out")" = "$fast" ] && [ "$(held)" = "$new" ] &&
+		{ [ "$want" != 0 ] || [ ! -s "$work/err" ]; }; then
+		passed=$((passed + 1))
+		echo "ok $name"
+	else
+		failed=$((failed + 1))
+		echo "FAIL $name: status $rc (wanted $want) stdout [$(cat "$work/out")] holds [$(held)] stderr [$(cat "$work/err")]"
+	fi
+done
 
 echo "hostile: $passed passed, $failed failed"
 [ $failed = 0 ]

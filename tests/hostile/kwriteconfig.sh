@@ -14,7 +14,7 @@ hang)
 	exec sleep 60
 	;;
 failrate) [ -n "$rate" ] && [ -z "$deleting" ] && exit 3 ;;
-termrate) [ -n "$rate" ] && [ -z "$deleting" ] && kill -TERM "$PPID" ;;
+signalrate) [ -n "$rate" ] && [ -z "$deleting" ] && kill -"$SIG" "$PPID" ;;
 nothing) exit 0 ;;
 esac
 exec "$REAL" "$@"

@@ -32,6 +32,8 @@ const char* cause(int error)
 		return "not an i3-ipc answer; is SWAYSOCK sway's socket?";
 	case EMSGSIZE:
 		return "sway's answer is too long";
+	case ECONNRESET:
+		return "sway closed the connection without a whole answer";
 	default:
 		return nullptr;
 	}

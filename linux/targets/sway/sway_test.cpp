@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kbdservice/setting.h"
+#include "linux/session/session.h"
 #include "linux/targets/sway/sway.h"
 #include "linux/targets/sway/swayiofake.h"
 
@@ -174,6 +176,10 @@ const readback readbacks[] = {
 		"[" + wtype + R"("repeat_delay":500,"repeat_rate":30},)" +
 			R"({"name":"AT","type":"keyboard","repeat_delay":660,"repeat_rate":25}])",
 		"sway took the commands, but its keyboard AT repeats 25 a second after 660 ms"},
+	{"ratediffers", 0, 100, "[" + wtype + R"("repeat_delay":500,"repeat_rate":25}])",
+		"sway took the commands, but its keyboard wtype repeats 25 a second after 500 ms"},
+	{"delaydiffers", 0, 100, "[" + wtype + R"("repeat_delay":660,"repeat_rate":30}])",
+		"sway took the commands, but its keyboard wtype repeats 30 a second after 660 ms"},
 	{"pointersdontcount", 0, 100,
 		R"([{"name":"mouse","type":"pointer","repeat_delay":1,"repeat_rate":1}])", nullptr},
 	{"garbage", 0, 100, R"([{"name":"x","repeat_rate":fast}])",
@@ -225,6 +231,7 @@ const failure swayapplycases[] = {
 	{"silent", ETIMEDOUT, 0, "", "/s: sway did not answer within 1234 ms"},
 	{"notsway", EPROTO, 0, "", "/s: not an i3-ipc answer; is SWAYSOCK sway's socket?"},
 	{"denied", EACCES, 0, "", "/s: Permission denied"},
+	{"closed", ECONNRESET, 0, "", "/s: sway closed the connection without a whole answer"},
 	{"refused", 0, 0, R"([{"success":true},{"success":false,"error":"Invalid repeat_rate"}])",
 		"sway said: Invalid repeat_rate"},
 	{"noreason", 0, 0, R"([{"success":false},{"success":true}])", "sway said: it failed"},
@@ -251,5 +258,17 @@ TEST_P(swayapplytest, failuresnamethecause)
 
 INSTANTIATE_TEST_SUITE_P(table, swayapplytest, testing::ValuesIn(swayapplycases),
 	[](const testing::TestParamInfo<failure>& info) { return std::string(info.param.name); });
+
+// In another user's session sway's socket is not even tried.
+TEST(swaytarget, leavesanotherusersessionalone)
+{
+	typra::session s{};
+	s.swaysock = "/nonexistent/sway-ipc.1001.42.sock";
+	s.owner = 1001;
+	s.ownername = "bob";
+	char detail[256] = "";
+	EXPECT_FALSE(typra::swaytarget.apply(s, typra::decode(0x0100), detail, sizeof detail));
+	EXPECT_STREQ(detail, "the session belongs to bob; run typra as bob, without sudo");
+}
 
 }  // namespace

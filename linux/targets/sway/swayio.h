@@ -13,8 +13,8 @@ public:
 	// Sends request (a whole message) to the socket at path and reads one
 	// reply message: its payload into reply (NUL-terminated), its length
 	// into len. 0, or errno: the connect's own, ETIMEDOUT when the deadline
-	// passed, EPROTO for a reply with no i3-ipc header, EMSGSIZE when it
-	// doesn't fit.
+	// passed, ECONNRESET when sway closed before a whole reply, EPROTO for a
+	// reply with no i3-ipc header, EMSGSIZE when it doesn't fit.
 	virtual int exchange(const char* path, const char* request, size_t n, char* reply,
 		size_t size, size_t& len, uint32_t& type) = 0;
 
