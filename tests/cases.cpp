@@ -31,15 +31,19 @@ bool plain(char c)
 // A message line: KIND = "TEXT".
 bool message(const std::string& line, table& t)
 {
+	static const struct {
+		const char* kind;
+		std::string table::*text;
+	} kinds[] = {{"usage", &table::usage}, {"slow", &table::slow}, {"fast", &table::fast}};
 	const size_t open = line.find(" = \"");
-	if (open == std::string::npos || line.back() != '"' || line.size() < open + 5)
+	if (open == std::string::npos || line.size() < open + 5 || line.back() != '"')
 		return false;
-	const std::string kind = line.substr(0, open);
-	std::string* to = kind == "usage" ? &t.usage : kind == "slow" ? &t.slow : kind == "fast" ? &t.fast : nullptr;
-	if (!to)
-		return false;
-	*to = line.substr(open + 4, line.size() - open - 5);
-	return true;
+	for (const auto& k : kinds)
+		if (line.compare(0, open, k.kind) == 0) {
+			t.*k.text = line.substr(open + 4, line.size() - open - 5);
+			return true;
+		}
+	return false;
 }
 
 table load()

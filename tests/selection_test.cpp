@@ -44,7 +44,8 @@ TEST(selection, neverreadsthecommandname)
 	char* argv[] = {nullptr, const_cast<char*>("5"), nullptr};
 	recorder::events.clear();
 	EXPECT_EQ(typra::main(2, argv), 0);
-	EXPECT_EQ(recorder::events, (std::vector<std::string>{"write:" + cases::read().fast, fastcall}));
+	EXPECT_EQ(recorder::events,
+		(std::vector<std::string>{"write:" + cases::read().fast, fastcall}));
 }
 
 }  // namespace
