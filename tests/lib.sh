@@ -28,7 +28,7 @@ fail() {
 t() {
 	tname=$1
 	shift
-	why= note=
+	why='' note=''
 	if "$@"; then
 		pass "$tname${note:+ $note}"
 	else
@@ -63,7 +63,7 @@ cases() {
 		"$casefn" "$@"
 	done 9<"$casefile"
 }
-usage= slow= fast=
+usage='' slow='' fast=''
 while IFS= read -r line; do
 	case $line in
 	usage' = "'*'"') usage=${line#*\"} ;;
