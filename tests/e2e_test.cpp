@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/cases.h"
+
 extern char** environ;
 
 namespace {
@@ -60,58 +62,31 @@ result run(const std::vector<std::string>& args)
 	return r;
 }
 
-const std::string usage = "typra 1 = slow,  typra 5 = fast ";
 const std::string slowcall = "kbdservice 03 05 011F\n";
 const std::string fastcall = "kbdservice 03 05 0100\n";
 
-struct process {
-	const char* name;
-	std::vector<std::string> args;
-	std::string out;
-	std::string calls;
-};
-
-void PrintTo(const process& p, std::ostream* os)
+// What the recording build reports on standard error for a preset.
+std::string calls(const std::string& preset)
 {
-	*os << p.name;
+	if (preset == "usage")
+		return "";
+	return preset == "slow" ? slowcall : fastcall;
 }
 
-const process processes[] = {
-	{"none", {}, usage, ""},
-	{"zero", {"0"}, usage, ""},
-	{"negative", {"-1"}, usage, ""},
-	{"word", {"slow"}, usage, ""},
-	{"empty", {""}, usage, ""},
-	{"hex", {"0x10"}, usage, ""},
-	{"minusblank", {"- 5"}, usage, ""},
-	{"two16", {"65536"}, usage, ""},
-	{"one", {"1"}, "turtling....", slowcall},
-	{"three", {"3"}, "turtling....", slowcall},
-	{"blanktwo", {" 2"}, "turtling....", slowcall},
-	{"two16plus1", {"65537"}, "turtling....", slowcall},
-	{"negwrapone", {"-65535"}, "turtling....", slowcall},
-	{"four", {"4"}, "flooring it", fastcall},
-	{"five", {"5"}, "flooring it", fastcall},
-	{"leadingzeros", {"007"}, "flooring it", fastcall},
-	{"plus", {"+4"}, "flooring it", fastcall},
-	{"negwrapfour", {"-65532"}, "flooring it", fastcall},
-	{"firstcounts", {"1", "5"}, "turtling....", slowcall},
-	{"manyargs", {"5", "1", "0", "x"}, "flooring it", fastcall},
-};
-
-class e2etest : public testing::TestWithParam<process> {};
+class e2etest : public testing::TestWithParam<cases::row> {};
 
 TEST_P(e2etest, exactoutputstatuszeroandcalls)
 {
+	const std::string& preset = GetParam().preset;
 	const result r = run(GetParam().args);
-	EXPECT_EQ(r.out, GetParam().out);
-	EXPECT_EQ(r.err, GetParam().calls);
+	EXPECT_EQ(r.out, cases::read().message(preset));
+	EXPECT_EQ(r.err, calls(preset));
 	ASSERT_TRUE(WIFEXITED(r.status));
 	EXPECT_EQ(WEXITSTATUS(r.status), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, e2etest, testing::ValuesIn(processes),
-	[](const testing::TestParamInfo<process>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(table, e2etest, testing::ValuesIn(cases::read().rows),
+	[](const testing::TestParamInfo<cases::row>& info) { return info.param.name; });
 
 // On a terminal the message is out before the preset is applied.
 TEST(e2e, terminalgetsthemessagebeforethecall)
@@ -131,7 +106,7 @@ TEST(e2e, terminalgetsthemessagebeforethecall)
 	close(master);
 	int status;
 	ASSERT_EQ(waitpid(pid, &status, 0), pid);
-	EXPECT_EQ(seen, "flooring itkbdservice 03 05 0100\r\n");
+	EXPECT_EQ(seen, cases::read().fast + "kbdservice 03 05 0100\r\n");
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
@@ -154,11 +129,11 @@ TEST(e2e, readergonebeforethestart)
 		posix_spawn_file_actions_destroy(&fa);
 		close(out[1]);
 		close(err[1]);
-		const std::string calls = drain(err[0]);
+		const std::string got = drain(err[0]);
 		int status;
 		ASSERT_EQ(waitpid(pid, &status, 0), pid);
 		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arg << " " << status;
-		EXPECT_EQ(calls, arg[0] == '0' ? "" : arg[0] == '1' ? slowcall : fastcall);
+		EXPECT_EQ(got, arg[0] == '0' ? "" : arg[0] == '1' ? slowcall : fastcall);
 	}
 }
 
@@ -196,12 +171,16 @@ void PrintTo(const streams& s, std::ostream* os)
 
 const std::string diagnostic = "typra: keyboard repeat not changed: console (/dev/tty: ";
 
-const streams terminals[] = {
-	// The message has no line ending: the diagnostic starts its own line.
-	{"bothonpty", true, true, "flooring it\r\n" + diagnostic, ""},
-	{"outtoapipe", false, true, diagnostic, "flooring it"},
-	{"errtoapipe", true, false, "flooring it", diagnostic},
-};
+std::vector<streams> terminals()
+{
+	const std::string& fast = cases::read().fast;
+	return {
+		// The message has no line ending: the diagnostic starts its own line.
+		{"bothonpty", true, true, fast + "\r\n" + diagnostic, ""},
+		{"outtoapipe", false, true, diagnostic, fast},
+		{"errtoapipe", true, false, fast, diagnostic},
+	};
+}
 
 class terminaltest : public testing::TestWithParam<streams> {};
 
@@ -258,7 +237,7 @@ TEST_P(terminaltest, thediagnosticstartsalineofitsown)
 	EXPECT_EQ(diag.find('\n'), diag.size() - 1) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(table, terminaltest, testing::ValuesIn(terminals),
+INSTANTIATE_TEST_SUITE_P(table, terminaltest, testing::ValuesIn(terminals()),
 	[](const testing::TestParamInfo<streams>& info) { return info.param.name; });
 
 }  // namespace

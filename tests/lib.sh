@@ -1,5 +1,6 @@
 # Sourced by the scripts that test or measure typra on a platform of their
-# own.
+# own. The QEMU guest's busybox sh reads it too, up to the bash-only part,
+# and keeps cases.txt beside it at /.
 
 # unavailable REASON skips the test (exit 77), but in CI fails it.
 unavailable() {
@@ -10,6 +11,74 @@ unavailable() {
 	echo "SKIP: $* (tests/run installs what this test needs)" >&2
 	exit 77
 }
+
+# pass NAME [NOTE] and fail NAME[: WHY] count a case and say so; t NAME
+# COMMAND... is a case that passes when COMMAND succeeds, which sets why
+# when it fails and may set note when it passes. results LABEL says the
+# count, and succeeds when no case failed and one ran.
+passed=0 failed=0
+pass() {
+	passed=$((passed + 1))
+	echo "ok $*"
+}
+fail() {
+	failed=$((failed + 1))
+	echo "FAIL $*"
+}
+t() {
+	tname=$1
+	shift
+	why='' note=''
+	if "$@"; then
+		pass "$tname${note:+ $note}"
+	else
+		fail "$tname${why:+: $why}"
+	fi
+}
+results() {
+	echo "$1: $passed passed, $failed failed"
+	[ "$failed" = 0 ] && [ "$passed" -gt 0 ]
+}
+
+# The argument cases (cases.txt): cases FUNCTION runs "FUNCTION NAME PRESET
+# ARGS..." for each, with cmdline the arguments as written (a command line,
+# for DOS), and usage, slow and fast hold the messages.
+casefile=$(dirname "${BASH_SOURCE:-/lib.sh}")/cases.txt
+cases() {
+	casefn=$1
+	while IFS= read -r line <&9; do
+		case $line in
+		'' | '#'* | *' = "'*) continue ;;
+		*'|'*'|'*) ;;
+		*) echo "FAIL: $casefile: [$line] is no case" >&2 && return 1 ;;
+		esac
+		name=${line%%|*} cmdline=${line#*|}
+		preset=${cmdline##*|} cmdline=${cmdline%|*}
+		# Only what every platform splits alike.
+		case $cmdline in *[!-\ \"+.0-9A-Za-z]*)
+			echo "FAIL: $casefile: $name's arguments [$cmdline] quote more than blanks" >&2
+			return 1 ;;
+		esac
+		eval "set -- \"\$name\" \"\$preset\" $cmdline" || return 1
+		"$casefn" "$@"
+	done 9<"$casefile"
+}
+usage='' slow='' fast=''
+while IFS= read -r line; do
+	case $line in
+	usage' = "'*'"') usage=${line#*\"} ;;
+	slow' = "'*'"') slow=${line#*\"} ;;
+	fast' = "'*'"') fast=${line#*\"} ;;
+	esac
+done <"$casefile"
+usage=${usage%\"} slow=${slow%\"} fast=${fast%\"}
+[ -n "$usage" ] && [ -n "$slow" ] && [ -n "$fast" ] || {
+	echo "FAIL: $casefile holds no messages" >&2
+	exit 1
+}
+
+# The rest is bash's.
+[ -n "${BASH_VERSION:-}" ] || return 0
 
 # "${asuser[@]}" COMMAND runs it as nobody when the script runs as root
 # (sway refuses root, and nothing typra tries can reach this machine's

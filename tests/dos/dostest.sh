@@ -1,6 +1,7 @@
 #!/bin/bash
-# Runs TYPRA.COM under DOSBox for every case of the table, in one DOSBox
-# start: HARNESS.COM execs it with each command tail, INT 16h hooked.
+# Runs TYPRA.COM under DOSBox for every argument case (tests/cases.txt) and
+# every command tail of its own (cases.txt here), in one DOSBox start:
+# HARNESS.COM execs it with each command tail, INT 16h hooked.
 # Usage: dostest.sh TYPRA.COM HARNESS.COM cases.txt
 set -uo pipefail
 export LC_ALL=C
@@ -14,14 +15,23 @@ trap 'rm -rf "$dir"' EXIT
 cp "$com" "$dir/TYPRA.COM"
 cp "$harness" "$dir/HARNESS.COM"
 
+# addcase NAME PRESET TAIL [LENGTH]: a line of CASES.TXT, the length byte
+# the text's unless given.
 names=() kinds=()
+addcase() {
+	local length=${4:-$(printf '%02X' "${#3}")}
+	printf '%s %s\r\n' "$length" "$3" >>"$dir/CASES.TXT"
+	names+=("$1")
+	kinds+=("$2")
+}
+# An argument case's tail: a blank, then its command line.
+argcase() {
+	addcase "$1" "$2" "${cmdline:+ $cmdline}"
+}
+cases argcase || exit 1
 while IFS='|' read -r name tail kind length; do
 	[[ -z $name || $name == \#* ]] && continue
-	text=$(printf '%b' "$tail")
-	[[ -n $length ]] || length=$(printf '%02X' "${#text}")
-	printf '%s %s\r\n' "$length" "$text" >>"$dir/CASES.TXT"
-	names+=("$name")
-	kinds+=("$kind")
+	addcase "$name" "$kind" "$(printf '%b' "$tail")" "$length"
 done <"$table"
 
 # Three runs through the DOS shell itself, with its own redirection.
@@ -37,30 +47,25 @@ if [ ! -f "$dir/RESULTS.TXT" ]; then
 	exit 1
 fi
 
-usage="typra 1 = slow,  typra 5 = fast "
-passed=0 failed=0
-check() {  # name, wanted output, output file, wanted record, record
-	if printf '%s' "$2" | cmp -s - "$3" && [ "$4" = "$5" ]; then
-		passed=$((passed + 1))
-	else
-		failed=$((failed + 1))
-		echo "FAIL $1: output [$(cat "$3" 2>/dev/null)] record [$5]," \
-			"wanted [$2] [$4]"
-	fi
+# ran OUTPUT FILE WANTEDRECORD RECORD: what a run wrote, and HARNESS.COM's
+# record of it.
+ran() {
+	printf '%s' "$1" | cmp -s - "$2" && [ "$3" = "$4" ] && return
+	why="output [$(cat "$2" 2>/dev/null)] record [$4], wanted [$1] [$3]"
+	return 1
 }
 for i in "${!names[@]}"; do
 	nn=$(printf '%02d' "$i")
 	case ${kinds[i]} in
 	usage) out=$usage calls="0000" ;;
-	slow) out="turtling...." calls="0001 0305 011F" ;;
-	fast) out="flooring it" calls="0001 0305 0100" ;;
+	slow) out=$slow calls="0001 0305 011F" ;;
+	fast) out=$fast calls="0001 0305 0100" ;;
 	esac
 	got=$(sed -n "$((i + 1))p" "$dir/RESULTS.TXT" | tr -d '\r')
-	check "${names[i]}" "$out" "$dir/OUT$nn.TXT" "$nn 0000 $calls" "$got"
+	t "${names[i]}" ran "$out" "$dir/OUT$nn.TXT" "$nn 0000 $calls" "$got"
 done
-check shellfast "flooring it" "$dir/SHELL1.TXT" - -
-check shellslow "turtling...." "$dir/SHELL2.TXT" - -
-check shellusage "$usage" "$dir/SHELL3.TXT" - -
+t shellfast ran "$fast" "$dir/SHELL1.TXT" - -
+t shellslow ran "$slow" "$dir/SHELL2.TXT" - -
+t shellusage ran "$usage" "$dir/SHELL3.TXT" - -
 
-echo "dosbox: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+results dosbox

@@ -93,12 +93,9 @@ sock107=$(long "$work/sock" 107) sock108=$(long "$work/sock" 108)
 start sway107 "$work/bin/fakesway" "$sock107" "$work/replyok"
 start bus107 "$work/bin/fakebus" "path:$(long "$work/sock" 106)b" ok
 
-usage="typra 1 = slow,  typra 5 = fast "
-fast="flooring it"
 config=$home/.config
 kde=(XDG_CURRENT_DESKTOP=KDE PATH="$work/stubs:/usr/bin:/bin" REAL="$real" HUNG="$work/hung")
 gnome=(XDG_CURRENT_DESKTOP=GNOME)
-passed=0 failed=0
 
 # Each case starts from these settings files.
 fresh() {
@@ -121,11 +118,12 @@ held() {
 	echo "${out% }"
 }
 
-# t NAME "ENV..." WANTERR [CHECK [SETUP]]: typra 5 with that environment;
-# WANTERR a pattern for the whole of standard error (without its line
-# ending); CHECK a command that must succeed afterwards, SETUP one run first.
-t() {
-	local name=$1 env=$2 wanterr=$3 check=${4:-true} setup=${5:-true}
+# t NAME five "ENV..." WANTERR [CHECK [SETUP]]: typra 5 with that
+# environment; WANTERR a pattern for the whole of standard error (without its
+# line ending); CHECK a command that must succeed afterwards, SETUP one run
+# first.
+five() {
+	local env=$1 wanterr=$2 check=${3:-true} setup=${4:-true}
 	fresh
 	eval "$setup"
 	local envs
@@ -135,7 +133,7 @@ t() {
 	"${user[@]}" "${envs[@]}" timeout -s KILL 10 setsid -w "$work/bin/typra" 5 </dev/null \
 		>"$work/out" 2>"$work/err"
 	local rc=$? took=$(($(date +%s%N) / 1000000 - began))
-	local out err lines why=
+	local out err lines
 	out=$(cat "$work/out"; echo .)
 	out=${out%.}
 	err=$(cat "$work/err")
@@ -148,13 +146,8 @@ t() {
 	LC_ALL=C grep -q '[[:cntrl:]]' <<<"$err" && why+=" a control character"
 	[ $took -le $limitms ] || why+=" ${took} ms"
 	eval "$check" || why+=" [$check] failed"
-	if [ -z "$why" ]; then
-		passed=$((passed + 1))
-		echo "ok $name (${took} ms)"
-	else
-		failed=$((failed + 1))
-		echo "FAIL $name:$why"
-	fi
+	note="(${took} ms)" why=${why# }
+	[ -z "$why" ]
 }
 
 ok="DBUS_SESSION_BUS_ADDRESS=unix:path=$run/okbus"
@@ -163,82 +156,82 @@ new="500 30 repeat" old="300 40 -"
 # The kwriteconfig it hung in is gone too.
 nohung='for p in $(cat "$work/hung"); do ! kill -0 $p 2>/dev/null || exit 1; done'
 
-t kde "${kde[*]} STUB=pass $ok" "" '[ "$(held)" = "$new" ]'
-t kdechatty "${kde[*]} STUB=chatty $ok" "" '[ "$(held)" = "$new" ]'
+t kde five "${kde[*]} STUB=pass $ok" "" '[ "$(held)" = "$new" ]'
+t kdechatty five "${kde[*]} STUB=chatty $ok" "" '[ "$(held)" = "$new" ]'
 # Its own 2 s, or less on a machine so loaded that the run has used some.
-t kdehang "${kde[*]} STUB=hang $ok" \
+t kdehang five "${kde[*]} STUB=hang $ok" \
 	"$not KDE Plasma (kwriteconfig6: still running after @(2000|1[0-9][0-9][0-9]) ms, killed; putting RepeatDelay back failed: kwriteconfig6: still running after * ms, killed)" \
 	"[ \"\$(held)\" = \"$old\" ] && $nohung"
-t kdefailshalfway "${kde[*]} STUB=failrate $ok" \
+t kdefailshalfway five "${kde[*]} STUB=failrate $ok" \
 	"$not KDE Plasma (kwriteconfig6: exited with status 3; the keys before it were put back)" \
 	'[ "$(held)" = "$old" ]'
-t kdewritesnothing "${kde[*]} STUB=nothing $ok" \
+t kdewritesnothing five "${kde[*]} STUB=nothing $ok" \
 	"$not KDE Plasma ($config/kcminputrc does not hold RepeatDelay=500 after writing it)"
 fifo() { rm -f "$1" && mkfifo -m 666 "$1"; }
-t kdefifo "${kde[*]} STUB=pass $ok" \
+t kdefifo five "${kde[*]} STUB=pass $ok" \
 	"$not KDE Plasma ($config/kcminputrc: not a regular file (a FIFO or device?), not read)" \
 	true 'fifo "$config/kcminputrc"'
-t gnomefifo "${gnome[*]} $ok" \
+t gnomefifo five "${gnome[*]} $ok" \
 	"$not GNOME (dconf took it, but $config/dconf/user: not a regular file (a FIFO or device?), not read)" \
 	true 'fifo "$config/dconf/user"'
-t gnomesymlink "${gnome[*]} $ok" \
+t gnomesymlink five "${gnome[*]} $ok" \
 	"$not GNOME (dconf took it, but $config/dconf/user: a symbolic link, not followed)" \
 	true 'rm "$config/dconf/user" && ln -s /dev/zero "$config/dconf/user"'
-t kdetoolarge "${kde[*]} STUB=pass $ok" \
+t kdetoolarge five "${kde[*]} STUB=pass $ok" \
 	"$not KDE Plasma ($config/kcminputrc: larger than typra reads)" \
 	true 'head -c 70000 /dev/zero | tr "\\0" "#" >>"$config/kcminputrc"' 
-t kdexdgconfighome "${kde[*]} STUB=pass $ok XDG_CONFIG_HOME=$work/xdg" "" \
+t kdexdgconfighome five "${kde[*]} STUB=pass $ok XDG_CONFIG_HOME=$work/xdg" "" \
 	"[ \"\$(held $work/xdg/kcminputrc)\" = \"$new\" ] && [ \"\$(held)\" = \"$old\" ]"
-t kdebigendianbus "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bigbus" ""
-t kdeabstractbus "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:abstract=$abstract" ""
-t kdesilentbus "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
+t kdebigendianbus five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bigbus" ""
+t kdeabstractbus five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:abstract=$abstract" ""
+t kdesilentbus five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
 	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the Plasma session)"
-t emptydisplays "${kde[*]} STUB=pass $ok DISPLAY= WAYLAND_DISPLAY=" ""
-t buspath107 "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$(long "$work/sock" 106)b" ""
-t buspath108 "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$sock108" \
+t emptydisplays five "${kde[*]} STUB=pass $ok DISPLAY= WAYLAND_DISPLAY=" ""
+t buspath107 five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$(long "$work/sock" 106)b" ""
+t buspath108 five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$sock108" \
 	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $sock108: File name too long; *)"
-t runtimedir108 "${kde[*]} STUB=pass XDG_RUNTIME_DIR=$(long "$work/sock" 104)" \
+t runtimedir108 five "${kde[*]} STUB=pass XDG_RUNTIME_DIR=$(long "$work/sock" 104)" \
 	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $(long "$work/sock" 104)/bus: File name too long; *)"
 
-t gnomeerror "${gnome[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/errorbus" \
+t gnomeerror five "${gnome[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/errorbus" \
 	"$not GNOME (org.example.Error?\\[2J: no way ?]0;title?)"
 # The fixture's delay of 500 made 660: a database that holds other values.
-t gnomeothervalues "${gnome[*]} $ok" \
+t gnomeothervalues five "${gnome[*]} $ok" \
 	"$not GNOME ($config/dconf/user does not hold /org/gnome/desktop/peripherals/keyboard/delay after dconf took it)" \
 	true "perl -pi -e 's/\\xf4\\x01\\x00\\x00\\x00u/\\x94\\x02\\x00\\x00\\x00u/' \"\$config/dconf/user\""
-t gnome "${gnome[*]} $ok" ""
-t gnomexdgconfighome "${gnome[*]} $ok XDG_CONFIG_HOME=$work/xdg" \
+t gnome five "${gnome[*]} $ok" ""
+t gnomexdgconfighome five "${gnome[*]} $ok XDG_CONFIG_HOME=$work/xdg" \
 	"$not GNOME (dconf took it, but $work/xdg/dconf/user: No such file or directory)"
 
-t gnomeservicesconfig "${gnome[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/realbus XDG_CONFIG_HOME=$work/xdg" "" \
+t gnomeservicesconfig five "${gnome[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/realbus XDG_CONFIG_HOME=$work/xdg" "" \
 	"[ -s $work/servicecfg/dconf/user ] && [ ! -e $work/xdg/dconf/user ]"
 
-t sway4095 "SWAYSOCK=$run/sway4095" ""
-t sway4096 "SWAYSOCK=$run/sway4096" "$not sway ($run/sway4096: sway's answer is too long)"
-t swayerrortext "SWAYSOCK=$run/swayerror" "$not sway (sway said: no way ?\\[2J \"x\")"
-t swaysilent "SWAYSOCK=$run/swaysilent" \
+t sway4095 five "SWAYSOCK=$run/sway4095" ""
+t sway4096 five "SWAYSOCK=$run/sway4096" "$not sway ($run/sway4096: sway's answer is too long)"
+t swayerrortext five "SWAYSOCK=$run/swayerror" "$not sway (sway said: no way ?\\[2J \"x\")"
+t swaysilent five "SWAYSOCK=$run/swaysilent" \
 	"$not sway ($run/swaysilent: sway did not answer within 2000 ms)"
 # A sway gone mid-answer is a cause, never a wait to the deadline or a spin.
-t swayclosed "SWAYSOCK=$run/swayclose" \
+t swayclosed five "SWAYSOCK=$run/swayclose" \
 	"$not sway ($run/swayclose: sway closed the connection without a whole answer)" \
 	"[ \$took -lt 1000 ]"
-t swayhalfheader "SWAYSOCK=$run/swayhalf" \
+t swayhalfheader five "SWAYSOCK=$run/swayhalf" \
 	"$not sway ($run/swayhalf: sway closed the connection without a whole answer)" \
 	"[ \$took -lt 1000 ]"
-t swaysock107 "SWAYSOCK=$sock107" ""
-t swaysock108 "SWAYSOCK=$sock108" "$not sway ($sock108: File name too long)"
-t swayemptywayland "SWAYSOCK=$run/sway4095 WAYLAND_DISPLAY=" ""
+t swaysock107 five "SWAYSOCK=$sock107" ""
+t swaysock108 five "SWAYSOCK=$sock108" "$not sway ($sock108: File name too long)"
+t swayemptywayland five "SWAYSOCK=$run/sway4095 WAYLAND_DISPLAY=" ""
 
 # Two desktops on one silent bus: XFCE waits only what GNOME left of the
 # run, and the run ends within its bound.
-t gnomexfcesilentbus "XDG_CURRENT_DESKTOP=GNOME:XFCE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
+t gnomexfcesilentbus five "XDG_CURRENT_DESKTOP=GNOME:XFCE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
 	"$not GNOME (the session bus at $run/silentbus did not answer within @(2000|1[0-9][0-9][0-9]) ms; run typra inside the GNOME session); XFCE (@(the session bus at $run/silentbus did not answer within @([0-9]|[1-9][0-9]|[12][0-9][0-9]|300) ms; run typra inside the XFCE session|no time left))"
 
 # Every wait at once: a silent bus, a hung kwriteconfig, a silent sway. One
 # budget for the run: GNOME takes 2000 ms of its 2300, KDE's write what is
 # left less the 200 kept for undoing it, the undo those 200 (it fails too,
 # the file as it was); sway gets none of it and is named.
-t onebudget "${kde[*]} STUB=hang XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
+t onebudget five "${kde[*]} STUB=hang XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
 	"$not GNOME (the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the GNOME session); KDE Plasma (kwriteconfig6: still running after @([0-9]|[1-9][0-9]|100) ms, killed; putting RepeatDelay back failed: kwriteconfig6: still running after @([0-9]|[1-9][0-9]|1[0-9][0-9]|200) ms, killed); sway (no time left)" \
 	"$nohung && [ \"\$(held)\" = \"$old\" ]"
 
@@ -271,13 +264,10 @@ for row in "${signals[@]}"; do
 	name=sig$(tr '[:upper:]' '[:lower:]' <<<"$sig")$how
 	if [ $rc = "$want" ] && [ "$(cat "$work/out")" = "$fast" ] && [ "$(held)" = "$new" ] &&
 		{ [ "$want" != 0 ] || [ ! -s "$work/err" ]; }; then
-		passed=$((passed + 1))
-		echo "ok $name"
+		pass "$name"
 	else
-		failed=$((failed + 1))
-		echo "FAIL $name: status $rc (wanted $want) stdout [$(cat "$work/out")] holds [$(held)] stderr [$(cat "$work/err")]"
+		fail "$name: status $rc (wanted $want) stdout [$(cat "$work/out")] holds [$(held)] stderr [$(cat "$work/err")]"
 	fi
 done
 
-echo "hostile: $passed passed, $failed failed"
-[ $failed = 0 ]
+results hostile

@@ -16,11 +16,6 @@ trap 'rm -rf "$work"' EXIT
 dpkg-deb -R "$deb" "$work/p" || { echo "FAIL: can't unpack $deb"; exit 1; }
 p=$work/p
 
-failed=0
-fail() {
-	echo "FAIL: $*"
-	failed=1
-}
 field() { dpkg-deb -f "$deb" "$1"; }
 
 # path mode
@@ -78,4 +73,4 @@ cat "$work/lintian"
 grep -q '^E:' "$work/lintian" && fail "lintian reports errors"
 
 [ $failed = 0 ] && echo "package: $(basename "$deb") checked"
-exit $failed
+[ $failed = 0 ]

@@ -44,11 +44,6 @@ files() {
 }
 files >"$work/before"
 
-failed=0
-fail() {
-	echo "FAIL: $*"
-	failed=1
-}
 
 cp "$deb" "$root/tmp/typra.deb"
 chroot "$root" dpkg -i /tmp/typra.deb >"$work/dpkg.log" 2>&1 || {
@@ -60,7 +55,7 @@ rm -f "$root/tmp/typra.deb"
 # As nobody: with no argument typra only prints, but no root on this host.
 chroot --userspec=65534:65534 "$root" /usr/bin/typra >"$work/out" 2>"$work/err"
 status=$?
-printf 'typra 1 = slow,  typra 5 = fast ' | cmp -s - "$work/out" ||
+printf '%s' "$usage" | cmp -s - "$work/out" ||
 	fail "typra printed [$(cat "$work/out")]"
 [ $status = 0 ] || fail "typra exited $status"
 [ -s "$work/err" ] && fail "typra wrote to standard error: $(cat "$work/err")"
@@ -86,4 +81,4 @@ if ! diff "$work/before" "$work/after" >"$work/diff"; then
 fi
 
 [ $failed = 0 ] && echo "package: installed, ran typra and man, purged clean in $codename"
-exit $failed
+[ $failed = 0 ]

@@ -1,9 +1,8 @@
 # Runs typra on a real kernel and reads back what the keyboards hold: the
-# cases of one guest ($guest, with $keyboards keyboards), in tables.
+# cases of one guest ($guest, with $keyboards keyboards), in tables; the AT
+# guest runs the argument cases (tests/cases.txt) too.
 # Each case starts from a setting of its own (the AT keyboard's table values).
-usage="typra 1 = slow,  typra 5 = fast "
-slow="turtling...."
-fast="flooring it"
+. /lib.sh
 user=1000
 
 # The drivers probe after boot, a USB keyboard a second or more later:
@@ -40,20 +39,10 @@ not="typra: keyboard repeat not changed: console"
 notty="/dev/tty: no controlling terminal"
 denied="/dev/tty0: permission denied; /dev/console: permission denied"
 
-passed=0 failed=0
-pass() {
-	passed=$((passed + 1))
-	echo "ok $guest/$1"
-}
-fail() {
-	failed=$((failed + 1))
-	echo "FAIL $guest/$1"
-}
-
-# name start how want-output want-held want-detail(- for none) args...
-t() {
-	name=$1 start=$2 how=$3 wantout=$4 wantrep=$5 wantdetail=$6
-	shift 6
+# t NAME kernel START HOW WANTOUTPUT WANTHELD WANTDETAIL(- for none) ARGS...
+kernel() {
+	start=$1 how=$2 wantout=$3 wantrep=$4 wantdetail=$5
+	shift 5
 	kbdrep set ${start%/*} ${start#*/} >/dev/null
 	settle "$(held | sed "s#[0-9]*/[0-9]*#$start#g")"
 	case $how in
@@ -93,84 +82,84 @@ t() {
 		wanterr="$not ($wantdetail)
 "
 	fi
-	if [ "$out" = "$wantout" ] && [ $rc = 0 ] && [ "$got" = "$wantrep" ] && [ "$err" = "$wanterr" ]; then
-		pass $name
-	else
-		fail "$name: out [$out] status $rc held $got (wanted $wantrep) stderr [$err] (wanted [$wanterr])"
-	fi
+	[ "$out" = "$wantout" ] && [ $rc = 0 ] && [ "$got" = "$wantrep" ] && [ "$err" = "$wanterr" ] && return
+	why="out [$out] status $rc held $got (wanted $wantrep) stderr [$err] (wanted [$wanterr])"
+	return 1
 }
 
-# Holds a key from the host and times the repeats typra set:
-# name args... ; bounds in microseconds for the period, and for the first
-# repeat 500 ms within 10%.
-r() {
-	name=$1 arg=$2 hold=$3 low=$4 high=$5
+# t NAME repeats ARG HOLD LOW HIGH: holds a key from the host for HOLD ms
+# and times the repeats typra set; bounds in microseconds for the period,
+# and for the first repeat 500 ms within 10%.
+repeats() {
+	arg=$1 hold=$2 low=$3 high=$4
 	kbdrep set 250 33 >/dev/null  # a keyboard's start
 	/typra $arg >/dev/null 2>/err
 	set -- $(kbdrep time "$last" $hold)
 	if [ $# != 3 ]; then
-		fail "$name: $* (stderr [$(cat /err)])"
-		return
+		why="$* (stderr [$(cat /err)])"
+		return 1
 	fi
-	said=$(printf "first repeat %d.%d ms, then every %d.%d ms: %d.%02d a second (%d repeats)" \
+	note=$(printf "first repeat %d.%d ms, then every %d.%d ms: %d.%02d a second (%d repeats)" \
 		$(($1 / 1000)) $(($1 / 100 % 10)) $(($2 / 1000)) $(($2 / 100 % 10)) \
 		$((100000000 / $2 / 100)) $((100000000 / $2 % 100)) $3)
-	if [ $1 -ge 450000 ] && [ $1 -le 550000 ] && [ $2 -ge $low ] && [ $2 -le $high ] && [ ! -s /err ]; then
-		pass "$name: $said"
-	else
-		fail "$name: $said; stderr [$(cat /err)]"
-	fi
+	[ $1 -ge 450000 ] && [ $1 -le 550000 ] && [ $2 -ge $low ] && [ $2 -le $high ] && [ ! -s /err ] && return
+	why="$note; stderr [$(cat /err)]"
+	return 1
+}
+
+# The argument cases as root, each from the next of these starts.
+starts="250/100 750/200 1000/67 250/250 1000/250 250/67 750/125 1000/400 250/303 750/83 1000/133"
+argcase() {
+	name=$1 preset=$2
+	shift 2
+	start=${starts%% *}
+	starts="${starts#* } $start"
+	case $preset in
+	usage) t "$name" kernel $start root "$usage" "$start [$start]" - "$@" ;;
+	slow) t "$name" kernel $start root "$slow" "500/500 [500/500]" - "$@" ;;
+	fast) t "$name" kernel $start root "$fast" "500/33 [500/33]" - "$@" ;;
+	esac
 }
 
 case $guest in
 at)
-	t slow 250/100 root "$slow" "500/500 [500/500]" - 1
-	t fast 750/200 root "$fast" "500/33 [500/33]" - 5
-	t slowthree 1000/67 root "$slow" "500/500 [500/500]" - 3
-	t fastlarge 250/250 root "$fast" "500/33 [500/33]" - 32767
-	t noargument 1000/250 root "$usage" "1000/250 [1000/250]" -
-	t zero 250/67 root "$usage" "250/67 [250/67]" - 0
-	t two16 750/125 root "$usage" "750/125 [750/125]" - 65536
-	t negative 1000/400 root "$usage" "1000/400 [1000/400]" - -1
-	t two15 250/303 root "$usage" "250/303 [250/303]" - 32768
-	t firstonlyslow 750/83 root "$slow" "500/500 [500/500]" - 1 5
-	t firstonlyusage 1000/133 root "$usage" "1000/133 [1000/133]" - 0 5
-	t useroffconsole 250/200 user "$fast" "250/200 [250/200]" \
+	cases argcase
+	t useroffconsole kernel 250/200 user "$fast" "250/200 [250/200]" \
 		"$notty; $denied; run typra as root, or from a virtual console with the executable granted cap_sys_tty_config (setcap)" 5
-	t useronvt 1000/250 uservt "$slow" "1000/250 [1000/250]" \
+	t useronvt kernel 1000/250 uservt "$slow" "1000/250 [1000/250]" \
 		"/dev/tty: permission denied; $denied; run typra as root, or grant the executable cap_sys_tty_config with setcap" 1
-	t usercapvt 750/200 capvt "$fast" "500/33 [500/33]" - 5
-	t usercapvtslow 250/67 capvt "$slow" "500/500 [500/500]" - 2
-	t usercapnovt 750/200 capnovt "$fast" "750/200 [750/200]" \
+	t usercapvt kernel 750/200 capvt "$fast" "500/33 [500/33]" - 5
+	t usercapvtslow kernel 250/67 capvt "$slow" "500/500 [500/500]" - 2
+	t usercapnovt kernel 750/200 capnovt "$fast" "750/200 [750/200]" \
 		"$notty; $denied; its cap_sys_tty_config works only from a virtual console: run typra on one, or as root" 5
-	t rootnocap 1000/250 rootnocap "$fast" "1000/250 [1000/250]" \
+	t rootnocap kernel 1000/250 rootnocap "$fast" "1000/250 [1000/250]" \
 		"$notty; /dev/tty0: permission denied; /dev/console: not a virtual console; root here lacks cap_sys_tty_config (a container?): run typra where root holds it" 5
-	t grabbed 250/100 grabbed "$fast" "250/100 [250/100]" \
+	t grabbed kernel 250/100 grabbed "$fast" "250/100 [250/100]" \
 		"$notty; /dev/tty0: keyboard kept its setting (another program holds it); run typra again once that program lets go" 5
-	t userusage 750/100 uservt "$usage" "750/100 [750/100]" - 0
+	t userusage kernel 750/100 uservt "$usage" "750/100 [750/100]" - 0
 	;;
 atusb)
 	# The reply carries the USB keyboard's values, registered last: what
 	# typra asked for on this 250 Hz kernel. The AT keyboard rounds that up
 	# to its table.
-	t fast 750/200 root "$fast" "484/28 [500/33 484/28]" - 5
-	t slow 250/100 root "$slow" "484/500 [500/500 484/500]" - 1
-	t usercapvt 1000/67 capvt "$fast" "484/28 [500/33 484/28]" - 5
-	t grabbedusb 250/100 grabbed "$fast" "250/100 [500/33 250/100]" \
+	t fast kernel 750/200 root "$fast" "484/28 [500/33 484/28]" - 5
+	t slow kernel 250/100 root "$slow" "484/500 [500/500 484/500]" - 1
+	t usercapvt kernel 1000/67 capvt "$fast" "484/28 [500/33 484/28]" - 5
+	t grabbedusb kernel 250/100 grabbed "$fast" "250/100 [500/33 250/100]" \
 		"$notty; /dev/tty0: keyboard kept its setting (another program holds it); run typra again once that program lets go" 5
 	;;
 usb)
-	t fast 750/200 root "$fast" "484/28 [484/28]" - 5
-	t slow 250/100 root "$slow" "484/500 [484/500]" - 1
+	t fast kernel 750/200 root "$fast" "484/28 [484/28]" - 5
+	t slow kernel 250/100 root "$slow" "484/500 [484/500]" - 1
 	# 30.0 and 2.0 a second within 5%.
-	r fastrate 5 2500 31746 35088
-	r slowrate 1 3000 476190 526316
+	t fastrate repeats 5 2500 31746 35088
+	t slowrate repeats 1 3000 476190 526316
 	;;
 none)
-	t nokeyboard 0/0 root "$fast" "0/0 []" \
+	t nokeyboard kernel 0/0 root "$fast" "0/0 []" \
 		"$notty; /dev/tty0: no keyboard; connect a keyboard, then run typra again" 5
-	t nokeyboardusage 0/0 root "$usage" "0/0 []" - 0
+	t nokeyboardusage kernel 0/0 root "$usage" "0/0 []" - 0
 	;;
 esac
 
-echo "qemu $guest: $passed passed, $failed failed"
+results "qemu $guest"

@@ -68,7 +68,7 @@ cp "$busybox" "$root/bin/busybox"
 cp "$helper" "$root/bin/kbdrep"
 cp "$typra" "$root/typra"
 cp "$here/init" "$root/init"
-cp "$here/cases.sh" "$root/cases.sh"
+cp "$here/cases.sh" "$here/../lib.sh" "$here/../cases.txt" "$root/"
 cp "$cache"/modules/*.ko "$root/lib/modules/"
 chmod 755 "$root/init" "$root/typra" "$root/bin/kbdrep"
 (cd "$root" && find . | "$busybox" cpio -o -H newc 2>/dev/null | gzip -1) >"$work/initrd.gz"
@@ -113,7 +113,8 @@ for i in "${!names[@]}"; do
 	wait "${pids[$i]}"
 	qemu=$?
 	log=$work/$name.log
-	tr -d '\r' <"$log" | grep -E "^(ok |FAIL |qemu[ :])|capability for the user"
+	tr -d '\r' <"$log" | grep -E "^(ok |FAIL |qemu[ :])|capability for the user" |
+		sed -E "s#^(ok|FAIL) #\1 $name/#"
 	summary=$(tr -d '\r' <"$log" | grep -E "^qemu $name: [0-9]+ passed, [0-9]+ failed$")
 	if [ -z "$summary" ]; then
 		echo "FAIL: guest $name reported no result (qemu status $qemu); its console:" >&2

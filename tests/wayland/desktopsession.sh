@@ -5,12 +5,7 @@
 set -uo pipefail
 bin=$WORK/bin
 socket=typra-wayland-0
-fails=0 passes=0
-
-fail() {
-	echo "FAIL $*"
-	fails=$((fails + 1))
-}
+. "$(dirname "$0")/../lib.sh"
 
 cleanup() {
 	[ -n "${helper:-}" ] && kill "$helper" 2>/dev/null
@@ -18,15 +13,6 @@ cleanup() {
 	wait 2>/dev/null
 }
 trap cleanup EXIT
-
-unavailable() {
-	if [ "$CI" = true ]; then
-		echo "FAIL: $*" >&2
-		exit 1
-	fi
-	echo "SKIP: $*" >&2
-	exit 77
-}
 
 now() { date +%s%N; }
 
@@ -71,21 +57,10 @@ initial=$("$bin/repeatinfo") || unavailable "$DESKTOP: no keyboard announced its
 echo "$DESKTOP: compositor up in $((($(now) - start) / 1000000)) ms"
 [ "$initial" = "40 300" ] || fail "$DESKTOP starts at 40 300, not $initial"
 
-# typra ARGS | stdout | the repeat announced after it. The usage paths
-# come first, while the starting repeat is still there to keep.
-usage="typra 1 = slow,  typra 5 = fast "
-cases=(
-	"|$usage|40 300"
-	"0|$usage|40 300"
-	"x5|$usage|40 300"
-	"5|flooring it|30 500"
-	"1|turtling....|2 500"
-	"9|flooring it|30 500"
-	"3|turtling....|2 500"
-	"|$usage|2 500"
-)
-for c in "${cases[@]}"; do
-	IFS='|' read -r args stdout after <<<"$c"
+# announces ARGS STDOUT REPEAT: typra ARGS prints STDOUT, and the
+# compositor then announces REPEAT.
+announces() {
+	local args=$1 stdout=$2 after=$3 out rc err got
 	# shellcheck disable=SC2086
 	out=$(XDG_CURRENT_DESKTOP=$desktopname "$bin/typra" $args 2>"$WORK/stderr")
 	rc=$?
@@ -93,13 +68,26 @@ for c in "${cases[@]}"; do
 	# The compositor applies a change when it gets to it: wait for its
 	# announcement, not for a time.
 	got=$("$bin/repeatinfo" "$after")
-	name="$DESKTOP typra $args"
-	if [ "$out" != "$stdout" ] || [ $rc -ne 0 ] || [ -n "$err" ] || [ "$got" != "$after" ]; then
-		fail "$name: stdout '$out' (want '$stdout'), exit $rc, stderr '$err', repeat $got (want $after)"
-	else
-		echo "ok $name -> $got"
-		passes=$((passes + 1))
-	fi
+	note="-> $got"
+	[ "$out" = "$stdout" ] && [ $rc -eq 0 ] && [ -z "$err" ] && [ "$got" = "$after" ] && return
+	why="stdout '$out' (want '$stdout'), exit $rc, stderr '$err', repeat $got (want $after)"
+	return 1
+}
+# typra ARGS | stdout | the repeat announced after it. The usage paths
+# come first, while the starting repeat is still there to keep.
+cases=(
+	"|$usage|40 300"
+	"0|$usage|40 300"
+	"x5|$usage|40 300"
+	"5|$fast|30 500"
+	"1|$slow|2 500"
+	"9|$fast|30 500"
+	"3|$slow|2 500"
+	"|$usage|2 500"
+)
+for c in "${cases[@]}"; do
+	IFS='|' read -r args stdout after <<<"$c"
+	t "$DESKTOP typra $args" announces "$args" "$stdout" "$after"
 done
 
 # No session bus: unchanged, the cause named, stdout and exit status as ever.
@@ -111,11 +99,10 @@ got=$("$bin/repeatinfo")
 cause="no session bus at $WORK/nobus/bus: No such file or directory; $remedy"
 [ "$DESKTOP" = kde ] && cause="kcminputrc holds it but KWin was not told: $cause"
 want="typra: keyboard repeat not changed: $target ($cause)"
-if [ "$out" != "flooring it" ] || [ $rc -ne 0 ] || [ "$err" != "$want" ] || [ "$got" != "2 500" ]; then
+if [ "$out" != "$fast" ] || [ $rc -ne 0 ] || [ "$err" != "$want" ] || [ "$got" != "2 500" ]; then
 	fail "$DESKTOP without a session bus: stdout '$out', exit $rc, stderr '$err' (want '$want'), repeat $got"
 else
-	echo "ok $DESKTOP without a session bus -> $got, and says why"
-	passes=$((passes + 1))
+	pass "$DESKTOP without a session bus -> $got, and says why"
 fi
 
 # GNOME on a bus that has no dconf to start.
@@ -133,13 +120,11 @@ EOF
 	want="typra: keyboard repeat not changed: GNOME (org.freedesktop.DBus.Error.ServiceUnknown:"
 	want+=" The name ca.desrt.dconf was not provided by any .service files;"
 	want+=" install dconf (Debian: dconf-service))"
-	if [ "$out" != "flooring it" ] || [ $rc -ne 0 ] || [ "$err" != "$want" ] || [ "$got" != "2 500" ]; then
+	if [ "$out" != "$fast" ] || [ $rc -ne 0 ] || [ "$err" != "$want" ] || [ "$got" != "2 500" ]; then
 		fail "gnome without dconf: stdout '$out', exit $rc, stderr '$err' (want '$want'), repeat $got"
 	else
-		echo "ok gnome without dconf -> $got, and says why"
-		passes=$((passes + 1))
+		pass "gnome without dconf -> $got, and says why"
 	fi
 fi
 
-echo "$DESKTOP: $passes passed, $fails failed"
-[ $fails -eq 0 ]
+results "$DESKTOP"

@@ -43,7 +43,6 @@ cp "$remotedesktop" "$bin/remotedesktop"
 cp "$(command -v kwin_wayland)" "$bin/kwin_wayland"
 chmod -R a+rX "$bin"
 chown "$other:$other" "$work/other"
-fails=0 passes=0
 
 # as UID VAR=VALUE... COMMAND...: as that user, with nothing of this
 # machine's environment; started UID ...: the same in the background, its
@@ -88,12 +87,13 @@ readrepeat() {
 	as "$owner" "${ownerenv[@]}" WAYLAND_DISPLAY="$socket" timeout 5 "$bin/repeatinfo"
 }
 
-# expect NAME STDOUT STDERR REPEAT UID VAR=VALUE... -- ARGS: runs typra as
-# UID with only those variables, then compares what it printed and the
-# repeat clients get ("-": not read, the compositor has no keyboard).
+# t NAME expect STDOUT STDERR REPEAT UID VAR=VALUE... -- ARGS: runs typra
+# as UID with only those variables, then compares what it printed and the
+# repeat clients get ("-": not read, the compositor has no keyboard). Other
+# cases are a condition on the last: t NAME CONDITION...
 expect() {
-	local name=$1 stdout=$2 stderr=$3 repeat=$4 uid=$5 vars=()
-	shift 5
+	local stdout=$1 stderr=$2 repeat=$3 uid=$4 vars=()
+	shift 4
 	while [ "$1" != -- ]; do
 		vars+=("$1")
 		shift
@@ -104,28 +104,10 @@ expect() {
 	rc=$?
 	err=$(cat "$work/stderr")
 	[ "$repeat" = - ] || got=$(readrepeat)
-	[ "$out" = "$stdout" ] && [ $rc -eq 0 ] && [ "$err" = "$stderr" ] && [ "$got" = "$repeat" ]
-	verdict $? "$name -> $got" \
-		"$name: stdout '$out' (want '$stdout'), exit $rc, stderr '$err' (want '$stderr'), repeat $got (want $repeat)"
-}
-
-# check NAME CONDITION...: one more fact about the last cases.
-check() {
-	local name=$1
-	shift
-	"$@"
-	verdict $? "$name" "$name"
-}
-
-# verdict STATUS OK FAILED: counts a case, and says which.
-verdict() {
-	if [ "$1" = 0 ]; then
-		echo "ok $2"
-		passes=$((passes + 1))
-	else
-		echo "FAIL $3"
-		fails=$((fails + 1))
-	fi
+	note="-> $got"
+	[ "$out" = "$stdout" ] && [ $rc -eq 0 ] && [ "$err" = "$stderr" ] && [ "$got" = "$repeat" ] && return
+	why="stdout '$out' (want '$stdout'), exit $rc, stderr '$err' (want '$stderr'), repeat $got (want $repeat)"
+	return 1
 }
 
 # A session's starting repeat, as its own tool sets it: 40 a second after 300 ms.
@@ -158,7 +140,6 @@ stop() {
 	for pid; do wait "$pid" 2>/dev/null; done
 }
 
-usage="typra 1 = slow,  typra 5 = fast "
 notyours="the session belongs to nobody; run typra as nobody, without sudo"
 
 # --- GNOME: mutter decides, whatever XDG_CURRENT_DESKTOP says.
@@ -169,12 +150,12 @@ startmutter
 waitfor "$run/$socket" || unavailable "mutter did not start"
 [ "$(readrepeat)" = "40 300" ] || unavailable "mutter announced no starting repeat"
 mine=("${ownerenv[@]}" WAYLAND_DISPLAY=$socket)
-expect "mutter, XDG_CURRENT_DESKTOP unset" "flooring it" "" "30 500" $owner "${mine[@]}" -- 5
-expect "mutter, XDG_CURRENT_DESKTOP=gnome" "turtling...." "" "2 500" $owner "${mine[@]}" \
+t "mutter, XDG_CURRENT_DESKTOP unset" expect "$fast" "" "30 500" $owner "${mine[@]}" -- 5
+t "mutter, XDG_CURRENT_DESKTOP=gnome" expect "$slow" "" "2 500" $owner "${mine[@]}" \
 	XDG_CURRENT_DESKTOP=gnome -- 1
-expect "mutter, usage leaves it" "$usage" "" "2 500" $owner "${mine[@]}" -- 0
+t "mutter, usage leaves it" expect "$usage" "" "2 500" $owner "${mine[@]}" -- 0
 # ssh: only XDG_RUNTIME_DIR; the live socket there is the user's own mutter.
-expect "mutter from a shell with only XDG_RUNTIME_DIR" "flooring it" "" "30 500" $owner \
+t "mutter from a shell with only XDG_RUNTIME_DIR" expect "$fast" "" "30 500" $owner \
 	HOME="$home" XDG_RUNTIME_DIR="$run" -- 5
 
 # Another user with nobody's variables, as su leaves them. Root reaches any
@@ -182,7 +163,7 @@ expect "mutter from a shell with only XDG_RUNTIME_DIR" "flooring it" "" "30 500"
 chmod 711 "$run"
 chmod o+w "$run/$socket"
 sum=$(md5sum <"$home/.config/dconf/user")
-expect "another user's GNOME, its Wayland socket" "turtling...." \
+t "another user's GNOME, its Wayland socket" expect "$slow" \
 	"typra: keyboard repeat not changed: GNOME ($notyours)" "30 500" $other \
 	HOME="$work/other" WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR="$run" \
 	DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" XDG_CURRENT_DESKTOP=GNOME -- 1
@@ -202,20 +183,20 @@ out=$(as $other HOME="$work/other" DISPLAY="$xdisplay" XAUTHORITY="$work/other/c
 	XDG_CURRENT_DESKTOP=GNOME "$bin/typra" 1 2>"$work/stderr")
 err=$(cat "$work/stderr")
 gnomerefused() {
-	[ "$out" = "turtling...." ] && [[ $err == "typra: keyboard repeat not changed: "* ]] &&
+	[ "$out" = "$slow" ] && [[ $err == "typra: keyboard repeat not changed: "* ]] &&
 		[[ $err == *"GNOME ($notyours)"* ]] && [[ $err != *"; changed: "* ]]
 }
-check "another user's GNOME, its Xwayland: nothing changed, GNOME says why ($err)" gnomerefused
-check "another user's GNOME, its Xwayland: Wayland clients keep 30 500" [ "$(readrepeat)" = "30 500" ]
-check "another user's GNOME: its settings as they were" \
+t "another user's GNOME, its Xwayland: nothing changed, GNOME says why ($err)" gnomerefused
+t "another user's GNOME, its Xwayland: Wayland clients keep 30 500" [ "$(readrepeat)" = "30 500" ]
+t "another user's GNOME: its settings as they were" \
 	[ "$(md5sum <"$home/.config/dconf/user")" = "$sum" ]
-check "another user's GNOME: nothing written for the user typra ran as" \
+t "another user's GNOME: nothing written for the user typra ran as" \
 	[ ! -e "$work/other/.config" ]
 # The next login: mutter restarted reads the keys typra wrote.
 stop "$keeppid" "$mutterpid"
 startmutter
 waitfor "$run/$socket"
-check "mutter restarted keeps typra's 30 500" [ "$(readrepeat)" = "30 500" ]
+t "mutter restarted keeps typra's 30 500" [ "$(readrepeat)" = "30 500" ]
 stop "$keeppid" "$mutterpid"
 
 # --- GNOME on X11 with no XDG_CURRENT_DESKTOP, and from ssh: mutter's own
@@ -250,12 +231,12 @@ gnomex11held() {
 # typra's output, then what is held.
 out=$(as $owner "${ownerenv[@]}" DISPLAY="$x11display" "$bin/typra" 5 2>&1)
 got=$(echo "$out" $(gnomex11held))
-check "GNOME on X11, XDG_CURRENT_DESKTOP unset: its keys and XKB ($got)" \
-	[ "$got" = "flooring it 33 500 500/30" ]
+t "GNOME on X11, XDG_CURRENT_DESKTOP unset: its keys and XKB ($got)" \
+	[ "$got" = "$fast 33 500 500/30" ]
 out=$(as $owner HOME="$home" XDG_RUNTIME_DIR="$run" "$bin/typra" 1 2>&1)
 got=$(echo "$out" $(gnomex11held | head -2))
-check "GNOME on X11 from a shell with only XDG_RUNTIME_DIR: its keys ($got)" \
-	[ "$got" = "turtling.... 500 500" ]
+t "GNOME on X11 from a shell with only XDG_RUNTIME_DIR: its keys ($got)" \
+	[ "$got" = "$slow 500 500" ]
 
 # --- KDE Plasma: KWin decides; another user's is left alone.
 newsession kde
@@ -269,15 +250,15 @@ kwinpid=$started
 waitfor "$run/$socket" || unavailable "kwin_wayland did not start"
 [ "$(readrepeat)" = "40 300" ] || unavailable "KWin announced no starting repeat"
 mine=("${ownerenv[@]}" WAYLAND_DISPLAY=$socket)
-expect "kwin, XDG_CURRENT_DESKTOP unset" "flooring it" "" "30 500" $owner "${mine[@]}" -- 5
+t "kwin, XDG_CURRENT_DESKTOP unset" expect "$fast" "" "30 500" $owner "${mine[@]}" -- 5
 chmod 711 "$run"
 chmod o+w "$run/$socket"
 cp "$home/.config/kcminputrc" "$work/kcminputrc.before"
-expect "another user's KDE Plasma" "turtling...." \
+t "another user's KDE Plasma" expect "$slow" \
 	"typra: keyboard repeat not changed: KDE Plasma ($notyours)" "30 500" $other \
 	HOME="$work/other" WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR="$run" \
 	DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" XDG_CURRENT_DESKTOP=KDE -- 1
-check "another user's KDE Plasma: its kcminputrc as it was" \
+t "another user's KDE Plasma: its kcminputrc as it was" \
 	cmp -s "$home/.config/kcminputrc" "$work/kcminputrc.before"
 # As sudo leaves it: KWin's Xwayland (it takes no cookie; KWin 6 starts it
 # when a client comes), XDG_CURRENT_DESKTOP. The display is the X socket
@@ -295,15 +276,15 @@ out=$(as $other HOME="$work/other" DISPLAY="$kdexdisplay" XDG_CURRENT_DESKTOP=KD
 	"$bin/typra" 1 2>"$work/stderr")
 err=$(cat "$work/stderr")
 kderefused() {
-	[ "$out" = "turtling...." ] && [[ $err == "typra: keyboard repeat not changed: "* ]] &&
+	[ "$out" = "$slow" ] && [[ $err == "typra: keyboard repeat not changed: "* ]] &&
 		[[ $err == *"KDE Plasma ($notyours)"* ]] && [[ $err != *"; changed: "* ]]
 }
-check "another user's KDE Plasma, its Xwayland: nothing changed, KDE says why ($err)" kderefused
-check "another user's KDE Plasma, its Xwayland: Wayland clients keep 30 500" \
+t "another user's KDE Plasma, its Xwayland: nothing changed, KDE says why ($err)" kderefused
+t "another user's KDE Plasma, its Xwayland: Wayland clients keep 30 500" \
 	[ "$(readrepeat)" = "30 500" ]
-check "another user's KDE Plasma: its kcminputrc as it was" \
+t "another user's KDE Plasma: its kcminputrc as it was" \
 	cmp -s "$home/.config/kcminputrc" "$work/kcminputrc.before"
-check "another user's KDE Plasma: no kcminputrc for the user typra ran as" \
+t "another user's KDE Plasma: no kcminputrc for the user typra ran as" \
 	[ ! -e "$work/other/.config/kcminputrc" ]
 
 # --- Phosh: phoc follows GNOME's keys. Its headless backend has no seat, so
@@ -330,18 +311,18 @@ startphoc() {
 	unavailable "phoc did not start"
 }
 startphoc
-check "phoc starts at 40 300" [ "$(readrepeat)" = "40 300" ]
+t "phoc starts at 40 300" [ "$(readrepeat)" = "40 300" ]
 mine=("${ownerenv[@]}" WAYLAND_DISPLAY=$socket XDG_CURRENT_DESKTOP=Phosh:GNOME)
-expect "phoc (Phosh)" "flooring it" "" "30 500" $owner "${mine[@]}" -- 5
-expect "phoc (Phosh), slow" "turtling...." "" "2 500" $owner "${mine[@]}" -- 1
-expect "phoc (Phosh) without a session bus" "flooring it" \
+t "phoc (Phosh)" expect "$fast" "" "30 500" $owner "${mine[@]}" -- 5
+t "phoc (Phosh), slow" expect "$slow" "" "2 500" $owner "${mine[@]}" -- 1
+t "phoc (Phosh) without a session bus" expect "$fast" \
 	"typra: keyboard repeat not changed: Phosh (no session bus at $work/phosh/bus: No such file or directory; run typra inside the Phosh session)" \
 	"2 500" $owner HOME="$home" XDG_RUNTIME_DIR="$work/phosh" WAYLAND_DISPLAY="$run/$socket" \
 	XDG_CURRENT_DESKTOP=Phosh:GNOME -- 5
 stop "$phocpid"
 rm -f "$run/$socket" "$run/$socket.lock"
 startphoc
-check "phoc restarted keeps typra's 2 500" [ "$(readrepeat)" = "2 500" ]
+t "phoc restarted keeps typra's 2 500" [ "$(readrepeat)" = "2 500" ]
 stop "$phocpid"
 
 # --- weston and cage: nothing to set while they run, and typra says so.
@@ -354,7 +335,7 @@ for backend in headless-backend.so headless; do
 	waitfor "$run/$socket" && break
 done
 [ -S "$run/$socket" ] || unavailable "weston did not start"
-expect "weston" "flooring it" "typra: keyboard repeat not changed: Wayland (the compositor is weston; it reads [keyboard] repeat-rate and repeat-delay from weston.ini only when it starts)" \
+t "weston" expect "$fast" "typra: keyboard repeat not changed: Wayland (the compositor is weston; it reads [keyboard] repeat-rate and repeat-delay from weston.ini only when it starts)" \
 	- $owner "${ownerenv[@]}" WAYLAND_DISPLAY=$socket -- 5
 newsession cage
 started "$owner" "${ownerenv[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
@@ -366,11 +347,10 @@ for _ in $(seq 200); do
 	sleep 0.05
 done
 [ -n "$socket" ] || unavailable "cage did not start"
-expect "cage" "flooring it" "typra: keyboard repeat not changed: Wayland (the compositor is cage; it has no repeat setting)" \
+t "cage" expect "$fast" "typra: keyboard repeat not changed: Wayland (the compositor is cage; it has no repeat setting)" \
 	- $owner "${ownerenv[@]}" WAYLAND_DISPLAY=$socket -- 5
 
 # cage's client ends with it, and with this test.
 for child in $(cat /proc/"$cagepid"/task/*/children 2>/dev/null); do pids+=("$child"); done
 
-echo "sessions: $passes passed, $fails failed"
-[ $fails -eq 0 ]
+results sessions

@@ -1,7 +1,8 @@
 #!/bin/bash
-# Runs typra.exe under Wine for every case of cases.sh and reads back, in a
-# process of its own (reader.exe), what Windows then holds. Wine keeps the
-# setting in its prefix and drives no real keyboard.
+# Runs typra.exe under Wine for every argument case (tests/cases.txt) and
+# every case of its own (cases.sh), and reads back, in a process of its own
+# (reader.exe), what Windows then holds. Wine keeps the setting in its
+# prefix and drives no real keyboard.
 # Usage: winetest.sh DIR cases.sh (DIR holds typra.exe and reader.exe)
 set -uo pipefail
 export LC_ALL=C.UTF-8
@@ -59,25 +60,21 @@ wineboot -i >"$dir/wineboot.log" 2>&1 || {
 	unavailable "wineboot could not make a prefix"
 }
 
-usage="typra 1 = slow,  typra 5 = fast "
-slow="turtling...."
-fast="flooring it"
-passed=0 failed=0
 # The reader's C runtime ends its line in CR LF.
 reader() { wine "$dir/reader.exe" "$@" | tr -d '\r'; }
-# t NAME START KIND ARGS...: typra.exe started by Wine with these arguments;
-# w NAME START KIND LINE: started by reader.exe with this command line.
-t() {
+# argv START PRESET ARGS...: typra.exe started by Wine with these arguments;
+# cmdline START PRESET LINE: started by reader.exe with this command line.
+argv() {
 	launch=(wine "$dir/typra.exe")
 	check "$@"
 }
-w() {
-	launch=(wine "$dir/reader.exe" launch "$4")
-	check "$1" "$2" "$3"
+cmdline() {
+	launch=(wine "$dir/reader.exe" launch "$3")
+	check "$1" "$2"
 }
 check() {
-	local name=$1 start=$2 kind=$3
-	shift 3
+	local start=$1 kind=$2
+	shift 2
 	local d=${start%/*} s=${start#*/} wantout wantheld
 	case $kind in
 	usage) wantout=$usage wantheld="$d $s $d $s" ;;
@@ -85,25 +82,30 @@ check() {
 	fast) wantout=$fast wantheld="1 31 1 31" ;;
 	esac
 	if [ "$(reader set "$d" "$s")" != "$d $s $d $s" ]; then
-		failed=$((failed + 1))
-		echo "FAIL $name: the reader could not set $d $s"
-		return
+		why="the reader could not set $d $s"
+		return 1
 	fi
 	"${launch[@]}" "$@" 2>"$dir/err" | cat >"$dir/out"
 	local rc=${PIPESTATUS[0]}
 	local held
 	held=$(reader)
-	if printf '%s' "$wantout" | cmp -s - "$dir/out" && [ "$rc" = 0 ] &&
-		[ "$held" = "$wantheld" ] && [ ! -s "$dir/err" ]; then
-		passed=$((passed + 1))
-	else
-		failed=$((failed + 1))
-		echo "FAIL $name: out [$(cat -A "$dir/out")] status $rc holds [$held]" \
-			"(wanted [$wantout] 0 [$wantheld]) stderr [$(cat "$dir/err")]"
-	fi
+	printf '%s' "$wantout" | cmp -s - "$dir/out" && [ "$rc" = 0 ] &&
+		[ "$held" = "$wantheld" ] && [ ! -s "$dir/err" ] && return
+	why="out [$(cat -A "$dir/out")] status $rc holds [$held]"
+	why+=" (wanted [$wantout] 0 [$wantheld]) stderr [$(cat "$dir/err")]"
+	return 1
 }
+# Each argument case starts from a setting of its own, never slow's or
+# fast's (delay 1, speed 0 or 31), so that a usage case shows it kept it.
+n=0
+argcase() {
+	local name=$1 preset=$2 start=$((n % 4))/$((n * 7 % 30 + 1))
+	shift 2
+	n=$((n + 1))
+	t "$name" argv "$start" "$preset" "$@"
+}
+cases argcase || exit 1
 # shellcheck source=cases.sh
 . "$table"
 
-echo "wine: $passed passed, $failed failed"
-[ "$failed" = 0 ] && [ "$passed" -gt 0 ]
+results wine

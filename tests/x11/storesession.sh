@@ -6,18 +6,7 @@
 # holds, across a restart of the desktop.
 set -uo pipefail
 bin=$WORK/bin
-passed=0 failed=0
-ok() { echo "ok $DESKTOP $1"; passed=$((passed + 1)); }
-bad() { echo "FAIL $DESKTOP $1: $2"; failed=$((failed + 1)); }
-
-unavailable() {
-	if [ "$CI" = true ]; then
-		echo "FAIL: $*" >&2
-		exit 1
-	fi
-	echo "SKIP: $*" >&2
-	exit 77
-}
+. "$(dirname "$0")/../lib.sh"
 
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait' EXIT
@@ -164,7 +153,7 @@ esac
 seed || unavailable "$DESKTOP: can't put the user's own settings into its store"
 start
 xkbbecomes "300 25 on" || unavailable "$DESKTOP: its daemon did not apply the user's repeat (X clients get $(xkb))"
-[ "$(store)" = "$store_from" ] || bad seed "the store holds '$(store)', not '$store_from'"
+[ "$(store)" = "$store_from" ] || fail "$DESKTOP seed: the store holds '$(store)', not '$store_from'"
 # What the desktop made of its file, which typra is to keep.
 [ "$DESKTOP" = lxqt ] && started=$(cat "$conf")
 
@@ -180,19 +169,18 @@ runs() {
 	got=$(cat "$WORK/run/out")
 	got_err=$(cat "$WORK/run/err")
 	if [ $status -ne 0 ] || [ "$got" != "$out" ] || [ "$got_err" != "$err" ]; then
-		bad "$name" "exit $status, stdout '$got' (want '$out'), stderr '$got_err' (want '$err')"
+		fail "$DESKTOP $name: exit $status, stdout '$got' (want '$out'), stderr '$got_err' (want '$err')"
 	elif [ "$(xkb)" != "$want" ]; then
-		bad "$name" "X clients get '$(xkb)', want '$want'"
+		fail "$DESKTOP $name: X clients get '$(xkb)', want '$want'"
 	elif [ "$(store)" != "$held" ]; then
-		bad "$name" "the store holds '$(store)', want '$held'"
+		fail "$DESKTOP $name: the store holds '$(store)', want '$held'"
 	elif [ -n "$others" ] && [ "$(others)" != "$others" ]; then
-		bad "$name" "the user's other settings are now '$(others)', not '$others'"
+		fail "$DESKTOP $name: the user's other settings are now '$(others)', not '$others'"
 	else
-		ok "$name"
+		pass "$DESKTOP $name"
 	fi
 }
 
-usage="typra 1 = slow,  typra 5 = fast " fast="flooring it" slow="turtling...."
 # name | arguments | stdout | what X clients get | what the store holds
 while IFS='|' read -r name args out want held; do
 	for field in name args out want held; do read -r "${field?}" <<<"${!field}"; done
@@ -210,23 +198,23 @@ EOF
 # LXQt's file: every byte but the two values as the user wrote it.
 if [ "$DESKTOP" = lxqt ]; then
 	kept=$(sed 's/^delay=300$/delay=500/; s/^interval=25$/interval=33/' <<<"$started")
-	[ "$(cat "$conf")" = "$kept" ] && [ "$kept" != "$started" ] && ok "filekept" ||
-		bad filekept "session.conf is now: $(cat "$conf")"
+	[ "$(cat "$conf")" = "$kept" ] && [ "$kept" != "$started" ] && pass "$DESKTOP filekept" ||
+		fail "$DESKTOP filekept: session.conf is now: $(cat "$conf")"
 fi
 
 # The next login: the desktop starts again from its store, over an X
 # server whose repeat something else changed meanwhile.
-stop || bad restart "the store's service did not end"
+stop || fail "$DESKTOP restart: the store's service did not end"
 "$bin/xkbrep" set 660 40 on
 start
 if xkbbecomes "500 33 on"; then
-	ok "restart"
+	pass "$DESKTOP restart"
 else
-	bad restart "after the desktop started again X clients get '$(xkb)', not '500 33 on'"
+	fail "$DESKTOP restart: after the desktop started again X clients get '$(xkb)', not '500 33 on'"
 fi
-[ "$(store)" = "$store_fast" ] && ok "restartstore" || bad restartstore "the store holds '$(store)'"
-[ "$(others)" = "$others" ] && ok "restartothers" ||
-	bad restartothers "the user's other settings are now '$(others)'"
+[ "$(store)" = "$store_fast" ] && pass "$DESKTOP restartstore" || fail "$DESKTOP restartstore: the store holds '$(store)'"
+[ "$(others)" = "$others" ] && pass "$DESKTOP restartothers" ||
+	fail "$DESKTOP restartothers: the user's other settings are now '$(others)'"
 
 # The store can't be written: X11 is still set, and the line says why.
 case $DESKTOP in
@@ -260,10 +248,9 @@ lxqt)
 	# No file yet: one with the section alone, which lxqt-session reads.
 	rm "$conf"
 	others='' runs nofile "$slow" "" "500 500 on" "$store_slow" 1
-	[ "$(cat "$conf")" = "$(printf '[Keyboard]\ndelay=500\ninterval=500')" ] && ok nofilemade ||
-		bad nofilemade "session.conf is: $(cat "$conf")"
+	[ "$(cat "$conf")" = "$(printf '[Keyboard]\ndelay=500\ninterval=500')" ] && pass "$DESKTOP nofilemade" ||
+		fail "$DESKTOP nofilemade: session.conf is: $(cat "$conf")"
 	;;
 esac
 
-echo "$DESKTOP: $passed passed, $failed failed"
-[ $failed -eq 0 ]
+results "$DESKTOP"

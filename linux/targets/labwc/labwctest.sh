@@ -80,27 +80,17 @@ sleep 0 &
 stale=$!
 wait $stale
 
-usage="typra 1 = slow,  typra 5 = fast "
-slow="turtling...."
-fast="flooring it"
-passed=0 failed=0
-# name | LABWC_PID | the user's rc.xml before (keep; none; none, nor the
-# system's) | args | stdout | "RATE DELAY" after | rc.xml after
-cases=(
-	"fast|$labwc|keep|5|$fast|30 500|original 30 500"
-	"slow|$labwc|keep|1|$slow|2 500|original 2 500"
-	"usage|$labwc|keep|0|$usage|2 500|original 2 500"
-	"stalepid|$stale|keep|5|$fast|30 500|original 30 500"
-	"nopid||keep|1|$slow|2 500|original 2 500"
-	"nobodys|$labwc|neither|5|$fast|30 500|minimal 30 500"
-	"systems|$labwc|none|1|$slow|2 500|systems 2 500"
-)
-for c in "${cases[@]}"; do
-	IFS='|' read -r name pid before args wantout wantrep want <<<"$c"
+# t NAME rcxml LABWC_PID BEFORE ARGS WANTOUTPUT WANT"RATE DELAY" WANTRCXML:
+# BEFORE the user's rc.xml before (keep; none; none, nor the system's), ARGS
+# typra's words, WANTRCXML the function and numbers that write the rc.xml
+# after.
+rcxml() {
+	local pid=$1 before=$2 args=$3 wantout=$4 wantrep=$5 want=$6
 	[ "$before" = keep ] || "${user[@]}" rm -f "$rc"
 	[ "$before" = neither ] && mv "$work/xdg/labwc/rc.xml" "$work/xdg/labwc/rc.away"
 	# shellcheck disable=SC2086 # the function and its numbers
 	$want >"$work/want"
+	local mode status out err got same newmode
 	mode=$(stat -c %a "$rc" 2>/dev/null)
 	# shellcheck disable=SC2086 # args are words
 	"${user[@]}" "${session[@]}" ${pid:+LABWC_PID=$pid} setsid -w "$work/bin/typra" $args \
@@ -113,21 +103,23 @@ for c in "${cases[@]}"; do
 	cmp -s "$work/want" "$rc" && same=1
 	[ "$before" = neither ] && mv "$work/xdg/labwc/rc.away" "$work/xdg/labwc/rc.xml"
 	newmode=$(stat -c %a "$rc" 2>/dev/null)
-	if [ "$out" = "$wantout" ] && [ $status = 0 ] && [ -z "$err" ] && [ "$got" = "$wantrep" ] &&
-		[ $same = 1 ] && { [ -z "$mode" ] || [ "$mode" = "$newmode" ]; }; then
-		passed=$((passed + 1))
-		echo "ok $name -> $got"
-	else
-		failed=$((failed + 1))
-		echo "FAIL $name: out [$out] status $status stderr [$err] repeat [$got] (wanted $wantrep)" \
-			"mode $mode -> $newmode"
-		diff "$work/want" "$rc" | head -20
-	fi
-done
-kill -0 "$labwc" 2>/dev/null || { echo "FAIL: labwc is gone"; failed=$((failed + 1)); }
+	note="-> $got"
+	[ "$out" = "$wantout" ] && [ $status = 0 ] && [ -z "$err" ] && [ "$got" = "$wantrep" ] &&
+		[ $same = 1 ] && { [ -z "$mode" ] || [ "$mode" = "$newmode" ]; } && return
+	why="out [$out] status $status stderr [$err] repeat [$got] (wanted $wantrep) mode $mode -> $newmode"
+	diff "$work/want" "$rc" | head -20
+	return 1
+}
+t fast rcxml "$labwc" keep 5 "$fast" "30 500" "original 30 500"
+t slow rcxml "$labwc" keep 1 "$slow" "2 500" "original 2 500"
+t usage rcxml "$labwc" keep 0 "$usage" "2 500" "original 2 500"
+t stalepid rcxml "$stale" keep 5 "$fast" "30 500" "original 30 500"
+t nopid rcxml "" keep 1 "$slow" "2 500" "original 2 500"
+t nobodys rcxml "$labwc" neither 5 "$fast" "30 500" "minimal 30 500"
+t systems rcxml "$labwc" none 1 "$slow" "2 500" "systems 2 500"
+kill -0 "$labwc" 2>/dev/null || fail "labwc: gone"
 
-echo "labwc: $passed passed, $failed failed"
-if [ $failed -gt 0 ]; then
+results labwc || {
 	tail -5 "$work/labwc.log"
 	exit 1
-fi
+}

@@ -78,17 +78,13 @@ kill "$stalepid"
 wait "$stalepid" 2>/dev/null
 [ -S "$run/stale" ] && [ -S "$run/silent" ] || { echo "FAIL: no stand-in sockets" >&2; exit 1; }
 
-usage="typra 1 = slow,  typra 5 = fast "
-slow="turtling...."
-fast="flooring it"
 nsock="$run/sway-ipc.65534.1.sock"
-passed=0 failed=0
 
-# name environment want-output want-"RATE DELAY" want-stderr (a pattern) args...
+# t NAME insway ENVIRONMENT WANTOUTPUT WANT"RATE DELAY" WANTSTDERR(a pattern) ARGS...
 # Each case starts from sway's own setting; typra gets only the environment given.
-t() {
-	local name=$1 env=$2 wantout=$3 wantrep=$4 wanterr=$5
-	shift 5
+insway() {
+	local env=$1 wantout=$2 wantrep=$3 wanterr=$4
+	shift 4
 	"${user[@]}" "${session[@]}" swaymsg -q \
 		"input type:keyboard repeat_delay 660; input type:keyboard repeat_rate 25" ||
 		echo "swaymsg could not restore the start" >&2
@@ -103,51 +99,45 @@ t() {
 	out=${out%.}
 	err=$(cat "$work/err")
 	# shellcheck disable=SC2053
-	if [ "$out" = "$wantout" ] && [ $rc = 0 ] && [ "$got" = "$wantrep" ] &&
-		[[ $err == $wanterr ]] && [ "$(wc -l <"$work/err")" -le 1 ] && [ $took -le 3 ]; then
-		passed=$((passed + 1))
-		echo "ok $name"
-	else
-		failed=$((failed + 1))
-		echo "FAIL $name: out [$out] status $rc repeat [$got] (wanted $wantrep)" \
-			"stderr [$err] ${took}s"
-	fi
+	[ "$out" = "$wantout" ] && [ $rc = 0 ] && [ "$got" = "$wantrep" ] &&
+		[[ $err == $wanterr ]] && [ "$(wc -l <"$work/err")" -le 1 ] && [ $took -le 3 ] && return
+	why="out [$out] status $rc repeat [$got] (wanted $wantrep) stderr [$err] ${took}s"
+	return 1
 }
 
 here="WAYLAND_DISPLAY=$display SWAYSOCK=$sock"
-t fast "$here" "$fast" "30 500" "" 5
-t slow "$here" "$slow" "2 500" "" 1
-t fastfour "$here" "$fast" "30 500" "" 4
-t firstcounts "$here" "$slow" "2 500" "" 1 5
-t firstcountsfast "$here" "$fast" "30 500" "" 5 1
-t none "$here" "$usage" "$start" ""
-t zero "$here" "$usage" "$start" "" 0
-t word "$here" "$usage" "$start" "" slow
-t empty "$here" "$usage" "$start" "" ""
-t absolutedisplay "WAYLAND_DISPLAY=$run/$display SWAYSOCK=$sock" "$fast" "30 500" "" 5
-t offwayland "SWAYSOCK=$sock" "$fast" "30 500" "" 5
+t fast insway "$here" "$fast" "30 500" "" 5
+t slow insway "$here" "$slow" "2 500" "" 1
+t fastfour insway "$here" "$fast" "30 500" "" 4
+t firstcounts insway "$here" "$slow" "2 500" "" 1 5
+t firstcountsfast insway "$here" "$fast" "30 500" "" 5 1
+t none insway "$here" "$usage" "$start" ""
+t zero insway "$here" "$usage" "$start" "" 0
+t word insway "$here" "$usage" "$start" "" slow
+t empty insway "$here" "$usage" "$start" "" ""
+t absolutedisplay insway "WAYLAND_DISPLAY=$run/$display SWAYSOCK=$sock" "$fast" "30 500" "" 5
+t offwayland insway "SWAYSOCK=$sock" "$fast" "30 500" "" 5
 # A shell with only XDG_RUNTIME_DIR (ssh): sway's own sockets found there.
-t fromssh "" "$slow" "2 500" "" 1
+t fromssh insway "" "$slow" "2 500" "" 1
 
-t stalenosocket "WAYLAND_DISPLAY=$display SWAYSOCK=$nsock" "$fast" "$start" \
+t stalenosocket insway "WAYLAND_DISPLAY=$display SWAYSOCK=$nsock" "$fast" "$start" \
 	"typra: keyboard repeat not changed: sway ($nsock: no such socket; *)" 5
-t stalenolistener "WAYLAND_DISPLAY=$display SWAYSOCK=$run/stale" "$slow" "$start" \
+t stalenolistener insway "WAYLAND_DISPLAY=$display SWAYSOCK=$run/stale" "$slow" "$start" \
 	"typra: keyboard repeat not changed: sway ($run/stale: nobody listening; *)" 1
-t silent "WAYLAND_DISPLAY=$display SWAYSOCK=$run/silent" "$fast" "$start" \
+t silent insway "WAYLAND_DISPLAY=$display SWAYSOCK=$run/silent" "$fast" "$start" \
 	"typra: keyboard repeat not changed: sway ($run/silent: sway did not answer within 2000 ms)" 5
-t noswaysock "WAYLAND_DISPLAY=$display" "$fast" "$start" \
+t noswaysock insway "WAYLAND_DISPLAY=$display" "$fast" "$start" \
 	"typra: keyboard repeat not changed: Wayland (the compositor is sway but SWAYSOCK is not set; *)" 5
 # An unknown compositor, and sway's socket inherited into its session: sway
 # is not the one the user types in, so it is left alone.
-t unknown "WAYLAND_DISPLAY=$run/silent" "$fast" "$start" \
+t unknown insway "WAYLAND_DISPLAY=$run/silent" "$fast" "$start" \
 	"typra: keyboard repeat not changed: Wayland (the compositor is silentsocket; typra can't set its repeat*)" 5
-t inheritedswaysock "WAYLAND_DISPLAY=$run/silent SWAYSOCK=$sock" "$fast" "$start" \
+t inheritedswaysock insway "WAYLAND_DISPLAY=$run/silent SWAYSOCK=$sock" "$fast" "$start" \
 	"typra: keyboard repeat not changed: Wayland (the compositor is silentsocket; *)" 5
-t unreachable "WAYLAND_DISPLAY=$run/stale" "$fast" "$start" \
+t unreachable insway "WAYLAND_DISPLAY=$run/stale" "$fast" "$start" \
 	"typra: keyboard repeat not changed: Wayland (can't tell which compositor serves WAYLAND_DISPLAY $run/stale (Connection refused); *)" 5
 
-echo "sway: $passed passed, $failed failed"
-if [ $failed -gt 0 ]; then
+results sway || {
 	tail -5 "$work/sway.log"
 	exit 1
-fi
+}

@@ -39,16 +39,12 @@ xauth -q -f "$work/untrusted.auth" generate "$display" . untrusted timeout 600 |
 	unavailable "xauth can't make an untrusted cookie"
 chmod 644 "$work"/*.auth
 
-passed=0 failed=0
-ok() { echo "ok $1"; passed=$((passed + 1)); }
-bad() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
-
 # The repeat of every keyboard on the core keyboard: one line each.
 state() {
 	"$xkbrep" get | awk '{ print $1, $2, $3 }' | sort -u | tr '\n' ';'
 }
 start() {  # DELAY INTERVAL on|off
-	"$xkbrep" set "$@" && [ "$(state)" = "$1 $2 $3;" ] || bad setup "can't set $*"
+	"$xkbrep" set "$@" && [ "$(state)" = "$1 $2 $3;" ] || fail "setup: can't set $*"
 }
 
 # runs NAME STDOUT STDERR STATE ENV... -- ARGS...  (STDERR - is not checked, STATE "" neither)
@@ -64,23 +60,22 @@ runs() {
 	got_out=$(cat "$work/out"; echo x)
 	got_err=$(cat "$work/err"; echo x)
 	if [ "$status" != 0 ]; then
-		bad "$name" "exit status $status"
+		fail "$name: exit status $status"
 	elif [ "$got_out" != "${out}x" ]; then
-		bad "$name" "stdout '${got_out%x}', want '$out'"
+		fail "$name: stdout '${got_out%x}', want '$out'"
 	elif [ "$err" != - ] && [ "$got_err" != "${err}x" ]; then
-		bad "$name" "stderr '${got_err%x}', want '$err'"
+		fail "$name: stderr '${got_err%x}', want '$err'"
 	elif [ -n "$want" ] && [ "$(state)" != "$want" ]; then
-		bad "$name" "keyboards hold '$(state)', want '$want'"
+		fail "$name: keyboards hold '$(state)', want '$want'"
 	else
-		ok "$name"
+		pass "$name"
 	fi
 }
 
 # Every keyboard on the core keyboard: Xvfb's master and its XTEST slave.
-[ "$("$xkbrep" get | wc -l)" -ge 2 ] || bad keyboards "xkbrep found $("$xkbrep" get | wc -l) keyboards"
+[ "$("$xkbrep" get | wc -l)" -ge 2 ] || fail "keyboards: xkbrep found $("$xkbrep" get | wc -l) keyboards"
 
 session=("DISPLAY=$display" "XAUTHORITY=$XAUTHORITY")
-fast="flooring it" slow="turtling...." usage="typra 1 = slow,  typra 5 = fast "
 # start setting | name | arguments | stdout | what every keyboard then holds
 while IFS='|' read -r from name args out want; do
 	for field in from name args out want; do read -r "${field?}" <<<"${!field}"; done
@@ -115,12 +110,12 @@ start 300 20 off
 env -i "${session[@]}" "${asuser[@]}" "$work/typra" 5 >"$work/out" 2>&-
 status=$?
 [ "$status" = 0 ] && [ "$(cat "$work/out")" = "$fast" ] && [ "$(state)" = "500 33 on;" ] &&
-	ok stderrclosed || bad stderrclosed "status $status, '$(cat "$work/out")', '$(state)'"
+	pass stderrclosed || fail "stderrclosed: status $status, '$(cat "$work/out")', '$(state)'"
 start 300 20 off
 env -i "${session[@]}" "${asuser[@]}" "$work/typra" 5 <&- >&- 2>"$work/err"
 status=$?
 [ "$status" = 0 ] && [ ! -s "$work/err" ] && [ "$(state)" = "500 33 on;" ] &&
-	ok inoutclosed || bad inoutclosed "status $status, '$(cat "$work/err")', '$(state)'"
+	pass inoutclosed || fail "inoutclosed: status $status, '$(cat "$work/err")', '$(state)'"
 
 # Failures: stdout and the exit status stay as ever, one line says why,
 # and the server's keyboards keep what they held.
@@ -137,7 +132,7 @@ runs unparsable "$slow" "$line (DISPLAY names no X display (DISPLAY=$n); set it 
 " "$kept" "DISPLAY=$n" -- 1
 # Under Wayland, X11 is left to the compositor (the console answers for itself).
 runs wayland "$fast" - "" "${session[@]}" "WAYLAND_DISPLAY=typra-test-none" -- 5
-[ "$(state)" = "$kept" ] && ok waylandleavesx11 || bad waylandleavesx11 "keyboards hold '$(state)'"
+[ "$(state)" = "$kept" ] && pass waylandleavesx11 || fail "waylandleavesx11: keyboards hold '$(state)'"
 
 # A display number nothing listens on, neither abstract nor in /tmp/.X11-unix.
 free=5999
@@ -168,7 +163,7 @@ while IFS='|' read -r file remedy; do
 	begin=$(date +%s%N)
 	runs "xauthority$file" "$fast" "$err" "$want" "DISPLAY=$display" "XAUTHORITY=$file" -- 5
 	ms=$((($(date +%s%N) - begin) / 1000000))
-	[ "$ms" -lt 1000 ] && ok "xauthority${file}bounded" || bad "xauthority${file}bounded" "took $ms ms"
+	[ "$ms" -lt 1000 ] && pass "xauthority${file}bounded" || fail "xauthority${file}bounded: took $ms ms"
 done <<'EOF'
 /dev/zero    | typra read no cookie from @: not a regular file (a FIFO or device?), not read
 /dev/urandom | typra read no cookie from @: not a regular file (a FIFO or device?), not read
@@ -183,7 +178,7 @@ start 300 20 off
 env -i "${asuser[@]}" "$work/typra" 5 >/dev/null 2>"$work/unset"
 runs emptydisplay "$fast" "$(cat "$work/unset")
 " "$kept" "DISPLAY=" -- 5
-grep -q X11 "$work/unset" && bad emptydisplaynox11 "$(cat "$work/unset")" || ok emptydisplaynox11
+grep -q X11 "$work/unset" && fail "emptydisplaynox11: $(cat "$work/unset")" || pass emptydisplaynox11
 
 # A Wayland compositor listening on the X socket means Xwayland behind it:
 # fakex under the name sway answers like a good server, and is left alone.
@@ -247,15 +242,15 @@ while IFS='|' read -r mode err least most; do
 		sleep 0.1
 	done
 	d=:$(cat "$work/fake.$mode")
-	[ "$d" != : ] || { bad "fake$mode" "fakex did not start"; continue; }
+	[ "$d" != : ] || { fail "fake$mode: fakex did not start"; continue; }
 	err=${err//@/$d}
 	[ "${err#(}" = "$err" ] || err="(DISPLAY=$d) ${err#(}"
 	begin=$(date +%s%N)
 	runs "fake$mode" "$fast" "$line (the X server $err)
 " "" "DISPLAY=$d" -- 5
 	ms=$((($(date +%s%N) - begin) / 1000000))
-	[ "$ms" -ge "$least" ] && [ "$ms" -lt "$most" ] && ok "fake${mode}bounded" ||
-		bad "fake${mode}bounded" "took $ms ms, want $least to $most"
+	[ "$ms" -ge "$least" ] && [ "$ms" -lt "$most" ] && pass "fake${mode}bounded" ||
+		fail "fake${mode}bounded: took $ms ms, want $least to $most"
 done <<EOF
 silent   | ($late                                                       | 1400 | 4000
 stall    | ($late                                                       | 1400 | 4000
@@ -272,5 +267,4 @@ cut      | $closed                                                      | 0    |
 kept     | kept delay 660 ms, interval 40 ms, repeat on; try again, or see whether another program resets it | 0 | 1000
 EOF
 
-echo "x11: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+results x11

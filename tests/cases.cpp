@@ -1,0 +1,119 @@
+#include "tests/cases.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace cases {
+
+namespace {
+
+[[noreturn]] void bad(const std::string& line, const char* why)
+{
+	std::fprintf(stderr, "%s: [%s] %s\n", TYPRA_CASES, line.c_str(), why);
+	std::abort();
+}
+
+bool alnum(char c)
+{
+	return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// What a shell, DOS's tail splitter and Windows' command line all take as is.
+bool plain(char c)
+{
+	return alnum(c) || c == '-' || c == '+' || c == '.';
+}
+
+// A message line: KIND = "TEXT".
+bool message(const std::string& line, table& t)
+{
+	static const struct {
+		const char* kind;
+		std::string table::*text;
+	} kinds[] = {{"usage", &table::usage}, {"slow", &table::slow}, {"fast", &table::fast}};
+	const size_t open = line.find(" = \"");
+	if (open == std::string::npos || line.size() < open + 5 || line.back() != '"')
+		return false;
+	for (const auto& k : kinds)
+		if (line.compare(0, open, k.kind) == 0) {
+			t.*k.text = line.substr(open + 4, line.size() - open - 5);
+			return true;
+		}
+	return false;
+}
+
+table load()
+{
+	std::ifstream in(TYPRA_CASES);
+	if (!in)
+		bad("", "can't be read");
+	table t;
+	std::string line;
+	while (std::getline(in, line)) {
+		if (line.empty() || line[0] == '#' || message(line, t))
+			continue;
+		const size_t first = line.find('|');
+		const size_t last = line.rfind('|');
+		if (first == std::string::npos || first == last)
+			bad(line, "is no case");
+		row r{line.substr(0, first), {}, line.substr(last + 1)};
+		for (const char c : r.name)
+			if (!alnum(c))
+				bad(line, "has a name that is more than letters and digits");
+		if (r.preset != "usage" && r.preset != "slow" && r.preset != "fast")
+			bad(line, "has no preset of usage, slow or fast");
+		if (!split(line.substr(first + 1, last - first - 1), r.args))
+			bad(line, "quotes more than blanks");
+		t.rows.push_back(r);
+	}
+	if (t.usage.empty() || t.slow.empty() || t.fast.empty() || t.rows.empty())
+		bad("", "holds no messages or no cases");
+	return t;
+}
+
+}  // namespace
+
+bool split(const std::string& text, std::vector<std::string>& args)
+{
+	bool inword = false, inquotes = false;
+	for (const char c : text) {
+		if (c == ' ' && !inquotes) {
+			inword = false;
+			continue;
+		}
+		if (c != ' ' && c != '"' && !plain(c))
+			return false;
+		if (!inword)
+			args.emplace_back();
+		inword = true;
+		if (c == '"')
+			inquotes = !inquotes;
+		else
+			args.back() += c;
+	}
+	return !inquotes;
+}
+
+const std::string& table::message(const std::string& preset) const
+{
+	if (preset == "slow")
+		return slow;
+	return preset == "fast" ? fast : usage;
+}
+
+void PrintTo(const row& r, std::ostream* os)
+{
+	*os << r.name;
+}
+
+const table& read()
+{
+	static const table t = load();
+	return t;
+}
+
+}  // namespace cases
