@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "linux/io/dbus.h"
+#include "linux/io/dbusaddress.h"
 #include "linux/session/compositor.h"
 #include "linux/session/desktop.h"
 #include "linux/session/peerio.h"
