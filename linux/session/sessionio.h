@@ -3,7 +3,7 @@
 
 #include <stddef.h>
 
-#include "linux/session/peerio.h"
+#include "linux/io/peerio.h"
 #include "linux/session/session.h"
 
 namespace typra {
@@ -38,11 +38,13 @@ protected:
 // The session io shows.
 session readsession(sessionio& io);
 
-// The real system: getenv, SO_PEERCRED, /proc, /etc/passwd, the session bus.
+// The real system: the environment, systempeer, /etc/passwd, the session bus.
 class systemsession final : public sessionio {
 public:
 	int peer(const char* path, peercred& who) override;
 	int comm(int pid, char* name, size_t size) override;
+	int owner(int pid, unsigned& uid) override;
+	int cmdline(int pid, char* args, size_t size, size_t& n) override;
 	const char* env(const char* name) override;
 	unsigned uid() override;
 	bool vt() override;
@@ -50,6 +52,9 @@ public:
 	int waylandsockets(const char* dir, socketname* names, int max) override;
 	unsigned busowned(const char* address, const char* runtimedir) override;
 	bool username(unsigned uid, char* name, size_t size) override;
+
+private:
+	systempeer peers_;
 };
 
 }  // namespace typra

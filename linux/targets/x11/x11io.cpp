@@ -9,8 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "linux/io/peerio.h"
 #include "linux/io/socket.h"
-#include "linux/session/sessionio.h"
 #include "linux/targets/x11/x11.h"
 #include "linux/targets/x11/xauthority.h"
 #include "text/text.h"
@@ -31,8 +31,8 @@ int connectlocal(const xdisplay& d, xconnection& c)
 	if (fd < 0 && fd != -EAGAIN)
 		fd = unixconnect(c.where);
 	const int pid = fd >= 0 ? peerpid(fd) : 0;
-	systemsession io;
-	if (pid > 0 && io.comm(pid, c.peer, sizeof c.peer) != 0)
+	systempeer peers;
+	if (pid > 0 && peers.comm(pid, c.peer, sizeof c.peer) != 0)
 		c.peer[0] = '\0';
 	return fd;
 }
