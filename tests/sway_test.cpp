@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "linux/targets/sway/i3ipc.h"
 #include "linux/targets/sway/sway.h"
 #include "tests/fakes/swayio.h"
 
