@@ -15,9 +15,9 @@ public:
 			buf_[0] = '\0';
 	}
 	void add(const char* s);
-	// s as one clean line: a control character (a line ending, an escape,
-	// C1), a bidirectional override or bytes that aren't UTF-8 become '?',
-	// and a tab, line feed or carriage return a blank. For text from
+	// s as one clean line: a tab, line feed or carriage return becomes a
+	// blank; any other control character (an escape, DEL, C1), a
+	// bidirectional mark or bytes that aren't UTF-8 a '?'. For text from
 	// outside: names, errors, paths.
 	void clean(const char* s);
 	void number(unsigned v);
