@@ -14,7 +14,7 @@ class labwcio : public peerio {
 public:
 	// The variable's value; null when unset or empty.
 	virtual const char* env(const char* name) = 0;
-	// The user typra runs as (effective, as /proc owns its processes).
+	// The user typra runs as (effective: whom /proc shows as a process's owner).
 	virtual unsigned uid() = 0;
 	// Asks the process to reload its configuration (SIGHUP): 0, or errno.
 	virtual int reload(int pid) = 0;
