@@ -40,6 +40,24 @@ public:
 	int cmdline(int pid, char* args, size_t size, size_t& n) override;
 };
 
+// A seam that extends peerio (base), its peerio part served by systempeer.
+template <class base> class withpeers : public base {
+public:
+	int peer(const char* path, peercred& who) override { return peers_.peer(path, who); }
+	int comm(int pid, char* name, size_t size) override { return peers_.comm(pid, name, size); }
+	int owner(int pid, unsigned& uid) override { return peers_.owner(pid, uid); }
+	int cmdline(int pid, char* args, size_t size, size_t& n) override
+	{
+		return peers_.cmdline(pid, args, size, n);
+	}
+
+protected:
+	~withpeers() = default;
+
+private:
+	systempeer peers_;
+};
+
 }  // namespace typra
 
 #endif

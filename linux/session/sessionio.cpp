@@ -27,26 +27,6 @@
 
 namespace typra {
 
-int systemsession::peer(const char* path, peercred& who)
-{
-	return peers_.peer(path, who);
-}
-
-int systemsession::comm(int pid, char* name, size_t size)
-{
-	return peers_.comm(pid, name, size);
-}
-
-int systemsession::owner(int pid, unsigned& uid)
-{
-	return peers_.owner(pid, uid);
-}
-
-int systemsession::cmdline(int pid, char* args, size_t size, size_t& n)
-{
-	return peers_.cmdline(pid, args, size, n);
-}
-
 const char* systemsession::env(const char* name)
 {
 	return variable(name);

@@ -39,12 +39,8 @@ protected:
 session readsession(sessionio& io);
 
 // The real system: the environment, systempeer, /etc/passwd, the session bus.
-class systemsession final : public sessionio {
+class systemsession final : public withpeers<sessionio> {
 public:
-	int peer(const char* path, peercred& who) override;
-	int comm(int pid, char* name, size_t size) override;
-	int owner(int pid, unsigned& uid) override;
-	int cmdline(int pid, char* args, size_t size, size_t& n) override;
 	const char* env(const char* name) override;
 	unsigned uid() override;
 	bool vt() override;
@@ -52,9 +48,6 @@ public:
 	int waylandsockets(const char* dir, socketname* names, int max) override;
 	unsigned busowned(const char* address, const char* runtimedir) override;
 	bool username(unsigned uid, char* name, size_t size) override;
-
-private:
-	systempeer peers_;
 };
 
 }  // namespace typra

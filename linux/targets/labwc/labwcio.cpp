@@ -11,26 +11,6 @@
 
 namespace typra {
 
-int systemlabwc::peer(const char* path, peercred& who)
-{
-	return peers_.peer(path, who);
-}
-
-int systemlabwc::comm(int pid, char* name, size_t size)
-{
-	return peers_.comm(pid, name, size);
-}
-
-int systemlabwc::owner(int pid, unsigned& uid)
-{
-	return peers_.owner(pid, uid);
-}
-
-int systemlabwc::cmdline(int pid, char* args, size_t size, size_t& n)
-{
-	return peers_.cmdline(pid, args, size, n);
-}
-
 const char* systemlabwc::env(const char* name)
 {
 	return variable(name);

@@ -28,20 +28,13 @@ protected:
 };
 
 // The real system: the environment, systempeer, kill, the user's files.
-class systemlabwc final : public labwcio {
+class systemlabwc final : public withpeers<labwcio> {
 public:
-	int peer(const char* path, peercred& who) override;
-	int comm(int pid, char* name, size_t size) override;
-	int owner(int pid, unsigned& uid) override;
-	int cmdline(int pid, char* args, size_t size, size_t& n) override;
 	const char* env(const char* name) override;
 	unsigned uid() override;
 	int reload(int pid) override;
 	int read(const char* path, char* buf, size_t size, size_t& n) override;
 	int write(const char* path, const char* data, size_t n) override;
-
-private:
-	systempeer peers_;
 };
 
 }  // namespace typra
