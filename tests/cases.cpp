@@ -31,19 +31,21 @@ bool plain(char c)
 // A message line: KIND = "TEXT".
 bool message(const std::string& line, table& t)
 {
-	static const struct {
-		const char* kind;
-		std::string table::*text;
-	} kinds[] = {{"usage", &table::usage}, {"slow", &table::slow}, {"fast", &table::fast}};
 	const size_t open = line.find(" = \"");
 	if (open == std::string::npos || line.size() < open + 5 || line.back() != '"')
 		return false;
-	for (const auto& k : kinds)
-		if (line.compare(0, open, k.kind) == 0) {
-			t.*k.text = line.substr(open + 4, line.size() - open - 5);
-			return true;
-		}
-	return false;
+	const std::string kind = line.substr(0, open);
+	std::string* text = nullptr;
+	if (kind == "usage")
+		text = &t.usage;
+	else if (kind == "slow")
+		text = &t.slow;
+	else if (kind == "fast")
+		text = &t.fast;
+	if (!text)
+		return false;
+	*text = line.substr(open + 4, line.size() - open - 5);
+	return true;
 }
 
 table load()

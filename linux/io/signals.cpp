@@ -11,7 +11,7 @@ const int held[] = {SIGINT, SIGTERM, SIGHUP};
 
 bool ignored(int sig)
 {
-	struct sigaction now {};
+	struct sigaction now = {};
 	return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 
