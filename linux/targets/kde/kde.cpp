@@ -1,15 +1,12 @@
 #include "linux/targets/kde/kde.h"
 
 #include <errno.h>
-#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "kbdservice/setting.h"
 #include "linux/io/dbus.h"
-#include "linux/io/deadline.h"
 #include "linux/io/signals.h"
-#include "linux/io/spawn.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"
@@ -21,150 +18,87 @@ namespace typra {
 
 namespace {
 
-constexpr int childms = 2000;
-// What a write leaves of the run for putting the keys before it back.
-constexpr int undoms = 200;
+const char* const file = "kcminputrc";
 const char* const group = "Keyboard";
 const char* const keys[] = {"RepeatDelay", "RepeatRate", "KeyRepeat"};
-constexpr int nkeys = sizeof keys / sizeof keys[0];
-// KDE's own writers, Plasma 6's first.
-const char* const writers[] = {"kwriteconfig6", "kwriteconfig5"};
+constexpr size_t nkeys = sizeof keys / sizeof keys[0];
+// As large a file as typra edits, and room for the lines it adds.
+constexpr size_t most = 65536;
+constexpr size_t room = 256;
 
-// What kcminputrc held before typra wrote: each key's value, or none.
-struct previous {
-	bool held[nkeys];
-	char value[nkeys][128];
-};
-
-// The keys' values now; false with the cause when the file is there but
-// can't be read (a FIFO, too large): then nothing is written.
-bool readprevious(previous& old, char* detail, size_t size)
+bool fail(const char* path, const char* why, char* detail, size_t size)
 {
-	static char ini[65536];
-	char path[PATH_MAX];
-	int error = configpath("kcminputrc", path, sizeof path);
-	size_t n = 0;
-	if (error == 0)
-		error = readfile(path, ini, sizeof ini, n);
-	if (error == ENOENT)
-		n = 0;
-	else if (error != 0) {
-		text out(detail, size);
-		if (error != nohome) {
-			out.add(path);
-			out.add(": ");
-		}
-		out.add(fileerror(error));
-		return false;
-	}
-	for (int i = 0; i < nkeys; ++i)
-		old.held[i] =
-			kconfigvalue(ini, n, group, keys[i], old.value[i], sizeof old.value[i]);
-	return true;
-}
-
-// Sets key to value with writer, or deletes it when value is null.
-spawned writekey(const char* writer, const char* key, const char* value, int ms)
-{
-	const char* const set[] = {
-		writer, "--file", "kcminputrc", "--group", group, "--key", key, value, nullptr};
-	const char* const remove[] = {writer, "--file", "kcminputrc", "--group", group, "--key",
-		key, "--delete", "", nullptr};
-	return run(value ? set : remove, ms);
-}
-
-// A write's time: its cap, less what undoing the keys before it may need.
-int writems()
-{
-	const long long left = runleft() - undoms;
-	if (left >= childms)
-		return childms;
-	return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Puts keys [0, count) back as old had them; says how that went after detail.
-void undo(const char* writer, const previous& old, int count, text& out)
-{
-	for (int i = 0; i < count; ++i) {
-		const spawned what =
-			writekey(writer, keys[i], old.held[i] ? old.value[i] : nullptr, childms);
-		char why[128];
-		if (describe(writer, what, why, sizeof why) != 0) {
-			out.add("; putting ");
-			out.add(keys[i]);
-			out.add(" back failed: ");
-			out.add(why);
-			return;
-		}
-	}
-	if (count > 0)
-		out.add("; the keys before it were put back");
-}
-
-// Writes the three keys with the first writer that starts: all of them, or
-// none (those written are put back when a later one fails). SIGINT, SIGTERM
-// and SIGHUP wait until then.
-bool write(const char* const values[], char* detail, size_t size)
-{
-	previous old{};
-	if (!readprevious(old, detail, size))
-		return false;
-	const heldsignals hold;
-	const char* writer = nullptr;
 	text out(detail, size);
-	for (const char* w : writers) {
-		const spawned what = writekey(w, keys[0], values[0], writems());
-		char why[128];
-		if (describe(w, what, why, sizeof why) == 0) {
-			writer = w;
-			break;
-		}
-		if (what.error != ENOENT && what.error != EACCES) {
-			text cause(detail, size);
-			cause.add(why);
-			// Killed at its deadline, it may have written.
-			undo(w, old, what.timedout ? 1 : 0, cause);
-			return false;
-		}
-		// Not on PATH, or not to be run: the next one may be.
-		out.add(why);
-		out.add("; ");
+	out.add(path);
+	out.add(": ");
+	out.add(why);
+	return false;
+}
+
+// Why KConfig's own writers would leave the keys alone, for the diagnostic.
+void lockedwhy(const kconfigedit& e, text& out)
+{
+	if (e.locked == kconfiglock::file) {
+		out.add("marked immutable ([$i] before its groups), left as it is");
+		return;
 	}
-	if (!writer) {
-		out.add("install KDE's configuration tools (Debian 13: libkf6config-bin, "
-			"12: libkf5config-bin)");
+	out.add("[Keyboard] ");
+	if (e.locked == kconfiglock::key) {
+		out.add(keys[e.key]);
+		out.add(" ");
+	}
+	out.add("is marked immutable ([$i]), left as it is");
+}
+
+// The three keys in one rewrite of kcminputrc, every other byte kept.
+bool write(const char* const values[], settingsfile& f, char* detail, size_t size)
+{
+	const int where = configpath(file, f.path, sizeof f.path);
+	if (where) {
+		copy(detail, size, fileerror(where));
 		return false;
 	}
-	for (int i = 1; i < nkeys; ++i) {
-		const spawned what = writekey(writer, keys[i], values[i], writems());
-		char why[128];
-		if (describe(writer, what, why, sizeof why) != 0) {
-			text cause(detail, size);
-			cause.add(why);
-			undo(writer, old, what.timedout ? i + 1 : i, cause);
-			return false;
-		}
+	static char old[most];
+	static char now[most + room];
+	const int error = readfile(f.path, old, sizeof old, f.n);
+	if (error && error != ENOENT)
+		return fail(f.path, fileerror(error), detail, size);
+	const kconfigedit e =
+		kconfigset(old, f.n, group, keys, values, nkeys, now, sizeof now);
+	if (e.locked != kconfiglock::none) {
+		text out(detail, size);
+		out.add(f.path);
+		out.add(": ");
+		lockedwhy(e, out);
+		return false;
 	}
+	if (e.n == 0)
+		return fail(f.path, fileerror(EFBIG), detail, size);
+	if (!error && e.n == f.n && memcmp(old, now, e.n) == 0)
+		return true;
+	const int wrote = writeatomic(f.path, now, e.n);
+	if (wrote)
+		return fail(f.path, fileerror(wrote), detail, size);
 	return true;
 }
 
 // Reads the file back; false with the cause when it doesn't hold values.
-bool readback(const char* const values[], char* detail, size_t size)
+bool readback(const char* const values[], settingsfile& f, char* detail, size_t size)
 {
-	static char ini[65536];
-	settingsfile file{};
-	if (!readsettings("kcminputrc", ini, sizeof ini, file, "", detail, size))
-		return false;
-	for (int i = 0; i < nkeys; ++i) {
+	static char ini[most + room];
+	const int error = readfile(f.path, ini, sizeof ini, f.n);
+	if (error)
+		return fail(f.path, fileerror(error), detail, size);
+	for (size_t i = 0; i < nkeys; ++i) {
 		char value[32];
-		if (!kconfigvalue(ini, file.n, group, keys[i], value, sizeof value) ||
+		if (!kconfigvalue(ini, f.n, group, keys[i], value, sizeof value) ||
 			strcmp(value, values[i]) != 0) {
 			char pair[96];
 			text p(pair, sizeof pair);
 			p.add(keys[i]);
 			p.add("=");
 			p.add(values[i]);
-			nothold(file, pair, "after writing it", detail, size);
+			nothold(f, pair, "after writing it", detail, size);
 			return false;
 		}
 	}
@@ -196,9 +130,22 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	char rate[12];
 	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
 	kderate(want.ratetenths, rate, sizeof rate);
+	// KWin repeats only for "repeat" ("accent" too before Plasma 6).
 	const char* const values[] = {delay, rate, "repeat"};
-	return write(values, detail, size) && readback(values, detail, size) &&
-	       notify(detail, size);
+	settingsfile f{};
+	{
+		// No temporary file left by a signal mid-write.
+		const heldsignals hold;
+		if (!write(values, f, detail, size))
+			return false;
+	}
+	char untold[256];
+	const bool told = notify(untold, sizeof untold);
+	if (!readback(values, f, detail, size))
+		return false;
+	if (!told)
+		copy(detail, size, untold);
+	return told;
 }
 
 bool present(const session& s)
