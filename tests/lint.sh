@@ -7,8 +7,9 @@ build=${1:-build}
 
 mapfile -t all < <(find cli typematic kbdservice text linux dos windows tests -name '*.cpp' -o -name '*.h' | sort)
 # Of windows/, only the portable part builds natively (the rest needs windows.h).
-mapfile -t program < <(find cli typematic text linux dos -name '*.cpp' | sort; printf "%s\n" windows/apply.cpp windows/cmdline.cpp)
-mapfile -t tests < <(find tests -name '*.cpp' ! -path 'tests/fuzz/*' ! -name reader.cpp | sort)
+# Unit tests live beside their code, as NAME_test.cpp.
+mapfile -t program < <(find cli typematic text linux dos -name '*.cpp' ! -name '*_test.cpp' | sort; printf "%s\n" windows/apply.cpp windows/cmdline.cpp)
+mapfile -t tests < <(find cli typematic kbdservice text linux dos -name '*_test.cpp'; find tests -name '*.cpp' ! -path 'tests/fuzz/*' ! -name reader.cpp | sort)
 
 clang-format --dry-run --Werror "${all[@]}"
 

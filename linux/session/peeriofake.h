@@ -1,5 +1,5 @@
-#ifndef TYPRA_TESTS_FAKES_PEERIO_H
-#define TYPRA_TESTS_FAKES_PEERIO_H
+#ifndef TYPRA_LINUX_SESSION_PEERIOFAKE_H
+#define TYPRA_LINUX_SESSION_PEERIOFAKE_H
 
 #include <cstring>
 #include <string>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "linux/targets/sway/sway.h"
-#include "tests/fakes/swayio.h"
+#include "linux/targets/sway/swayiofake.h"
 
 namespace {
 

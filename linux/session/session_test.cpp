@@ -7,7 +7,7 @@
 #include "linux/io/dbus.h"
 #include "linux/session/desktop.h"
 #include "linux/session/sessionio.h"
-#include "tests/fakes/sessionio.h"
+#include "linux/session/sessioniofake.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "linux/targets/console/console.h"
-#include "tests/fakes/consoleio.h"
+#include "linux/targets/console/consoleiofake.h"
 
 #include <gtest/gtest.h>
 
