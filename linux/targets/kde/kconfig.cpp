@@ -160,8 +160,10 @@ public:
 		if (at_ >= end_)
 			return false;
 		const char* eol = static_cast<const char*>(memchr(at_, '\n', end_ - at_));
-		l = line{kind::other, eol ? eol + 1 : end_, trim(view{at_, (eol ? eol : end_) - at_}),
-			-1, false, false, view{nullptr, 0}, nullptr};
+		const char* stop = eol ? eol : end_;
+		l = line{kind::other, eol ? eol + 1 : end_,
+			trim(view{at_, static_cast<size_t>(stop - at_)}), -1, false, false,
+			view{nullptr, 0}, nullptr};
 		at_ = l.next;
 		if (l.text.n == 0 || l.text.p[0] == '#')
 			return true;
@@ -392,6 +394,9 @@ kconfigedit kconfigset(const char* ini, size_t n, const char* group, const char*
 				live[k] = l.k == kind::set;
 		}
 	}
+	bool anymissing = false;
+	for (size_t k = 0; k < count; ++k)
+		anymissing = anymissing || !(live[k] || local[k]);
 	const char* eol = lineending(ini, n);
 	sink s{out, size, 0};
 	const char* copied = ini;
@@ -417,7 +422,7 @@ kconfigedit kconfigset(const char* ini, size_t n, const char* group, const char*
 		if (l.next == after) {
 			s.put(copied, static_cast<size_t>(after - copied));
 			copied = after;
-			if (after[-1] != '\n')
+			if (anymissing && after[-1] != '\n')
 				s.put(eol);
 			missing();
 		}
