@@ -26,8 +26,12 @@ heldsignals::~heldsignals()
 	sigemptyset(&pending);
 	sigpending(&pending);
 	for (const int sig : held) {
-		// One the caller already held stays pending, as it was.
-		if (sigismember(&pending, sig) && !sigismember(&old_, sig)) {
+		// One the caller already held stays pending, as it was; one it
+		// ignores stays ignored (held, it was kept pending all the same).
+		struct sigaction now = {};
+		sigaction(sig, nullptr, &now);
+		if (sigismember(&pending, sig) && !sigismember(&old_, sig) &&
+			now.sa_handler != SIG_IGN) {
 			static_cast<void>(fflush(stdout));
 			static_cast<void>(signal(sig, SIG_DFL));
 		}

@@ -61,4 +61,19 @@ TEST(heldsignals, onethecallerheldstaysheld)
 		testing::ExitedWithCode(0), "");
 }
 
+// One the caller ignores (nohup, `typra 5 &` in a script) stays ignored.
+TEST(heldsignals, anignoredoneisnotraised)
+{
+	EXPECT_EXIT(
+		{
+			for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+				std::signal(sig, SIG_IGN);
+				const typra::heldsignals hold;
+				raise(sig);
+			}
+			std::exit(0);
+		},
+		testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
