@@ -13,8 +13,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/../lib.sh"
 
-real=$(command -v kwriteconfig6 || command -v kwriteconfig5) ||
-	unavailable "kwriteconfig5 is not installed (libkf5config-bin)"
 command -v dbus-daemon >/dev/null || unavailable "dbus-daemon is not installed"
 
 # The bound typra states, and the limit a case may take on a loaded machine.
@@ -22,12 +20,10 @@ limitms=3500
 
 workspace
 chmod 755 "$work"
-mkdir -m 755 "$work/bin" "$work/stubs" "$work/sock"
+mkdir -m 755 "$work/bin" "$work/sock"
 mkdir -m 700 "$work/run" "$work/home"
 cp "$typra" "$fakebus" "$fakesway" "$work/bin/"
-cp "$here/kwriteconfig.sh" "$work/stubs/kwriteconfig6"
-cp "$here/kwriteconfig.sh" "$work/stubs/kwriteconfig5"
-chmod 755 "$work"/bin/* "$work"/stubs/*
+chmod 755 "$work"/bin/*
 [ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home" "$work/sock"
 run=$work/run home=$work/home
 user=("${asuser[@]}" env -i HOME="$home" PATH=/usr/bin:/bin)
@@ -93,7 +89,7 @@ start bus107 "$work/bin/fakebus" "path:$(long "$work/sock" 106)b" ok
 usage="typra 1 = slow,  typra 5 = fast "
 fast="flooring it"
 config=$home/.config
-kde=(XDG_CURRENT_DESKTOP=KDE PATH="$work/stubs:/usr/bin:/bin" REAL="$real" HUNG="$work/hung")
+kde=(XDG_CURRENT_DESKTOP=KDE)
 gnome=(XDG_CURRENT_DESKTOP=GNOME)
 passed=0 failed=0
 
@@ -104,8 +100,6 @@ fresh() {
 	printf '[Keyboard]\nRepeatDelay=300\nRepeatRate=40\n' >"$config/kcminputrc"
 	cp "$here/../fuzz/corpus/dconf/fixture" "$config/dconf/user"
 	[ ${#asuser[@]} = 0 ] || chown -R 65534:65534 "$config" "$work/xdg"
-	: >"$work/hung"
-	chmod 666 "$work/hung"
 }
 
 # kcminputrc's three keys, as "DELAY RATE REPEAT" (- for absent).
@@ -157,22 +151,27 @@ t() {
 ok="DBUS_SESSION_BUS_ADDRESS=unix:path=$run/okbus"
 not="typra: keyboard repeat not changed:"
 new="500 30 repeat" old="300 40 -"
-# The kwriteconfig it hung in is gone too.
-nohung='for p in $(cat "$work/hung"); do ! kill -0 $p 2>/dev/null || exit 1; done'
+same='cmp -s "$config/kcminputrc" "$work/kcminputrc.before"'
+keep='cp "$config/kcminputrc" "$work/kcminputrc.before"'
+# What a setup made is the user's.
+mine='[ ${#asuser[@]} = 0 ] || chown -R 65534:65534 "$config"'
 
-t kde "${kde[*]} STUB=pass $ok" "" '[ "$(held)" = "$new" ]'
-t kdechatty "${kde[*]} STUB=chatty $ok" "" '[ "$(held)" = "$new" ]'
-# Its own 2 s, or less on a machine so loaded that the run has used some.
-t kdehang "${kde[*]} STUB=hang $ok" \
-	"$not KDE Plasma (kwriteconfig6: still running after @(2000|1[0-9][0-9][0-9]) ms, killed; putting RepeatDelay back failed: kwriteconfig6: still running after * ms, killed)" \
-	"[ \"\$(held)\" = \"$old\" ] && $nohung"
-t kdefailshalfway "${kde[*]} STUB=failrate $ok" \
-	"$not KDE Plasma (kwriteconfig6: exited with status 3; the keys before it were put back)" \
-	'[ "$(held)" = "$old" ]'
-t kdewritesnothing "${kde[*]} STUB=nothing $ok" \
-	"$not KDE Plasma ($config/kcminputrc does not hold RepeatDelay=500 after writing it)"
+t kde "${kde[*]} $ok" "" '[ "$(held)" = "$new" ] && [ -z "$(ls "$config" | grep typra)" ]'
+t kdeimmutable "${kde[*]} $ok" \
+	"$not KDE Plasma ($config/kcminputrc: ?Keyboard? is marked immutable (?\$i?), left as it is)" \
+	"$same" "printf '[Keyboard][\$i]\nRepeatDelay=300\n' >\"\$config/kcminputrc\"; $keep"
+t kdeimmutablekey "${kde[*]} $ok" \
+	"$not KDE Plasma ($config/kcminputrc: ?Keyboard? RepeatRate is marked immutable (?\$i?), left as it is)" \
+	"$same" "printf '[Keyboard]\nRepeatRate[\$i]=40\n' >\"\$config/kcminputrc\"; $keep"
+# A link (a dotfiles folder's file): the file it names is edited, the link stays.
+t kdesymlink "${kde[*]} $ok" "" \
+	'[ -L "$config/kcminputrc" ] && [ "$(held "$config/dotfiles/kcminputrc")" = "$new" ]' \
+	'mkdir "$config/dotfiles" && mv "$config/kcminputrc" "$config/dotfiles/" && ln -s dotfiles/kcminputrc "$config/kcminputrc"; '"$mine"
+# A lock whose owner is gone (a pid no process has): edited.
+t kdestalelock "${kde[*]} $ok" "" '[ "$(held)" = "$new" ]' \
+	"printf '4194303\nkwriteconfig5\n%s\n\n\n' \"\$(hostname)\" >\"\$config/kcminputrc.lock\"; $mine"
 fifo() { rm -f "$1" && mkfifo -m 666 "$1"; }
-t kdefifo "${kde[*]} STUB=pass $ok" \
+t kdefifo "${kde[*]} $ok" \
 	"$not KDE Plasma ($config/kcminputrc: not a regular file (a FIFO or device?), not read)" \
 	true 'fifo "$config/kcminputrc"'
 t gnomefifo "${gnome[*]} $ok" \
@@ -181,20 +180,20 @@ t gnomefifo "${gnome[*]} $ok" \
 t gnomesymlink "${gnome[*]} $ok" \
 	"$not GNOME (dconf took it, but $config/dconf/user: a symbolic link, not followed)" \
 	true 'rm "$config/dconf/user" && ln -s /dev/zero "$config/dconf/user"'
-t kdetoolarge "${kde[*]} STUB=pass $ok" \
+t kdetoolarge "${kde[*]} $ok" \
 	"$not KDE Plasma ($config/kcminputrc: larger than typra reads)" \
 	true 'head -c 70000 /dev/zero | tr "\\0" "#" >>"$config/kcminputrc"' 
-t kdexdgconfighome "${kde[*]} STUB=pass $ok XDG_CONFIG_HOME=$work/xdg" "" \
+t kdexdgconfighome "${kde[*]} $ok XDG_CONFIG_HOME=$work/xdg" "" \
 	"[ \"\$(held $work/xdg/kcminputrc)\" = \"$new\" ] && [ \"\$(held)\" = \"$old\" ]"
-t kdebigendianbus "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bigbus" ""
-t kdeabstractbus "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:abstract=$abstract" ""
-t kdesilentbus "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
+t kdebigendianbus "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bigbus" ""
+t kdeabstractbus "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:abstract=$abstract" ""
+t kdesilentbus "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
 	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the Plasma session)"
-t emptydisplays "${kde[*]} STUB=pass $ok DISPLAY= WAYLAND_DISPLAY=" ""
-t buspath107 "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$(long "$work/sock" 106)b" ""
-t buspath108 "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$sock108" \
+t emptydisplays "${kde[*]} $ok DISPLAY= WAYLAND_DISPLAY=" ""
+t buspath107 "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$(long "$work/sock" 106)b" ""
+t buspath108 "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$sock108" \
 	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $sock108: File name too long; *)"
-t runtimedir108 "${kde[*]} STUB=pass XDG_RUNTIME_DIR=$(long "$work/sock" 104)" \
+t runtimedir108 "${kde[*]} XDG_RUNTIME_DIR=$(long "$work/sock" 104)" \
 	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $(long "$work/sock" 104)/bus: File name too long; *)"
 
 t gnomeerror "${gnome[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/errorbus" \
@@ -219,25 +218,47 @@ t swaysock107 "SWAYSOCK=$sock107" ""
 t swaysock108 "SWAYSOCK=$sock108" "$not sway ($sock108: File name too long)"
 t swayemptywayland "SWAYSOCK=$run/sway4095 WAYLAND_DISPLAY=" ""
 
-# Every wait at once: a silent bus, a hung kwriteconfig, a silent sway. One
-# budget for the run: sway gets none of it and is named.
-t onebudget "${kde[*]} STUB=hang XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
-	"$not GNOME (the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the GNOME session); KDE Plasma (kwriteconfig6: still running after * ms, killed*); sway (no time left)" \
-	"$nohung"
+# Every wait at once: two silent buses, a silent sway. One budget for the
+# run: sway gets none of it and is named.
+t onebudget "${kde[*]} XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
+	"$not GNOME (the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the GNOME session); KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within * ms; run typra inside the Plasma session); sway (no time left)"
 
-# SIGTERM while the keys are written: all three land, then typra ends as
-# the signal asks, its message out.
-fresh
-"${user[@]}" "${kde[@]}" STUB=termrate "$ok" timeout -s KILL 10 setsid -w "$work/bin/typra" 5 \
-	</dev/null >"$work/out" 2>"$work/err"
-rc=$?
-if [ $rc = $((128 + 15)) ] && [ "$(cat "$work/out")" = "$fast" ] && [ "$(held)" = "$new" ]; then
-	passed=$((passed + 1))
-	echo "ok sigtermwhilewriting"
-else
-	failed=$((failed + 1))
-	echo "FAIL sigtermwhilewriting: status $rc stdout [$(cat "$work/out")] holds [$(held)] stderr [$(cat "$work/err")]"
-fi
+# Signals at any point of KDE's write: all three keys or none, and no
+# temporary file; one the caller ignores ends nothing. (A background job
+# of this script starts with SIGINT ignored.) A stopped typra (3 s), then
+# continued: the same.
+signalled() {  # SIGNAL DELAY [ignored]: how it ended, and what it left
+	fresh
+	# Ignored from the fork on, as a caller's nohup leaves it.
+	[ -n "$3" ] && trap '' "$1"
+	"${user[@]}" "${kde[@]}" "$ok" "$work/bin/typra" 5 </dev/null >"$work/out" 2>"$work/err" &
+	local pid=$!
+	[ -n "$3" ] && trap - "$1"
+	sleep "$2"
+	kill -"$1" $pid 2>/dev/null
+	[ "$1" = STOP ] && { sleep 3; kill -CONT $pid; }
+	wait $pid
+	local rc=$? h
+	h=$(held)
+	local why=
+	{ [ "$h" = "$new" ] || [ "$h" = "$old" ]; } || why+=" holds [$h]"
+	ls "$config" | grep -q typra && why+=" a temporary file left: $(ls "$config")"
+	[ -n "$3" ] && [ $rc != 0 ] && why+=" status $rc though ignored"
+	if [ -z "$why" ]; then
+		passed=$((passed + 1))
+		echo "ok signal $1 after $2 s${3:+ (ignored)}: status $rc, [$h]"
+	else
+		failed=$((failed + 1))
+		echo "FAIL signal $1 after $2 s${3:+ (ignored)}:$why"
+	fi
+}
+for sig in TERM INT HUP; do
+	for delay in 0 0.001 0.002 0.004; do signalled $sig $delay ""; done
+done
+for sig in INT HUP; do
+	for delay in 0.001 0.002 0.004; do signalled $sig $delay ignored; done
+done
+signalled STOP 0.001 ""
 
 echo "hostile: $passed passed, $failed failed"
 [ $failed = 0 ]
