@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	for (const auto& o : others)
 		check(read(out.get(), e.n, o[0], o[1]) == read(ini.get(), n, o[0], o[1]));
 	std::unique_ptr<char[]> again(new char[e.n + 256]);
-	const typra::kconfigedit a =
-		typra::kconfigset(out.get(), e.n, "Keyboard", keys, values, 3, again.get(), e.n + 256);
+	const typra::kconfigedit a = typra::kconfigset(
+		out.get(), e.n, "Keyboard", keys, values, 3, again.get(), e.n + 256);
 	check(a.n == e.n && std::memcmp(again.get(), out.get(), e.n) == 0);
 	return 0;
 }

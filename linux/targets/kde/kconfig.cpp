@@ -151,9 +151,8 @@ struct line {
 class scanner {
 public:
 	scanner(const char* ini, size_t n, const char* group, const char* const* keys, size_t count)
-		: at_(ini), end_(ini + n), group_(group), keys_(keys), count_(count)
-	{
-	}
+	    : at_(ini), end_(ini + n), group_(group), keys_(keys), count_(count)
+	{}
 
 	bool next(line& l)
 	{
@@ -205,7 +204,8 @@ private:
 				if (s.used > 0)
 					s.put('\x1d');
 				char part[64];
-				const size_t n = decode(view{t.p + start, end - start}, part, sizeof part);
+				const size_t n =
+					decode(view{t.p + start, end - start}, part, sizeof part);
 				s.put(part, n < sizeof part ? n : sizeof part);
 				if (n > sizeof part)
 					s.used += n - sizeof part;
@@ -243,8 +243,8 @@ private:
 			if (start == 0)
 				break;
 			--start;
-			const char* close = static_cast<const char*>(
-				memchr(key.p + start, ']', key.n - start));
+			const char* close =
+				static_cast<const char*>(memchr(key.p + start, ']', key.n - start));
 			if (!close)
 				return;
 			const size_t end = static_cast<size_t>(close - key.p);

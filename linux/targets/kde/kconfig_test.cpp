@@ -68,10 +68,12 @@ constexpr typra::kconfiglock none = typra::kconfiglock::none;
 const edit editcases[] = {
 	{"nofile", "", "[Keyboard]\nRepeatDelay=500\nRepeatRate=30\nKeyRepeat=repeat\n", none},
 	{"othergroup", "[Mouse]\nX=1",
-		"[Mouse]\nX=1\n\n[Keyboard]\nRepeatDelay=500\nRepeatRate=30\nKeyRepeat=repeat\n", none},
+		"[Mouse]\nX=1\n\n[Keyboard]\nRepeatDelay=500\nRepeatRate=30\nKeyRepeat=repeat\n",
+		none},
 	{"inplace", "# c\n[Keyboard]\nRepeatDelay = 300  \nNumLock=0\n\n[Mouse]\nRepeatRate=1\n",
 		"# c\n[Keyboard]\nRepeatDelay = 500  \nNumLock=0\nRepeatRate=30\nKeyRepeat=repeat\n"
-		"\n[Mouse]\nRepeatRate=1\n", none},
+		"\n[Mouse]\nRepeatRate=1\n",
+		none},
 	{"crlf", "[Keyboard]\r\nRepeatRate=40\r\n",
 		"[Keyboard]\r\nRepeatRate=30\r\nRepeatDelay=500\r\nKeyRepeat=repeat\r\n", none},
 	{"emptyvalue", "[Keyboard]\nRepeatRate=  \r\nRepeatDelay=500\nKeyRepeat=repeat",
@@ -80,22 +82,30 @@ const edit editcases[] = {
 	{"duplicates",
 		"[Keyboard]\nRepeatRate=9\n[Mouse]\nA=1\n[Keyboard]\nRepeatRate=8\nRepeatDelay=1\n"
 		"KeyRepeat=nothing\n",
-		"[Keyboard]\nRepeatRate=30\n[Mouse]\nA=1\n[Keyboard]\nRepeatRate=30\nRepeatDelay=500\n"
-		"KeyRepeat=repeat\n", none},
+		"[Keyboard]\nRepeatRate=30\n[Mouse]\nA=1\n[Keyboard]\nRepeatRate=30\nRepeatDelay="
+		"500\n"
+		"KeyRepeat=repeat\n",
+		none},
 	{"escapes", "[Keyb\\x6fard]\nRepeat\\x52ate=3\\x30\nRepeatDelay=\\s1\\s\nKeyRepeat=x\n",
 		"[Keyb\\x6fard]\nRepeat\\x52ate=30\nRepeatDelay=500\nKeyRepeat=repeat\n", none},
 	{"nested", "[Keyboard][Sub]\nRepeatRate=9\n",
 		"[Keyboard][Sub]\nRepeatRate=9\n\n[Keyboard]\nRepeatDelay=500\nRepeatRate=30\n"
-		"KeyRepeat=repeat\n", none},
-	{"locale", "[Keyboard]\nRepeatRate[de]=9\nRepeatRate[]=8\nRepeatDelay=500\nKeyRepeat=repeat\n",
-		"[Keyboard]\nRepeatRate[de]=9\nRepeatRate[]=30\nRepeatDelay=500\nKeyRepeat=repeat\n", none},
+		"KeyRepeat=repeat\n",
+		none},
+	{"locale",
+		"[Keyboard]\nRepeatRate[de]=9\nRepeatRate[]=8\nRepeatDelay=500\nKeyRepeat=repeat\n",
+		"[Keyboard]\nRepeatRate[de]=9\nRepeatRate[]=30\nRepeatDelay=500\nKeyRepeat="
+		"repeat\n",
+		none},
 	{"deleted", "[Keyboard]\nRepeatRate=9\nRepeatRate[$d]\nRepeatDelay=500\nKeyRepeat=repeat\n",
 		"[Keyboard]\nRepeatRate=30\nRepeatRate[$d]\nRepeatDelay=500\nKeyRepeat=repeat\n"
-		"RepeatRate=30\n", none},
+		"RepeatRate=30\n",
+		none},
 	// An ill-formed header keeps the group; a key with a space is another.
 	{"illformed", "[Keyboard]\n[Mouse\nRepeatRate [$i]=9\n",
 		"[Keyboard]\n[Mouse\nRepeatRate [$i]=9\nRepeatDelay=500\nRepeatRate=30\n"
-		"KeyRepeat=repeat\n", none},
+		"KeyRepeat=repeat\n",
+		none},
 	{"groupimmutable", "[Keyboard][$i]\nRepeatRate=9\n", nullptr, typra::kconfiglock::group},
 	{"lateimmutable", "[Keyboard]\nRepeatRate=9\n[Keyboard][$i]\n", nullptr,
 		typra::kconfiglock::group},
@@ -104,7 +114,8 @@ const edit editcases[] = {
 	{"fileimmutable", "[$i]\n[Mouse]\nA=1\n", nullptr, typra::kconfiglock::file},
 	{"otherimmutable", "[Mouse][$i]\nA=1\n[Keyboard]\nRepeatRate[$i][de]=1\n",
 		"[Mouse][$i]\nA=1\n[Keyboard]\nRepeatRate[$i][de]=1\nRepeatDelay=500\n"
-		"RepeatRate=30\nKeyRepeat=repeat\n", none},
+		"RepeatRate=30\nKeyRepeat=repeat\n",
+		none},
 };
 
 class kconfigedittest : public testing::TestWithParam<edit> {};

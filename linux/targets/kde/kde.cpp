@@ -63,8 +63,7 @@ bool write(const char* const values[], settingsfile& f, char* detail, size_t siz
 	const int error = readfile(f.path, old, sizeof old, f.n);
 	if (error && error != ENOENT)
 		return fail(f.path, fileerror(error), detail, size);
-	const kconfigedit e =
-		kconfigset(old, f.n, group, keys, values, nkeys, now, sizeof now);
+	const kconfigedit e = kconfigset(old, f.n, group, keys, values, nkeys, now, sizeof now);
 	if (e.locked != kconfiglock::none) {
 		text out(detail, size);
 		out.add(f.path);
