@@ -80,8 +80,9 @@ enum class rewritten : uint8_t {
 // over it, the folder synced; SIGINT, SIGTERM and SIGHUP held meanwhile, and
 // the temporary file and the lock gone on every path. A link is followed
 // only to a file of the link's owner (root's links always); a missing
-// folder is made 0700, owned as the folder above it. But for done, the
-// file is left as it was (changed or unsure: as the write left it).
+// folder is made 0700, owned as the folder above it. job.path as given
+// starts each line in detail. But for done, unsure and nothold, the file
+// is as it was.
 rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size,
 	rewriteio& io);
 rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size);
