@@ -5,16 +5,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
-namespace typra {
+#include "linux/io/errors.h"
 
-// Beside errno values: neither XDG_CONFIG_HOME nor HOME is set; a file that
-// is not a regular one (a FIFO, a device, a directory).
-constexpr int nohome = -1;
-constexpr int notregular = -2;
+namespace typra {
 
 // $XDG_CONFIG_HOME/file, or $HOME/.config/file, where the desktops keep
 // their settings: 0, nohome, or ENAMETOOLONG when it doesn't fit (never a
-// shorter path).
+// shorter path). A relative or empty XDG_CONFIG_HOME is not used, as the
+// XDG base-directory rules say.
 int configpath(const char* file, char* path, size_t size);
 
 // The same from another process's values of XDG_CONFIG_HOME and HOME (null
@@ -35,7 +33,8 @@ enum class links : uint8_t { follow, refuse };
 // is ELOOP. 0, or one of those, or errno.
 int readfile(const char* path, void* buf, size_t size, size_t& n, links l = links::follow);
 
-// What readfile's or configpath's error means, for a diagnostic.
+// What readfile's or configpath's error means, for a diagnostic
+// (errortext()'s, in a file's words).
 const char* fileerror(int error);
 
 // A settings file read back whole: where it is and how much of buf it filled.
