@@ -242,19 +242,4 @@ int writeatomic(const char* path, const void* data, size_t n)
 	return syncdir(target);
 }
 
-const char* runtimedir()
-{
-	const char* given = getenv("XDG_RUNTIME_DIR");
-	if (given && *given)
-		return given;
-	static char dir[32];
-	text path(dir, sizeof dir);
-	path.add("/run/user/");
-	path.number(static_cast<unsigned>(geteuid()));
-	struct stat st = {};
-	if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-		return nullptr;
-	return dir;
-}
-
 }  // namespace typra

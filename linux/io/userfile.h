@@ -19,11 +19,6 @@ int configpath(const char* file, char* path, size_t size);
 // or empty when unset).
 int configfrom(const char* config, const char* home, const char* file, char* path, size_t size);
 
-// $XDG_RUNTIME_DIR, else /run/user/UID when that is a directory of this
-// user's (where pam_systemd makes it, and a shell from ssh may not be told);
-// null when neither.
-const char* runtimedir();
-
 // Whether a symbolic link at the path itself is followed.
 enum class links : uint8_t { follow, refuse };
 
