@@ -1,8 +1,8 @@
 #!/bin/bash
 # typra against hostile or unlucky surroundings: session buses that stall,
-# lie or answer big-endian, sway sockets with odd replies, kwriteconfig that
-# hangs, chatters, fails halfway or writes nothing, FIFOs for settings
-# files, paths at the socket's limit. Every case: exit 0, the exact message,
+# lie or answer big-endian, sway sockets with odd replies, settings files
+# locked by a live or a gone program, immutable, linked or FIFOs, paths at
+# the socket's limit. Every case: exit 0, the exact message,
 # at most one clean line on standard error, and the whole run within the
 # bound typra states (2.5 s), checked with room.
 # Usage: hostiletest.sh TYPRA FAKEBUS FAKESWAY
@@ -156,23 +156,57 @@ keep='cp "$config/kcminputrc" "$work/kcminputrc.before"'
 # What a setup made is the user's.
 mine='[ ${#asuser[@]} = 0 ] || chown -R 65534:65534 "$config"'
 
-t kde "${kde[*]} $ok" "" '[ "$(held)" = "$new" ] && [ -z "$(ls "$config" | grep typra)" ]'
+# Nothing of typra's left beside the file: no temporary file, no lock.
+leftover='ls "$config" | grep -E "typra|[.]lock$"'
+t kde "${kde[*]} $ok" "" '[ "$(held)" = "$new" ] && [ -z "$(eval "$leftover")" ]'
 t kdeimmutable "${kde[*]} $ok" \
-	"$not KDE Plasma ($config/kcminputrc: ?Keyboard? is marked immutable (?\$i?), left as it is)" \
+	"$not KDE Plasma ($config/kcminputrc marks ?Keyboard? immutable (?\$i?); left alone)" \
 	"$same" "printf '[Keyboard][\$i]\nRepeatDelay=300\n' >\"\$config/kcminputrc\"; $keep"
 t kdeimmutablekey "${kde[*]} $ok" \
-	"$not KDE Plasma ($config/kcminputrc: ?Keyboard? RepeatRate is marked immutable (?\$i?), left as it is)" \
+	"$not KDE Plasma ($config/kcminputrc marks ?Keyboard? RepeatRate immutable (?\$i?); left alone)" \
 	"$same" "printf '[Keyboard]\nRepeatRate[\$i]=40\n' >\"\$config/kcminputrc\"; $keep"
+# The system's file makes [Keyboard] immutable: KWin would ignore the user's.
+mkdir -m 755 "$work/sysxdg"
+printf '[Keyboard][$i]\nRepeatRate=2\n' >"$work/sysxdg/kcminputrc"
+chmod 644 "$work/sysxdg/kcminputrc"
+t kdesystemimmutable "${kde[*]} $ok XDG_CONFIG_DIRS=relative:$work/sysxdg" \
+	"$not KDE Plasma ($work/sysxdg/kcminputrc marks ?Keyboard? immutable (?\$i?): KWin ignores the user's lines; left alone)" \
+	"$same" "$keep"
 # A link (a dotfiles folder's file): the file it names is edited, the link stays.
 t kdesymlink "${kde[*]} $ok" "" \
 	'[ -L "$config/kcminputrc" ] && [ "$(held "$config/dotfiles/kcminputrc")" = "$new" ]' \
 	'mkdir "$config/dotfiles" && mv "$config/kcminputrc" "$config/dotfiles/" && ln -s dotfiles/kcminputrc "$config/kcminputrc"; '"$mine"
-# A lock whose owner is gone (a pid no process has): edited.
-t kdestalelock "${kde[*]} $ok" "" '[ "$(held)" = "$new" ]' \
-	"printf '4194303\nkwriteconfig5\n%s\n\n\n' \"\$(hostname)\" >\"\$config/kcminputrc.lock\"; $mine"
+# kcminputrc.lock as QLockFile writes it: pid, program, host, machine id,
+# boot id. The holder: a live process of the user's named as the lock says.
+machineid=$(cat /etc/machine-id 2>/dev/null || cat /var/lib/dbus/machine-id)
+bootid=$(cat /proc/sys/kernel/random/boot_id)
+cp "$(command -v sleep)" "$work/bin/systemsettings"
+"${user[@]}" "$work/bin/systemsettings" 600 &
+holder=$!
+pids+=($holder)
+true & gone=$!
+wait $gone
+lock() {  # PID NAME: the lock that process holds
+	printf '%s\n%s\n%s\n%s\n%s\n' "$1" "$2" "$(uname -n)" "$machineid" "$bootid" \
+		>"$config/kcminputrc.lock"
+	cp "$config/kcminputrc.lock" "$work/lock.before"
+}
+# Held by a live program: the file as it was and the lock still its own.
+t kdelivelock "${kde[*]} $ok" \
+	"$not KDE Plasma ($config/kcminputrc is being written by systemsettings (pid $holder), which holds kcminputrc.lock; left alone)" \
+	"$same"' && cmp -s "$config/kcminputrc.lock" "$work/lock.before"' \
+	"lock $holder systemsettings; $keep; $mine"
+# Stale: its pid gone, or running another program. Edited, no lock left.
+while read -r name pid program; do
+	t "$name" "${kde[*]} $ok" "" \
+		'[ "$(held)" = "$new" ] && [ -z "$(eval "$leftover")" ]' "lock $pid $program; $mine"
+done <<EOF
+kdestalelock $gone systemsettings
+kdelockofanother $holder kwriteconfig5
+EOF
 fifo() { rm -f "$1" && mkfifo -m 666 "$1"; }
 t kdefifo "${kde[*]} $ok" \
-	"$not KDE Plasma ($config/kcminputrc: not a regular file (a FIFO or device?), not read)" \
+	"$not KDE Plasma ($config/kcminputrc: not a regular file (a FIFO or device?), not read; left alone)" \
 	true 'fifo "$config/kcminputrc"'
 t gnomefifo "${gnome[*]} $ok" \
 	"$not GNOME (dconf took it, but $config/dconf/user: not a regular file (a FIFO or device?), not read)" \
@@ -181,7 +215,7 @@ t gnomesymlink "${gnome[*]} $ok" \
 	"$not GNOME (dconf took it, but $config/dconf/user: a symbolic link, not followed)" \
 	true 'rm "$config/dconf/user" && ln -s /dev/zero "$config/dconf/user"'
 t kdetoolarge "${kde[*]} $ok" \
-	"$not KDE Plasma ($config/kcminputrc: larger than typra reads)" \
+	"$not KDE Plasma ($config/kcminputrc: larger than typra reads; left alone)" \
 	true 'head -c 70000 /dev/zero | tr "\\0" "#" >>"$config/kcminputrc"' 
 t kdexdgconfighome "${kde[*]} $ok XDG_CONFIG_HOME=$work/xdg" "" \
 	"[ \"\$(held $work/xdg/kcminputrc)\" = \"$new\" ] && [ \"\$(held)\" = \"$old\" ]"
@@ -224,7 +258,7 @@ t onebudget "${kde[*]} XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_ADDRESS=un
 	"$not GNOME (the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the GNOME session); KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within * ms; run typra inside the Plasma session); sway (no time left)"
 
 # Signals at any point of KDE's write: all three keys or none, and no
-# temporary file; one the caller ignores ends nothing. (A background job
+# temporary file or lock; one the caller ignores ends nothing. (A background job
 # of this script starts with SIGINT ignored.) A stopped typra (3 s), then
 # continued: the same.
 signalled() {  # SIGNAL DELAY [ignored]: how it ended, and what it left
@@ -242,7 +276,7 @@ signalled() {  # SIGNAL DELAY [ignored]: how it ended, and what it left
 	h=$(held)
 	local why=
 	{ [ "$h" = "$new" ] || [ "$h" = "$old" ]; } || why+=" holds [$h]"
-	ls "$config" | grep -q typra && why+=" a temporary file left: $(ls "$config")"
+	[ -n "$(eval "$leftover")" ] && why+=" left behind: $(ls "$config")"
 	[ -n "$3" ] && [ $rc != 0 ] && why+=" status $rc though ignored"
 	if [ -z "$why" ]; then
 		passed=$((passed + 1))

@@ -354,46 +354,74 @@ bool endsblank(const char* ini, size_t n)
 
 }  // namespace
 
+namespace {
+
+constexpr size_t mostkeys = 8;
+
+// What the first pass finds: the lock, and where each key stands.
+struct survey {
+	kconfigedit e;
+	bool live[mostkeys];
+	bool local[mostkeys];
+	const char* after;  // the end of the group's last line
+};
+
+survey look(const char* ini, size_t n, const char* group, const char* const* keys, size_t count)
+{
+	survey v{{0, kconfiglock::none, 0}, {}, {}, nullptr};
+	scanner scan(ini, n, group, keys, count);
+	line l{};
+	while (scan.next(l)) {
+		if (scan.fileimmutable()) {
+			v.e.locked = kconfiglock::file;
+			return v;
+		}
+		if (!scan.ingroup())
+			continue;
+		if (l.k == kind::header && l.immutable) {
+			v.e.locked = kconfiglock::group;
+			return v;
+		}
+		if (l.text.n > 0 && l.text.p[0] != '#')
+			v.after = l.next;
+		if (l.key < 0)
+			continue;
+		const size_t k = static_cast<size_t>(l.key);
+		if (l.immutable) {
+			v.e.locked = kconfiglock::key;
+			v.e.key = k;
+			return v;
+		}
+		if (l.localized)
+			v.local[k] = true;
+		else
+			v.live[k] = l.k == kind::set;
+	}
+	return v;
+}
+
+}  // namespace
+
+kconfigedit kconfiglocked(
+	const char* ini, size_t n, const char* group, const char* const* keys, size_t count)
+{
+	if (count > mostkeys)
+		return kconfigedit{0, kconfiglock::none, 0};
+	return look(ini, n, group, keys, count).e;
+}
+
 kconfigedit kconfigset(const char* ini, size_t n, const char* group, const char* const* keys,
 	const char* const* values, size_t count, char* out, size_t size)
 {
-	kconfigedit e{0, kconfiglock::none, 0};
-	constexpr size_t most = 8;
-	if (count > most)
+	if (count > mostkeys)
+		return kconfigedit{0, kconfiglock::none, 0};
+	const survey v = look(ini, n, group, keys, count);
+	kconfigedit e = v.e;
+	if (e.locked != kconfiglock::none)
 		return e;
-	bool live[most] = {};
-	bool local[most] = {};
-	const char* after = nullptr;  // the end of the group's last line
-	{
-		scanner scan(ini, n, group, keys, count);
-		line l{};
-		while (scan.next(l)) {
-			if (scan.fileimmutable()) {
-				e.locked = kconfiglock::file;
-				return e;
-			}
-			if (!scan.ingroup())
-				continue;
-			if (l.k == kind::header && l.immutable) {
-				e.locked = kconfiglock::group;
-				return e;
-			}
-			if (l.text.n > 0 && l.text.p[0] != '#')
-				after = l.next;
-			if (l.key < 0)
-				continue;
-			const size_t k = static_cast<size_t>(l.key);
-			if (l.immutable) {
-				e.locked = kconfiglock::key;
-				e.key = k;
-				return e;
-			}
-			if (l.localized)
-				local[k] = true;
-			else
-				live[k] = l.k == kind::set;
-		}
-	}
+	const bool* live = v.live;
+	const bool* local = v.local;
+	const char* after = v.after;
 	bool anymissing = false;
 	for (size_t k = 0; k < count; ++k)
 		anymissing = anymissing || !(live[k] || local[k]);

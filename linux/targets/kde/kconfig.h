@@ -27,6 +27,10 @@ struct kconfigedit {
 	size_t key;          // the immutable key's index
 };
 
+// Whether ini keeps KConfig from changing keys of [group]: n is 0.
+kconfigedit kconfiglocked(
+	const char* ini, size_t n, const char* group, const char* const* keys, size_t count);
+
 // ini with keys[i] of [group] set to values[i] (plain text, no escapes
 // needed): every line that sets one given the value in place, the ones
 // read as absent (none, or deleted after the last such line) added after

@@ -1,12 +1,14 @@
 #include "linux/targets/kde/kde.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "kbdservice/setting.h"
 #include "linux/io/dbus.h"
-#include "linux/io/signals.h"
+#include "linux/io/rewrite.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"
@@ -22,87 +24,118 @@ const char* const file = "kcminputrc";
 const char* const group = "Keyboard";
 const char* const keys[] = {"RepeatDelay", "RepeatRate", "KeyRepeat"};
 constexpr size_t nkeys = sizeof keys / sizeof keys[0];
-// As large a file as typra edits, and room for the lines it adds.
+// As large a file as typra edits.
 constexpr size_t most = 65536;
-constexpr size_t room = 256;
-
-bool fail(const char* path, const char* why, char* detail, size_t size)
-{
-	text out(detail, size);
-	out.add(path);
-	out.add(": ");
-	out.add(why);
-	return false;
-}
 
 // Why KConfig's own writers would leave the keys alone, for the diagnostic.
 void lockedwhy(const kconfigedit& e, text& out)
 {
 	if (e.locked == kconfiglock::file) {
-		out.add("marked immutable ([$i] before its groups), left as it is");
+		out.add("is marked immutable ([$i] before its groups)");
 		return;
 	}
-	out.add("[Keyboard] ");
+	out.add("marks [Keyboard] ");
 	if (e.locked == kconfiglock::key) {
 		out.add(keys[e.key]);
 		out.add(" ");
 	}
-	out.add("is marked immutable ([$i]), left as it is");
+	out.add("immutable ([$i])");
 }
 
-// The three keys in one rewrite of kcminputrc, every other byte kept.
-bool write(const char* const values[], settingsfile& f, char* detail, size_t size)
-{
-	const int where = configpath(file, f.path, sizeof f.path);
-	if (where) {
-		copy(detail, size, fileerror(where));
-		return false;
-	}
-	static char old[most];
-	static char now[most + room];
-	const int error = readfile(f.path, old, sizeof old, f.n);
-	if (error && error != ENOENT)
-		return fail(f.path, fileerror(error), detail, size);
-	const kconfigedit e = kconfigset(old, f.n, group, keys, values, nkeys, now, sizeof now);
-	if (e.locked != kconfiglock::none) {
-		text out(detail, size);
-		out.add(f.path);
-		out.add(": ");
-		lockedwhy(e, out);
-		return false;
-	}
-	if (e.n == 0)
-		return fail(f.path, fileerror(EFBIG), detail, size);
-	if (!error && e.n == f.n && memcmp(old, now, e.n) == 0)
-		return true;
-	const int wrote = writeatomic(f.path, now, e.n);
-	if (wrote)
-		return fail(f.path, fileerror(wrote), detail, size);
-	return true;
-}
-
-// Reads the file back; false with the cause when it doesn't hold values.
-bool readback(const char* const values[], settingsfile& f, char* detail, size_t size)
-{
-	static char ini[most + room];
-	const int error = readfile(f.path, ini, sizeof ini, f.n);
-	if (error)
-		return fail(f.path, fileerror(error), detail, size);
-	for (size_t i = 0; i < nkeys; ++i) {
-		char value[32];
-		if (!kconfigvalue(ini, f.n, group, keys[i], value, sizeof value) ||
-			strcmp(value, values[i]) != 0) {
-			char pair[96];
-			text p(pair, sizeof pair);
-			p.add(keys[i]);
-			p.add("=");
-			p.add(values[i]);
-			nothold(f, pair, "after writing it", detail, size);
-			return false;
+// The three keys set, every other byte kept; the read-back is KConfig's.
+class keyboardedit final : public fileedit {
+public:
+	explicit keyboardedit(const char* const* values) : values_(values) {}
+	size_t edit(const char* old, size_t n, bool, char* out, size_t size, char* why,
+		size_t whysize) override
+	{
+		const kconfigedit e = kconfigset(old, n, group, keys, values_, nkeys, out, size);
+		text w(why, whysize);
+		if (e.locked != kconfiglock::none) {
+			lockedwhy(e, w);
+			w.add("; left alone");
+		} else if (e.n == 0) {
+			w.add("is larger than typra edits");
 		}
+		return e.n;
 	}
+	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
+	{
+		for (size_t i = 0; i < nkeys; ++i) {
+			char value[32];
+			if (!kconfigvalue(ini, n, group, keys[i], value, sizeof value) ||
+				strcmp(value, values_[i]) != 0) {
+				text w(why, whysize);
+				w.add("[Keyboard] ");
+				w.add(keys[i]);
+				w.add("=");
+				w.add(values_[i]);
+				return false;
+			}
+		}
+		return true;
+	}
+
+private:
+	const char* const* values_;
+};
+
+// Whether dir's kcminputrc keeps the user's keys from KWin: then the line.
+bool systemlocks(const char* dir, char* detail, size_t size)
+{
+	char path[PATH_MAX];
+	text p(path, sizeof path);
+	p.add(dir);
+	p.add("/");
+	p.add(file);
+	if (p.cut())
+		return false;
+	static char ini[most];
+	size_t n = 0;
+	const int error = readfile(path, ini, sizeof ini, n);
+	text out(detail, size);
+	if (error == EFBIG) {
+		out.add(path);
+		out.add(": larger than typra reads, so whether it makes [Keyboard] immutable is not known; "
+			"left alone");
+		return true;
+	}
+	// A file KConfig can't read either locks nothing.
+	if (error)
+		return false;
+	const kconfigedit e = kconfiglocked(ini, n, group, keys, nkeys);
+	if (e.locked == kconfiglock::none)
+		return false;
+	out.add(path);
+	out.add(" ");
+	lockedwhy(e, out);
+	out.add(": KWin ignores the user's lines; left alone");
 	return true;
 }
+
+}  // namespace
+
+bool kdesystemlock(const char* dirs, char* detail, size_t size)
+{
+	bool any = false;
+	for (const char* d = dirs ? dirs : ""; *d;) {
+		const char* colon = strchr(d, ':');
+		const size_t len = colon ? static_cast<size_t>(colon - d) : strlen(d);
+		// As Qt: relative entries are skipped.
+		char dir[PATH_MAX];
+		if (len > 0 && d[0] == '/' && len < sizeof dir) {
+			any = true;
+			memcpy(dir, d, len);
+			dir[len] = '\0';
+			if (systemlocks(dir, detail, size))
+				return true;
+		}
+		d += len + (colon ? 1 : 0);
+	}
+	return !any && systemlocks("/etc/xdg", detail, size);
+}
+
+namespace {
 
 bool notify(char* detail, size_t size)
 {
@@ -131,20 +164,19 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	kderate(want.ratetenths, rate, sizeof rate);
 	// KWin repeats only for "repeat" ("accent" too before Plasma 6).
 	const char* const values[] = {delay, rate, "repeat"};
-	settingsfile f{};
-	{
-		// No temporary file left by a signal mid-write.
-		const heldsignals hold;
-		if (!write(values, f, detail, size))
-			return false;
-	}
-	char untold[256];
-	const bool told = notify(untold, sizeof untold);
-	if (!readback(values, f, detail, size))
+	if (kdesystemlock(getenv("XDG_CONFIG_DIRS"), detail, size))
 		return false;
-	if (!told)
-		copy(detail, size, untold);
-	return told;
+	char path[PATH_MAX];
+	const int where = configpath(file, path, sizeof path);
+	if (where) {
+		copy(detail, size, fileerror(where));
+		return false;
+	}
+	keyboardedit edit(values);
+	const rewritejob job{path, lockstyle::qlockfile, most};
+	if (rewrite(job, edit, detail, size) != rewritten::done)
+		return false;
+	return notify(detail, size);
 }
 
 bool present(const session& s)
