@@ -447,7 +447,7 @@ kconfigedit kconfigset(const char* ini, size_t n, const char* group, const char*
 			s.put(values[l.key]);
 			copied = from + l.value.n;
 		}
-		if (l.next == after) {
+		if (after && l.next == after) {
 			s.put(copied, static_cast<size_t>(after - copied));
 			copied = after;
 			if (anymissing && after[-1] != '\n')

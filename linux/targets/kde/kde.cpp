@@ -96,7 +96,8 @@ bool systemlocks(const char* dir, char* detail, size_t size)
 	text out(detail, size);
 	if (error == EFBIG) {
 		out.add(path);
-		out.add(": larger than typra reads, so whether it makes [Keyboard] immutable is not known; "
+		out.add(": larger than typra reads, so whether it makes [Keyboard] immutable is "
+			"not known; "
 			"left alone");
 		return true;
 	}

@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(table, kderatetest, testing::ValuesIn(kderatecases));
 struct systemcase {
 	const char* name;
 	const char* dirs;
-	const char* a;  // D/a/kcminputrc
-	const char* b;  // D/b/kcminputrc
+	const char* a;    // D/a/kcminputrc
+	const char* b;    // D/b/kcminputrc
 	const char* why;  // the line, D for the folder; null: nothing locks
 };
 
@@ -70,17 +70,20 @@ const systemcase systemcases[] = {
 		"D/a/kcminputrc marks [Keyboard] immutable ([$i]): KWin ignores the user's lines; "
 		"left alone"},
 	{"key", "D/a", "[Keyboard]\nRepeatDelay=600\nRepeatRate[$i]=2\n", nullptr,
-		"D/a/kcminputrc marks [Keyboard] RepeatRate immutable ([$i]): KWin ignores the user's "
+		"D/a/kcminputrc marks [Keyboard] RepeatRate immutable ([$i]): KWin ignores the "
+		"user's "
 		"lines; left alone"},
 	{"file", "D/a", "[$i]\n[Mouse]\nX=1\n", nullptr,
-		"D/a/kcminputrc is marked immutable ([$i] before its groups): KWin ignores the user's "
+		"D/a/kcminputrc is marked immutable ([$i] before its groups): KWin ignores the "
+		"user's "
 		"lines; left alone"},
 	// Defaults the user's lines override.
 	{"defaults", "D/a", "[Keyboard]\nRepeatRate=2\nKeyRepeat=accent\n", nullptr, nullptr},
 	{"othergroup", "D/a", "[Mouse][$i]\nX=1\n[Keyboard]\nRepeatRate=2\n", nullptr, nullptr},
 	{"otherkey", "D/a", "[Keyboard]\nNumLock[$i]=0\n", nullptr, nullptr},
 	{"secondfolder", "D/none:D/a:D/b", nullptr, "[Keyboard]\nKeyRepeat[$i]=false\n",
-		"D/b/kcminputrc marks [Keyboard] KeyRepeat immutable ([$i]): KWin ignores the user's "
+		"D/b/kcminputrc marks [Keyboard] KeyRepeat immutable ([$i]): KWin ignores the "
+		"user's "
 		"lines; left alone"},
 	{"emptyentries", "::D/a:", "[Keyboard][$i]\n", nullptr,
 		"D/a/kcminputrc marks [Keyboard] immutable ([$i]): KWin ignores the user's lines; "

@@ -53,7 +53,8 @@ const edit edits[] = {
 	// Headers as Qt reads them: a comment after one, an escape in one.
 	{"commentedheader", "[Mouse] ; pointer\ndelay=1\n",
 		"[Mouse] ; pointer\ndelay=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
-	{"headercomment", "[Keyboard] ; keys\ndelay=1\n", "[Keyboard] ; keys\ndelay=500\ninterval=33\n"},
+	{"headercomment", "[Keyboard] ; keys\ndelay=1\n",
+		"[Keyboard] ; keys\ndelay=500\ninterval=33\n"},
 	{"escapedheader", "[%4Beyboard]\ndelay=1\n", "[%4Beyboard]\ndelay=500\ninterval=33\n"},
 	{"unclosedheader", "[Keyboard\ndelay=1\n", "[Keyboard\ndelay=500\ninterval=33\n"},
 };
