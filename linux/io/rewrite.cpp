@@ -19,13 +19,6 @@
 
 namespace typra {
 
-void systemrewrite::beforerename(const char*) {}
-
-int systemrewrite::readback(const char* path, void* buf, size_t size, size_t& n)
-{
-	return readfile(path, buf, size, n);
-}
-
 namespace {
 
 const char* const aclname = "system.posix_acl_access";
