@@ -4,12 +4,16 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "linux/io/rewriteio.h"
+
 namespace typra {
 
 // How the file's own writers keep each other out while they write it.
 enum class lockstyle : uint8_t {
 	none,       // none shared (rc.xml, desktop.conf): a change meanwhile is noticed
-	qlockfile,  // FILE.lock as Qt's QLockFile takes it (QSettings, KConfig)
+	qlockfile,  // FILE.lock as Qt's QLockFile takes it, beside the path as
+		    // given even when that is a link (QSettings)
+	qlockfilereal,  // the same beside the file a link leads to (KConfig)
 };
 
 // What a store does to its file's text.
@@ -26,24 +30,6 @@ public:
 
 protected:
 	~fileedit() = default;
-};
-
-// The steps a test puts itself between.
-class rewriteio {
-public:
-	// Just before the new file is renamed over the old one.
-	virtual void beforerename(const char* path) = 0;
-	// The file read back after the rename: readfile()'s.
-	virtual int readback(const char* path, void* buf, size_t size, size_t& n) = 0;
-
-protected:
-	~rewriteio() = default;
-};
-
-class systemrewrite final : public rewriteio {
-public:
-	void beforerename(const char* path) override;
-	int readback(const char* path, void* buf, size_t size, size_t& n) override;
 };
 
 // The largest file rewrite() reads; a job's own bound may be smaller.

@@ -60,7 +60,9 @@ private:
 	const char* const* values_;
 };
 
-bool apply(const session& s, const setting& want, char* detail, size_t size)
+}  // namespace
+
+bool lxqtapply(rewriteio& io, const session& s, const setting& want, char* detail, size_t size)
 {
 	if (foreignsession(s, detail, size))
 		return false;
@@ -77,11 +79,19 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	}
 	keyboardedit edit(values);
 	const rewritejob job{path, lockstyle::qlockfile, most};
-	if (rewrite(job, edit, detail, size) == rewritten::done)
+	if (rewrite(job, edit, detail, size, io) == rewritten::done)
 		return true;
 	text out(detail + strlen(detail), size - strlen(detail));
 	out.add(later);
 	return false;
+}
+
+namespace {
+
+bool apply(const session& s, const setting& want, char* detail, size_t size)
+{
+	systemrewrite io;
+	return lxqtapply(io, s, want, detail, size);
 }
 
 }  // namespace
