@@ -80,16 +80,9 @@ private:
 	const char* const* values_;
 };
 
-// Whether dir's kcminputrc keeps the user's keys from KWin: then the line.
-bool systemlocks(const char* dir, char* detail, size_t size)
+// Whether a system kcminputrc keeps the user's keys from KWin: then the line.
+bool systemlocks(const char* path, char* detail, size_t size)
 {
-	char path[PATH_MAX];
-	text p(path, sizeof path);
-	p.add(dir);
-	p.add("/");
-	p.add(file);
-	if (p.cut())
-		return false;
 	static char ini[most];
 	size_t n = 0;
 	const int error = readfile(path, ini, sizeof ini, n);
@@ -118,22 +111,17 @@ bool systemlocks(const char* dir, char* detail, size_t size)
 
 bool kdesystemlock(const char* dirs, char* detail, size_t size)
 {
-	bool any = false;
-	for (const char* d = dirs ? dirs : ""; *d;) {
-		const char* colon = strchr(d, ':');
-		const size_t len = colon ? static_cast<size_t>(colon - d) : strlen(d);
-		// As Qt: relative entries are skipped.
-		char dir[PATH_MAX];
-		if (len > 0 && d[0] == '/' && len < sizeof dir) {
-			any = true;
-			memcpy(dir, d, len);
-			dir[len] = '\0';
-			if (systemlocks(dir, detail, size))
-				return true;
-		}
-		d += len + (colon ? 1 : 0);
+	char path[PATH_MAX];
+	// No absolute entry: /etc/xdg, as Qt 6 takes it.
+	if (configdir(dirs, 0, file, path, sizeof path) == ENOENT)
+		dirs = nullptr;
+	for (int i = 0;; ++i) {
+		const int error = configdir(dirs, i, file, path, sizeof path);
+		if (error == ENOENT)
+			return false;
+		if (!error && systemlocks(path, detail, size))
+			return true;
 	}
-	return !any && systemlocks("/etc/xdg", detail, size);
 }
 
 namespace {
@@ -174,7 +162,8 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 		return false;
 	}
 	keyboardedit edit(values);
-	const rewritejob job{path, lockstyle::qlockfile, most};
+	// KConfig locks the file a link leads to.
+	const rewritejob job{path, lockstyle::qlockfilereal, most};
 	if (rewrite(job, edit, detail, size) != rewritten::done)
 		return false;
 	return notify(detail, size);
