@@ -131,7 +131,10 @@ private:
 
 mode_t newmode()
 {
+	// POSIX has no other way to read the mask (cppcheck means Windows' _umask).
+	// cppcheck-suppress umaskCalled
 	const mode_t mask = umask(077);
+	// cppcheck-suppress umaskCalled
 	umask(mask);
 	return 0666 & ~mask;
 }

@@ -44,8 +44,7 @@ public:
 		text += line_;
 		if (text.size() > size)
 			return 0;
-		memcpy(out, text.data(), text.size());
-		return text.size();
+		return text.copy(out, text.size());
 	}
 	bool holds(const char* text, size_t n, char* why, size_t whysize) override
 	{
@@ -240,7 +239,8 @@ TEST_F(rewrite, areadbackthatfailssaysitmayhavechanged)
 	public:
 		size_t edit(const char*, size_t, bool, char* out, size_t, char*, size_t) override
 		{
-			memcpy(out, "x\n", 2);
+			out[0] = 'x';
+			out[1] = '\n';
 			return 2;
 		}
 		bool holds(const char*, size_t, char* why, size_t whysize) override
@@ -259,20 +259,20 @@ TEST_F(rewrite, achangemeanwhileisstartedoverfrom)
 {
 	struct writer {
 		const char* name;
+		const char* after;
+		int times;  // how many renames it gets in before
 		typra::lockstyle lock;
-		int times;     // how many renames it gets in before
 		bool inplace;  // writes the same size in place, within the same tick
 		rewritten want;
-		const char* after;
 	};
 	const writer cases[] = {
-		{"onceunlocked", typra::lockstyle::none, 1, false, rewritten::done,
-			"a=1\nw=1\ntypra=5\n"},
-		{"oncelocked", typra::lockstyle::qlockfile, 1, false, rewritten::done,
-			"a=1\nw=1\ntypra=5\n"},
-		{"inplace", typra::lockstyle::none, 1, true, rewritten::done, "a=2\ntypra=5\n"},
-		{"always", typra::lockstyle::none, 100, false, rewritten::changed,
-			"a=1\nw=1\nw=1\nw=1\n"},
+		{"onceunlocked", "a=1\nw=1\ntypra=5\n", 1, typra::lockstyle::none, false,
+			rewritten::done},
+		{"oncelocked", "a=1\nw=1\ntypra=5\n", 1, typra::lockstyle::qlockfile, false,
+			rewritten::done},
+		{"inplace", "a=2\ntypra=5\n", 1, typra::lockstyle::none, true, rewritten::done},
+		{"always", "a=1\nw=1\nw=1\nw=1\n", 100, typra::lockstyle::none, false,
+			rewritten::changed},
 	};
 	for (const writer& c : cases) {
 		const std::string dir = at(c.name);
