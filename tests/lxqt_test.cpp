@@ -64,7 +64,8 @@ const edit edits[] = {
 	// Headers as Qt reads them: a comment after one, an escape in one.
 	{"commentedheader", "[Mouse] ; pointer\ndelay=1\n",
 		"[Mouse] ; pointer\ndelay=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
-	{"headercomment", "[Keyboard] ; keys\ndelay=1\n", "[Keyboard] ; keys\ndelay=500\ninterval=33\n"},
+	{"headercomment", "[Keyboard] ; keys\ndelay=1\n",
+		"[Keyboard] ; keys\ndelay=500\ninterval=33\n"},
 	{"escapedheader", "[%4Beyboard]\ndelay=1\n", "[%4Beyboard]\ndelay=500\ninterval=33\n"},
 	{"unclosedheader", "[Keyboard\ndelay=1\n", "[Keyboard\ndelay=500\ninterval=33\n"},
 };
@@ -189,9 +190,11 @@ TEST(lxqtapply, writesorsayswhy)
 				ASSERT_EQ(mkfifo(conf.c_str(), 0600), 0);
 			},
 			-1, 0, false,
-			conf + ": not a regular file (a FIFO or device?), not read; left alone" + tail},
+			conf + ": not a regular file (a FIFO or device?), not read; left alone" +
+				tail},
 		{"readbackfails", [&] { put("[Keyboard]\ndelay=1\n"); }, -1, EACCES, false,
-			conf + " can't be read back (Permission denied): it may have changed" + tail},
+			conf + " can't be read back (Permission denied): it may have changed" +
+				tail},
 		{"anotherusers", [&] { put("[Keyboard]\ndelay=1\n"); }, 1234, 0, false,
 			"the session belongs to alice; run typra as alice, without sudo"},
 	};
@@ -213,7 +216,8 @@ TEST(lxqtapply, writesorsayswhy)
 		fakerewrite io;
 		io.readerror = r.readerror;
 		char detail[512] = "";
-		EXPECT_EQ(typra::lxqtapply(io, s, want, detail, sizeof detail), r.applied) << r.name;
+		EXPECT_EQ(typra::lxqtapply(io, s, want, detail, sizeof detail), r.applied)
+			<< r.name;
 		EXPECT_EQ(std::string(detail), r.says) << r.name;
 		char after[128] = "";
 		size_t m = 0;
@@ -221,7 +225,8 @@ TEST(lxqtapply, writesorsayswhy)
 		if (r.applied || r.readerror) {
 			EXPECT_EQ(error, 0) << r.name;
 			char held[16] = "";
-			EXPECT_TRUE(typra::qsettingsvalue(after, m, "Keyboard", "delay", held, sizeof held))
+			EXPECT_TRUE(typra::qsettingsvalue(
+				after, m, "Keyboard", "delay", held, sizeof held))
 				<< r.name;
 			EXPECT_STREQ(held, "500") << r.name;
 		} else if (existed) {

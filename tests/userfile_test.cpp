@@ -134,7 +134,8 @@ TEST(configfrom, onlyanabsolutexdgconfighome)
 	};
 	for (const auto& c : cases) {
 		char path[256] = "";
-		EXPECT_EQ(typra::configfrom(c.config, c.home, "lxqt/session.conf", path, sizeof path),
+		EXPECT_EQ(
+			typra::configfrom(c.config, c.home, "lxqt/session.conf", path, sizeof path),
 			c.error)
 			<< (c.config ? c.config : "(unset)");
 		if (c.path) {
@@ -158,10 +159,13 @@ TEST(configdir, theabsoluteentriesinturn)
 	for (const auto& c : cases) {
 		for (int i = 0; i < 3; ++i) {
 			char path[256] = "";
-			const int error = typra::configdir(c.dirs, i, "labwc/rc.xml", path, sizeof path);
-			EXPECT_EQ(error, c.paths[i] ? 0 : ENOENT) << (c.dirs ? c.dirs : "(unset)") << i;
+			const int error =
+				typra::configdir(c.dirs, i, "labwc/rc.xml", path, sizeof path);
+			EXPECT_EQ(error, c.paths[i] ? 0 : ENOENT)
+				<< (c.dirs ? c.dirs : "(unset)") << i;
 			if (c.paths[i]) {
-				EXPECT_STREQ(path, c.paths[i]) << (c.dirs ? c.dirs : "(unset)") << i;
+				EXPECT_STREQ(path, c.paths[i])
+					<< (c.dirs ? c.dirs : "(unset)") << i;
 			}
 		}
 	}

@@ -68,7 +68,7 @@ public:
 	}
 
 private:
-	char buf_[PATH_MAX * 2];
+	char buf_[PATH_MAX * 2] = "";
 	const char* at_ = buf_;
 };
 

@@ -12,11 +12,11 @@ namespace typra {
 // the link). The file is then opened in it by name, O_NOFOLLOW, so that a
 // link put there after the walk is refused rather than followed.
 struct folder {
-	int fd = -1;          // the folder, open for reading
-	char name[NAME_MAX + 1];  // the file's name in it
-	uid_t uid = 0;        // the folder's owner and group
+	int fd = -1;                   // the folder, open for reading
+	char name[NAME_MAX + 1] = "";  // the file's name in it
+	uid_t uid = 0;                 // the folder's owner and group
 	gid_t gid = 0;
-	bool link = false;    // the path named a link to the file
+	bool link = false;  // the path named a link to the file
 	folder() = default;
 	~folder();
 	folder(const folder&) = delete;
