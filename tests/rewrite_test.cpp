@@ -187,6 +187,14 @@ TEST_F(rewrite, eachfileasitsownerleftit)
 	}
 }
 
+// A path from a relative HOME is no file of typra's to guess at.
+TEST_F(rewrite, onlyanabsolutepath)
+{
+	lineedit e("5");
+	EXPECT_EQ(run("rel/.config/f", e), rewritten::failed);
+	EXPECT_STREQ(detail_, "rel/.config/f: not an absolute path (is HOME one?)");
+}
+
 TEST_F(rewrite, analreadyheldfileisnotwritten)
 {
 	put(at("f"), "typra=5\n", 0600);
