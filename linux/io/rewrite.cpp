@@ -129,9 +129,9 @@ private:
 	text t_;
 };
 
+// The umask is read only by setting it; cppcheck takes it for Windows' own.
 mode_t newmode()
 {
-	// POSIX has no other way to read the mask (cppcheck means Windows' _umask).
 	// cppcheck-suppress umaskCalled
 	const mode_t mask = umask(077);
 	// cppcheck-suppress umaskCalled

@@ -44,7 +44,8 @@ public:
 		text += line_;
 		if (text.size() > size)
 			return 0;
-		return text.copy(out, text.size());
+		text.copy(out, text.size());
+		return text.size();
 	}
 	bool holds(const char* text, size_t n, char* why, size_t whysize) override
 	{
@@ -184,6 +185,14 @@ TEST_F(rewrite, eachfileasitsownerleftit)
 		}
 		EXPECT_EQ(names(dir), "f") << c.name;
 	}
+}
+
+// A path from a relative HOME is no file of typra's to guess at.
+TEST_F(rewrite, onlyanabsolutepath)
+{
+	lineedit e("5");
+	EXPECT_EQ(run("rel/.config/f", e), rewritten::failed);
+	EXPECT_STREQ(detail_, "rel/.config/f: not an absolute path (is HOME one?)");
 }
 
 TEST_F(rewrite, analreadyheldfileisnotwritten)

@@ -111,10 +111,8 @@ bool groupis(const char* p, const char* stop, const char* name)
 	const size_t len = static_cast<size_t>(b - a);
 	if (sameletters(a, len, "general"))
 		return strcmp(name, "General") == 0;
-	// cppcheck takes len for less than 1 here; it is 8.
 	if (sameletters(a, len, "%general"))
-		// cppcheck-suppress knownConditionTrueFalse
-		return len - 1 == strlen(name) && memcmp(a + 1, name, len - 1) == 0;
+		return strlen(name) == 7 && memcmp(a + 1, name, 7) == 0;
 	char group[256];
 	const size_t n = unescape(a, b, group, sizeof group);
 	return n == strlen(name) && n < sizeof group && memcmp(group, name, n) == 0;
