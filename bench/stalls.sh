@@ -1,7 +1,6 @@
 #!/bin/bash
 # The longest a run of typra 5 takes: every place it tries stalls (a session
-# bus that never answers, for GNOME and KDE; a kwriteconfig that hangs; a
-# sway that never answers). Wall time of each run, beside the bound typra
+# bus that never answers, for GNOME and KDE; a sway that never answers). Wall time of each run, beside the bound typra
 # states (2.5 s). Prints a markdown table. Runs everything as an
 # unprivileged user with an empty environment.
 # Usage: bench/stalls.sh [BUILD]   (the build's tests/hostile fakes)
@@ -16,12 +15,9 @@ done
 workspace
 chmod 755 "$work"
 mkdir -m 700 "$work/run" "$work/home"
-mkdir -m 755 "$work/stubs"
 [ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"
 cp "$build/typra" "$build/tests/hostile/fakebus" "$build/tests/hostile/fakesway" "$work/"
-printf '#!/bin/sh\nexec sleep 60\n' >"$work/stubs/kwriteconfig6"
-cp "$work/stubs/kwriteconfig6" "$work/stubs/kwriteconfig5"
-chmod 755 "$work"/typra "$work"/fake* "$work"/stubs/*
+chmod 755 "$work"/typra "$work"/fake*
 user=("${asuser[@]}" env -i HOME="$work/home" PATH=/usr/bin:/bin)
 "${user[@]}" "$work/fakebus" "path:$work/run/bus" silent >"$work/bus.out" &
 pids+=($!)
@@ -35,7 +31,7 @@ done
 runs=10 most=0 least=999999 total=0
 for _ in $(seq $runs); do
 	began=$(date +%s%N)
-	"${user[@]}" PATH="$work/stubs:/usr/bin:/bin" XDG_CURRENT_DESKTOP=GNOME:KDE \
+	"${user[@]}" XDG_CURRENT_DESKTOP=GNOME:KDE \
 		DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus" SWAYSOCK="$work/run/sway" \
 		setsid -w "$work/typra" 5 >/dev/null 2>&1 </dev/null
 	ms=$((($(date +%s%N) - began) / 1000000))

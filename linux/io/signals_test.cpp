@@ -90,4 +90,19 @@ INSTANTIATE_TEST_SUITE_P(table, ignoredtest, testing::Values(SIGINT, SIGTERM, SI
 		return std::string(sigabbrev_np(info.param));
 	});
 
+// One the caller ignores (nohup, `typra 5 &` in a script) stays ignored.
+TEST(heldsignals, anignoredoneisnotraised)
+{
+	EXPECT_EXIT(
+		{
+			for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+				std::signal(sig, SIG_IGN);
+				const typra::heldsignals hold;
+				raise(sig);
+			}
+			std::exit(0);
+		},
+		testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 #!/bin/bash
 # typra against hostile or unlucky surroundings: session buses that stall,
-# lie or answer big-endian, sway sockets with odd replies, kwriteconfig that
-# hangs, chatters, fails halfway or writes nothing, FIFOs for settings
-# files, paths at the socket's limit. Every case: exit 0, the exact message,
+# lie or answer big-endian, sway sockets with odd replies, settings files
+# locked by a live or a gone program, immutable, linked or FIFOs, paths at
+# the socket's limit. Every case: exit 0, the exact message,
 # at most one clean line on standard error, and the whole run within the
 # bound typra states (2.5 s), checked with room.
 # Usage: hostiletest.sh TYPRA FAKEBUS FAKESWAY
@@ -13,8 +13,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/../lib.sh"
 
-real=$(command -v kwriteconfig6 || command -v kwriteconfig5) ||
-	unavailable "kwriteconfig5 is not installed (libkf5config-bin)"
 command -v dbus-daemon >/dev/null || unavailable "dbus-daemon is not installed"
 
 # The bound typra states, and the limit a case may take on a loaded machine.
@@ -22,12 +20,10 @@ limitms=3500
 
 workspace
 chmod 755 "$work"
-mkdir -m 755 "$work/bin" "$work/stubs" "$work/sock"
+mkdir -m 755 "$work/bin" "$work/sock"
 mkdir -m 700 "$work/run" "$work/home"
 cp "$typra" "$fakebus" "$fakesway" "$work/bin/"
-cp "$here/kwriteconfig.sh" "$work/stubs/kwriteconfig6"
-cp "$here/kwriteconfig.sh" "$work/stubs/kwriteconfig5"
-chmod 755 "$work"/bin/* "$work"/stubs/*
+chmod 755 "$work"/bin/*
 [ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home" "$work/sock"
 run=$work/run home=$work/home
 user=("${asuser[@]}" env -i HOME="$home" PATH=/usr/bin:/bin)
@@ -94,7 +90,7 @@ start sway107 "$work/bin/fakesway" "$sock107" "$work/replyok"
 start bus107 "$work/bin/fakebus" "path:$(long "$work/sock" 106)b" ok
 
 config=$home/.config
-kde=(XDG_CURRENT_DESKTOP=KDE PATH="$work/stubs:/usr/bin:/bin" REAL="$real" HUNG="$work/hung")
+kde=(XDG_CURRENT_DESKTOP=KDE)
 gnome=(XDG_CURRENT_DESKTOP=GNOME)
 
 # Each case starts from these settings files.
@@ -104,8 +100,6 @@ fresh() {
 	printf '[Keyboard]\nRepeatDelay=300\nRepeatRate=40\n' >"$config/kcminputrc"
 	cp "$here/../fuzz/corpus/dconf/fixture" "$config/dconf/user"
 	[ ${#asuser[@]} = 0 ] || chown -R 65534:65534 "$config" "$work/xdg"
-	: >"$work/hung"
-	chmod 666 "$work/hung"
 }
 
 # kcminputrc's three keys, as "DELAY RATE REPEAT" (- for absent).
@@ -153,23 +147,62 @@ five() {
 ok="DBUS_SESSION_BUS_ADDRESS=unix:path=$run/okbus"
 not="typra: keyboard repeat not changed:"
 new="500 30 repeat" old="300 40 -"
-# The kwriteconfig it hung in is gone too.
-nohung='for p in $(cat "$work/hung"); do ! kill -0 $p 2>/dev/null || exit 1; done'
+same='cmp -s "$config/kcminputrc" "$work/kcminputrc.before"'
+keep='cp "$config/kcminputrc" "$work/kcminputrc.before"'
+# What a setup made is the user's.
+mine='[ ${#asuser[@]} = 0 ] || chown -R 65534:65534 "$config"'
 
-t kde five "${kde[*]} STUB=pass $ok" "" '[ "$(held)" = "$new" ]'
-t kdechatty five "${kde[*]} STUB=chatty $ok" "" '[ "$(held)" = "$new" ]'
-# Its own 2 s, or less on a machine so loaded that the run has used some.
-t kdehang five "${kde[*]} STUB=hang $ok" \
-	"$not KDE Plasma (kwriteconfig6: still running after @(2000|1[0-9][0-9][0-9]) ms, killed; putting RepeatDelay back failed: kwriteconfig6: still running after * ms, killed)" \
-	"[ \"\$(held)\" = \"$old\" ] && $nohung"
-t kdefailshalfway five "${kde[*]} STUB=failrate $ok" \
-	"$not KDE Plasma (kwriteconfig6: exited with status 3; the keys before it were put back)" \
-	'[ "$(held)" = "$old" ]'
-t kdewritesnothing five "${kde[*]} STUB=nothing $ok" \
-	"$not KDE Plasma ($config/kcminputrc does not hold RepeatDelay=500 after writing it)"
+# Nothing of typra's left beside the file: no temporary file, no lock.
+leftover='ls "$config" | grep -E "typra|[.]lock$"'
+t kde five "${kde[*]} $ok" "" '[ "$(held)" = "$new" ] && [ -z "$(eval "$leftover")" ]'
+t kdeimmutable five "${kde[*]} $ok" \
+	"$not KDE Plasma ($config/kcminputrc marks ?Keyboard? immutable (?\$i?); left alone)" \
+	"$same" "printf '[Keyboard][\$i]\nRepeatDelay=300\n' >\"\$config/kcminputrc\"; $keep"
+t kdeimmutablekey five "${kde[*]} $ok" \
+	"$not KDE Plasma ($config/kcminputrc marks ?Keyboard? RepeatRate immutable (?\$i?); left alone)" \
+	"$same" "printf '[Keyboard]\nRepeatRate[\$i]=40\n' >\"\$config/kcminputrc\"; $keep"
+# The system's file makes [Keyboard] immutable: KWin would ignore the user's.
+mkdir -m 755 "$work/sysxdg"
+printf '[Keyboard][$i]\nRepeatRate=2\n' >"$work/sysxdg/kcminputrc"
+chmod 644 "$work/sysxdg/kcminputrc"
+t kdesystemimmutable five "${kde[*]} $ok XDG_CONFIG_DIRS=relative:$work/sysxdg" \
+	"$not KDE Plasma ($work/sysxdg/kcminputrc marks ?Keyboard? immutable (?\$i?): KWin ignores the user's lines; left alone)" \
+	"$same" "$keep"
+# A link (a dotfiles folder's file): the file it names is edited, the link stays.
+t kdesymlink five "${kde[*]} $ok" "" \
+	'[ -L "$config/kcminputrc" ] && [ "$(held "$config/dotfiles/kcminputrc")" = "$new" ]' \
+	'mkdir "$config/dotfiles" && mv "$config/kcminputrc" "$config/dotfiles/" && ln -s dotfiles/kcminputrc "$config/kcminputrc"; '"$mine"
+# kcminputrc.lock as QLockFile writes it: pid, program, host, machine id,
+# boot id. The holder: a live process of the user's named as the lock says.
+machineid=$(cat /etc/machine-id 2>/dev/null || cat /var/lib/dbus/machine-id)
+bootid=$(cat /proc/sys/kernel/random/boot_id)
+cp "$(command -v sleep)" "$work/bin/systemsettings"
+"${user[@]}" "$work/bin/systemsettings" 600 &
+holder=$!
+pids+=($holder)
+true & gone=$!
+wait $gone
+lock() {  # PID NAME: the lock that process holds
+	printf '%s\n%s\n%s\n%s\n%s\n' "$1" "$2" "$(uname -n)" "$machineid" "$bootid" \
+		>"$config/kcminputrc.lock"
+	cp "$config/kcminputrc.lock" "$work/lock.before"
+}
+# Held by a live program: the file as it was and the lock still its own.
+t kdelivelock five "${kde[*]} $ok" \
+	"$not KDE Plasma ($config/kcminputrc is being written by systemsettings (pid $holder), which holds kcminputrc.lock; left alone)" \
+	"$same"' && cmp -s "$config/kcminputrc.lock" "$work/lock.before"' \
+	"lock $holder systemsettings; $keep; $mine"
+# Stale: its pid gone, or running another program. Edited, no lock left.
+while read -r name pid program; do
+	t "$name" five "${kde[*]} $ok" "" \
+		'[ "$(held)" = "$new" ] && [ -z "$(eval "$leftover")" ]' "lock $pid $program; $mine"
+done <<EOF
+kdestalelock $gone systemsettings
+kdelockofanother $holder kwriteconfig5
+EOF
 fifo() { rm -f "$1" && mkfifo -m 666 "$1"; }
-t kdefifo five "${kde[*]} STUB=pass $ok" \
-	"$not KDE Plasma ($config/kcminputrc: not a regular file (a FIFO or device?), not read)" \
+t kdefifo five "${kde[*]} $ok" \
+	"$not KDE Plasma ($config/kcminputrc: not a regular file (a FIFO or device?), not read; left alone)" \
 	true 'fifo "$config/kcminputrc"'
 t gnomefifo five "${gnome[*]} $ok" \
 	"$not GNOME (dconf took it, but $config/dconf/user: not a regular file (a FIFO or device?), not read)" \
@@ -177,20 +210,20 @@ t gnomefifo five "${gnome[*]} $ok" \
 t gnomesymlink five "${gnome[*]} $ok" \
 	"$not GNOME (dconf took it, but $config/dconf/user: a symbolic link, not followed)" \
 	true 'rm "$config/dconf/user" && ln -s /dev/zero "$config/dconf/user"'
-t kdetoolarge five "${kde[*]} STUB=pass $ok" \
-	"$not KDE Plasma ($config/kcminputrc: larger than typra reads)" \
+t kdetoolarge five "${kde[*]} $ok" \
+	"$not KDE Plasma ($config/kcminputrc: larger than typra reads; left alone)" \
 	true 'head -c 70000 /dev/zero | tr "\\0" "#" >>"$config/kcminputrc"' 
-t kdexdgconfighome five "${kde[*]} STUB=pass $ok XDG_CONFIG_HOME=$work/xdg" "" \
+t kdexdgconfighome five "${kde[*]} $ok XDG_CONFIG_HOME=$work/xdg" "" \
 	"[ \"\$(held $work/xdg/kcminputrc)\" = \"$new\" ] && [ \"\$(held)\" = \"$old\" ]"
-t kdebigendianbus five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bigbus" ""
-t kdeabstractbus five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:abstract=$abstract" ""
-t kdesilentbus five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
+t kdebigendianbus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bigbus" ""
+t kdeabstractbus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:abstract=$abstract" ""
+t kdesilentbus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
 	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the Plasma session)"
-t emptydisplays five "${kde[*]} STUB=pass $ok DISPLAY= WAYLAND_DISPLAY=" ""
-t buspath107 five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$(long "$work/sock" 106)b" ""
-t buspath108 five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$sock108" \
+t emptydisplays five "${kde[*]} $ok DISPLAY= WAYLAND_DISPLAY=" ""
+t buspath107 five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$(long "$work/sock" 106)b" ""
+t buspath108 five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$sock108" \
 	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $sock108: File name too long; *)"
-t runtimedir108 five "${kde[*]} STUB=pass XDG_RUNTIME_DIR=$(long "$work/sock" 104)" \
+t runtimedir108 five "${kde[*]} XDG_RUNTIME_DIR=$(long "$work/sock" 104)" \
 	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $(long "$work/sock" 104)/bus: File name too long; *)"
 
 t gnomeerror five "${gnome[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/errorbus" \
@@ -227,47 +260,45 @@ t swayemptywayland five "SWAYSOCK=$run/sway4095 WAYLAND_DISPLAY=" ""
 t gnomexfcesilentbus five "XDG_CURRENT_DESKTOP=GNOME:XFCE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
 	"$not GNOME (the session bus at $run/silentbus did not answer within @(2000|1[0-9][0-9][0-9]) ms; run typra inside the GNOME session); XFCE (@(the session bus at $run/silentbus did not answer within @([0-9]|[1-9][0-9]|[12][0-9][0-9]|300) ms; run typra inside the XFCE session|no time left))"
 
-# Every wait at once: a silent bus, a hung kwriteconfig, a silent sway. One
-# budget for the run: GNOME takes 2000 ms of its 2300, KDE's write what is
-# left less the 200 kept for undoing it, the undo those 200 (it fails too,
-# the file as it was); sway gets none of it and is named.
-t onebudget five "${kde[*]} STUB=hang XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
-	"$not GNOME (the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the GNOME session); KDE Plasma (kwriteconfig6: still running after @([0-9]|[1-9][0-9]|100) ms, killed; putting RepeatDelay back failed: kwriteconfig6: still running after @([0-9]|[1-9][0-9]|1[0-9][0-9]|200) ms, killed); sway (no time left)" \
-	"$nohung && [ \"\$(held)\" = \"$old\" ]"
+# Every wait at once: two silent buses, a silent sway. One budget for the
+# run: GNOME takes 2000 ms, KWin's notice what is left, sway none of it.
+t onebudget five "${kde[*]} XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
+	"$not GNOME (the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the GNOME session); KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within @([0-9]|[1-9][0-9]|[1-2][0-9][0-9]|300) ms; run typra inside the Plasma session); sway (no time left)"
 
-# A signal while the keys are written (the stand-in sends it to typra as it
-# writes RepeatRate): all three land; then typra ends as the signal asks,
-# its message out, or goes on to KWin's notice when its caller ignored it
-# (nohup; a script's `typra 5 &`).
-# SIGNAL STATUS HOW: how typra is started (sh's & ignores SIGINT).
-signals=(
-	"TERM 143 direct"
-	"INT 130 direct"
-	"HUP 129 direct"
-	"HUP 0 nohup"
-	"INT 0 background"
-)
-for row in "${signals[@]}"; do
-	read -r sig want how <<<"$row"
-	case $how in
-	direct) start=("$work/bin/typra" 5) ;;
-	nohup) start=(nohup "$work/bin/typra" 5) ;;
-	background) start=(sh -c '"$0" 5 & wait $!' "$work/bin/typra") ;;
-	esac
+# Signals at any point of KDE's write: all three keys or none, and no
+# temporary file or lock; one the caller ignores ends nothing. (A background job
+# of this script starts with SIGINT ignored.) A stopped typra (3 s), then
+# continued: the same.
+signalled() {  # SIGNAL DELAY [ignored]: how it ended, and what it left
 	fresh
-	# (bash's own note of the signal's name kept out of the log)
-	{
-		"${user[@]}" "${kde[@]}" STUB=signalrate SIG="$sig" "$ok" timeout -s KILL 10 \
-			setsid -w "${start[@]}" </dev/null >"$work/out" 2>"$work/err"
-		rc=$?
-	} 2>/dev/null
-	name=sig$(tr '[:upper:]' '[:lower:]' <<<"$sig")$how
-	if [ $rc = "$want" ] && [ "$(cat "$work/out")" = "$fast" ] && [ "$(held)" = "$new" ] &&
-		{ [ "$want" != 0 ] || [ ! -s "$work/err" ]; }; then
-		pass "$name"
+	# Ignored from the fork on, as a caller's nohup leaves it.
+	[ -n "$3" ] && trap '' "$1"
+	"${user[@]}" "${kde[@]}" "$ok" "$work/bin/typra" 5 </dev/null >"$work/out" 2>"$work/err" &
+	local pid=$!
+	[ -n "$3" ] && trap - "$1"
+	sleep "$2"
+	kill -"$1" $pid 2>/dev/null
+	[ "$1" = STOP ] && { sleep 3; kill -CONT $pid; }
+	wait $pid
+	local rc=$? h
+	h=$(held)
+	why=
+	{ [ "$h" = "$new" ] || [ "$h" = "$old" ]; } || why+=" holds [$h]"
+	[ -n "$(eval "$leftover")" ] && why+=" left behind: $(ls "$config")"
+	[ -n "$3" ] && [ $rc != 0 ] && why+=" status $rc though ignored"
+	local name=signal$1after$2${3:+ignored}
+	if [ -z "$why" ]; then
+		pass "$name" "(status $rc, [$h])"
 	else
-		fail "$name: status $rc (wanted $want) stdout [$(cat "$work/out")] holds [$(held)] stderr [$(cat "$work/err")]"
+		fail "$name:$why"
 	fi
+}
+for sig in TERM INT HUP; do
+	for delay in 0 0.001 0.002 0.004; do signalled $sig $delay ""; done
 done
+for sig in INT HUP; do
+	for delay in 0.001 0.002 0.004; do signalled $sig $delay ignored; done
+done
+signalled STOP 0.001 ""
 
 results hostile

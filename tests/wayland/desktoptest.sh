@@ -20,8 +20,6 @@ gnome)
 	;;
 kde)
 	command -v kwin_wayland >/dev/null || unavailable "kwin_wayland is not installed"
-	command -v kwriteconfig6 >/dev/null || command -v kwriteconfig5 >/dev/null ||
-		unavailable "neither kwriteconfig6 nor kwriteconfig5 is installed (libkf6config-bin, libkf5config-bin)"
 	;;
 *)
 	echo "desktoptest.sh: gnome or kde" >&2

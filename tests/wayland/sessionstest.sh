@@ -19,8 +19,6 @@ typra=$1 repeatinfo=${2:-} remotedesktop=${3:-}
 for tool in dbus-daemon gsettings gdbus mutter Xwayland kwin_wayland phoc Xvfb xset weston cage; do
 	command -v "$tool" >/dev/null || unavailable "$tool is not installed"
 done
-command -v kwriteconfig5 >/dev/null || command -v kwriteconfig6 >/dev/null ||
-	unavailable "kwriteconfig5 is not installed"
 if [ "$(id -u)" != 0 ]; then
 	sudo -n true 2>/dev/null && exec sudo -n env CI="${CI:-}" bash "$0" "$@"
 	unavailable "running typra as a second user needs root (or sudo without a password)"

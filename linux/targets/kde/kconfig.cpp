@@ -6,54 +6,469 @@ namespace typra {
 
 namespace {
 
-// A line without its ending, spaces around it dropped.
-void trimmed(const char*& p, const char*& end)
+struct view {
+	const char* p;
+	size_t n;
+};
+
+// QByteArray's whitespace: space, \t \n \v \f \r.
+bool space(char c)
 {
-	while (p < end && (*p == ' ' || *p == '\t'))
-		++p;
-	while (end > p && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r'))
-		--end;
+	return c == ' ' || (c >= '\t' && c <= '\r');
 }
+
+view trim(view v)
+{
+	while (v.n > 0 && space(v.p[0])) {
+		++v.p;
+		--v.n;
+	}
+	while (v.n > 0 && space(v.p[v.n - 1]))
+		--v.n;
+	return v;
+}
+
+int hexdigit(char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	return -1;
+}
+
+// Keeps what fits of what is put in out, and counts all of it.
+struct sink {
+	char* out;
+	size_t size;
+	size_t used;
+	void put(char c)
+	{
+		if (used < size)
+			out[used] = c;
+		++used;
+	}
+	void put(const char* s, size_t n)
+	{
+		for (size_t i = 0; i < n; ++i)
+			put(s[i]);
+	}
+	void put(const char* s) { put(s, strlen(s)); }
+};
+
+// KConfig's escapes decoded into out; the decoded length (more than size
+// when it was cut). A text without a backslash is taken as it is, one with
+// one trimmed first; a backslash at the end is dropped; a bad \x gives x;
+// any other escape ends the decoding there, the rest kept as written.
+size_t decode(view in, char* out, size_t size)
+{
+	sink s{out, size, 0};
+	if (!memchr(in.p, '\\', in.n)) {
+		s.put(in.p, in.n);
+		return s.used;
+	}
+	in = trim(in);
+	for (size_t i = 0; i < in.n; ++i) {
+		if (in.p[i] != '\\') {
+			s.put(in.p[i]);
+			continue;
+		}
+		if (++i >= in.n)
+			break;
+		switch (in.p[i]) {
+		case 's':
+			s.put(' ');
+			break;
+		case 't':
+			s.put('\t');
+			break;
+		case 'n':
+			s.put('\n');
+			break;
+		case 'r':
+			s.put('\r');
+			break;
+		case '\\':
+			s.put('\\');
+			break;
+		case ';':
+		case ',':
+			s.put('\\');
+			s.put(in.p[i]);
+			break;
+		case 'x':
+			if (i + 2 < in.n) {
+				const int hi = hexdigit(in.p[i + 1]);
+				const int lo = hexdigit(in.p[i + 2]);
+				s.put(hi < 0 || lo < 0 ? 'x' : static_cast<char>(hi << 4 | lo));
+				i += 2;
+			} else {
+				s.put('x');
+				i = in.n;
+			}
+			break;
+		default:
+			s.put('\\');
+			s.put(in.p + i, in.n - i);
+			return s.used;
+		}
+	}
+	return s.used;
+}
+
+// Whether a name as written decodes to want; twice: or decoded twice, as
+// KF5 decodes a key.
+bool named(view written, const char* want, bool twice)
+{
+	char once[64];
+	const size_t wantn = strlen(want);
+	const size_t n = decode(written, once, sizeof once);
+	if (n == wantn && memcmp(once, want, n) == 0)
+		return true;
+	if (!twice || n > sizeof once)
+		return false;
+	char again[64];
+	const size_t m = decode(view{once, n}, again, sizeof again);
+	return m == wantn && memcmp(again, want, m) == 0;
+}
+
+enum class kind : uint8_t { other, header, set, remove };
+
+struct line {
+	kind k;
+	const char* next;  // after its '\n'
+	view text;         // trimmed
+	int key;           // which of the keys it sets or deletes, or -1
+	bool immutable;
+	bool localized;  // key[]: read before key itself
+	view value;      // trimmed, as written
+	const char* eq;  // after its '='
+};
+
+// The lines of a file in turn, with the group each is in.
+class scanner {
+public:
+	scanner(const char* ini, size_t n, const char* group, const char* const* keys, size_t count)
+	    : at_(ini), end_(ini + n), group_(group), keys_(keys), count_(count)
+	{}
+
+	bool next(line& l)
+	{
+		if (at_ >= end_)
+			return false;
+		const char* eol = static_cast<const char*>(memchr(at_, '\n', end_ - at_));
+		const char* stop = eol ? eol : end_;
+		l = line{kind::other, eol ? eol + 1 : end_,
+			trim(view{at_, static_cast<size_t>(stop - at_)}), -1, false, false,
+			view{nullptr, 0}, nullptr};
+		at_ = l.next;
+		if (l.text.n == 0 || l.text.p[0] == '#')
+			return true;
+		if (l.text.p[0] == '[')
+			header(l);
+		else if (ingroup_)
+			entry(l);
+		return true;
+	}
+
+	bool ingroup() const { return ingroup_; }
+	bool fileimmutable() const { return fileimmutable_; }
+	bool groupimmutable() const { return groupimmutable_; }
+
+private:
+	void header(line& l)
+	{
+		const view t = l.text;
+		groupimmutable_ = fileimmutable_;
+		char name[64];
+		sink s{name, sizeof name, 0};
+		bool immutable = false;
+		size_t start = 1;
+		size_t end = 0;
+		do {
+			const char* close =
+				static_cast<const char*>(memchr(t.p + start, ']', t.n - start));
+			// Ill-formed: the group goes on, its immutability does not.
+			if (!close)
+				return;
+			end = static_cast<size_t>(close - t.p);
+			if (end + 1 == t.n && start + 2 == end && t.p[start] == '$' &&
+				t.p[start + 1] == 'i') {
+				if (s.used == 0)
+					fileimmutable_ = true;
+				else
+					immutable = true;
+			} else {
+				if (s.used > 0)
+					s.put('\x1d');
+				char part[64];
+				const size_t n =
+					decode(view{t.p + start, end - start}, part, sizeof part);
+				s.put(part, n < sizeof part ? n : sizeof part);
+				if (n > sizeof part)
+					s.used += n - sizeof part;
+			}
+			start = end + 2;
+		} while (start <= t.n && t.p[end + 1] == '[');
+		l.k = kind::header;
+		groupimmutable_ = groupimmutable_ || immutable;
+		ingroup_ = s.used <= sizeof name && s.used == strlen(group_) &&
+			   memcmp(name, group_, s.used) == 0;
+		l.immutable = groupimmutable_;
+	}
+
+	int which(view key, bool twice) const
+	{
+		for (size_t i = 0; i < count_; ++i)
+			if (named(key, keys_[i], twice))
+				return static_cast<int>(i);
+		return -1;
+	}
+
+	void entry(line& l)
+	{
+		const char* eq = static_cast<const char*>(memchr(l.text.p, '=', l.text.n));
+		view key = eq ? trim(view{l.text.p, static_cast<size_t>(eq - l.text.p)}) : l.text;
+		if (key.n == 0)
+			return;
+		bool immutable = groupimmutable_;
+		bool haslocale = false;
+		view locale{nullptr, 0};
+		for (;;) {
+			size_t start = key.n;
+			while (start > 0 && key.p[start - 1] != '[')
+				--start;
+			if (start == 0)
+				break;
+			--start;
+			const char* close =
+				static_cast<const char*>(memchr(key.p + start, ']', key.n - start));
+			if (!close)
+				return;
+			const size_t end = static_cast<size_t>(close - key.p);
+			if (end > start + 1 && key.p[start + 1] == '$') {
+				for (size_t i = start + 2; i < end; ++i) {
+					if (key.p[i] == 'i')
+						immutable = true;
+					if (key.p[i] == 'd') {
+						l.k = kind::remove;
+						l.key = which(view{key.p, start}, false);
+						l.immutable = immutable;
+						return;
+					}
+				}
+			} else {
+				if (haslocale)
+					return;
+				haslocale = true;
+				locale = view{key.p + start + 1, end - start - 1};
+			}
+			key.n = start;
+		}
+		// Another locale's value is another key.
+		if (!eq || locale.n > 0)
+			return;
+		l.k = kind::set;
+		l.key = which(key, true);
+		l.immutable = immutable;
+		l.localized = haslocale;
+		l.eq = eq + 1;
+		l.value = trim(view{eq + 1, static_cast<size_t>(l.text.p + l.text.n - (eq + 1))});
+	}
+
+	const char* at_;
+	const char* end_;
+	const char* group_;
+	const char* const* keys_;
+	size_t count_;
+	bool ingroup_ = false;
+	bool groupimmutable_ = false;
+	bool fileimmutable_ = false;
+};
+
+// What one key reads as: KConfig keeps key[] and key apart and reads the
+// first when it is there; an immutable one takes no later line.
+struct slot {
+	bool set;
+	bool deleted;
+	bool immutable;
+	view value;
+	void take(const line& l)
+	{
+		if (immutable)
+			return;
+		set = true;
+		deleted = l.k == kind::remove;
+		immutable = l.immutable;
+		value = l.value;
+	}
+};
 
 }  // namespace
 
 bool kconfigvalue(
 	const char* ini, size_t n, const char* group, const char* key, char* out, size_t size)
 {
-	const size_t grouplen = strlen(group);
-	const size_t keylen = strlen(key);
-	const char* end = ini + n;
-	bool ingroup = false;
-	const char* value = nullptr;  // the last one counts, as in KConfig
-	size_t len = 0;
-	for (const char* line = ini; line < end;) {
-		const char* eol = static_cast<const char*>(memchr(line, '\n', end - line));
-		const char* next = eol ? eol + 1 : end;
-		const char* p = line;
-		const char* stop = eol ? eol : end;
-		trimmed(p, stop);
-		if (p < stop && *p == '[') {
-			ingroup = static_cast<size_t>(stop - p) == grouplen + 2 &&
-				  memcmp(p + 1, group, grouplen) == 0 && stop[-1] == ']';
-		} else if (ingroup && static_cast<size_t>(stop - p) > keylen &&
-			   memcmp(p, key, keylen) == 0) {
-			const char* q = p + keylen;
-			while (q < stop && (*q == ' ' || *q == '\t'))
-				++q;
-			if (q < stop && *q == '=') {
-				value = q + 1;
-				trimmed(value, stop);
-				len = static_cast<size_t>(stop - value);
-			}
+	scanner scan(ini, n, group, &key, 1);
+	slot plain{};
+	slot local{};
+	line l{};
+	while (scan.next(l)) {
+		if (l.key != 0)
+			continue;
+		(l.localized ? local : plain).take(l);
+	}
+	const slot& s = local.set ? local : plain;
+	if (!s.set || s.deleted)
+		return false;
+	if (size > 0) {
+		const size_t k = decode(s.value, out, size - 1);
+		out[k < size - 1 ? k : size - 1] = '\0';
+	}
+	return true;
+}
+
+namespace {
+
+// The file's own line ending: its first one's.
+const char* lineending(const char* ini, size_t n)
+{
+	const char* eol = static_cast<const char*>(memchr(ini, '\n', n));
+	return eol && eol > ini && eol[-1] == '\r' ? "\r\n" : "\n";
+}
+
+bool endsblank(const char* ini, size_t n)
+{
+	if (n == 0 || ini[n - 1] != '\n')
+		return false;
+	size_t i = n - 1;
+	while (i > 0 && ini[i - 1] != '\n') {
+		if (!space(ini[i - 1]))
+			return false;
+		--i;
+	}
+	return true;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr size_t mostkeys = 8;
+
+// What the first pass finds: the lock, and where each key stands.
+struct survey {
+	kconfigedit e;
+	bool live[mostkeys];
+	bool local[mostkeys];
+	const char* after;  // the end of the group's last line
+};
+
+survey look(const char* ini, size_t n, const char* group, const char* const* keys, size_t count)
+{
+	survey v{{0, kconfiglock::none, 0}, {}, {}, nullptr};
+	scanner scan(ini, n, group, keys, count);
+	line l{};
+	while (scan.next(l)) {
+		if (scan.fileimmutable()) {
+			v.e.locked = kconfiglock::file;
+			return v;
 		}
-		line = next;
+		if (!scan.ingroup())
+			continue;
+		if (l.k == kind::header && l.immutable) {
+			v.e.locked = kconfiglock::group;
+			return v;
+		}
+		if (l.text.n > 0 && l.text.p[0] != '#')
+			v.after = l.next;
+		if (l.key < 0)
+			continue;
+		const size_t k = static_cast<size_t>(l.key);
+		if (l.immutable) {
+			v.e.locked = kconfiglock::key;
+			v.e.key = k;
+			return v;
+		}
+		if (l.localized)
+			v.local[k] = true;
+		else
+			v.live[k] = l.k == kind::set;
 	}
-	if (value && size > 0) {
-		const size_t k = len < size - 1 ? len : size - 1;
-		memcpy(out, value, k);
-		out[k] = '\0';
+	return v;
+}
+
+}  // namespace
+
+kconfigedit kconfiglocked(
+	const char* ini, size_t n, const char* group, const char* const* keys, size_t count)
+{
+	if (count > mostkeys)
+		return kconfigedit{0, kconfiglock::none, 0};
+	return look(ini, n, group, keys, count).e;
+}
+
+kconfigedit kconfigset(const char* ini, size_t n, const char* group, const char* const* keys,
+	const char* const* values, size_t count, char* out, size_t size)
+{
+	if (count > mostkeys)
+		return kconfigedit{0, kconfiglock::none, 0};
+	const survey v = look(ini, n, group, keys, count);
+	kconfigedit e = v.e;
+	if (e.locked != kconfiglock::none)
+		return e;
+	const bool* live = v.live;
+	const bool* local = v.local;
+	const char* after = v.after;
+	bool anymissing = false;
+	for (size_t k = 0; k < count; ++k)
+		anymissing = anymissing || !(live[k] || local[k]);
+	const char* eol = lineending(ini, n);
+	sink s{out, size, 0};
+	const char* copied = ini;
+	auto missing = [&]() {
+		for (size_t k = 0; k < count; ++k) {
+			if (live[k] || local[k])
+				continue;
+			s.put(keys[k]);
+			s.put('=');
+			s.put(values[k]);
+			s.put(eol);
+		}
+	};
+	scanner scan(ini, n, group, keys, count);
+	line l{};
+	while (scan.next(l)) {
+		if (scan.ingroup() && l.k == kind::set && l.key >= 0) {
+			const char* from = l.value.n > 0 ? l.value.p : l.eq;
+			s.put(copied, static_cast<size_t>(from - copied));
+			s.put(values[l.key]);
+			copied = from + l.value.n;
+		}
+		if (after && l.next == after) {
+			s.put(copied, static_cast<size_t>(after - copied));
+			copied = after;
+			if (anymissing && after[-1] != '\n')
+				s.put(eol);
+			missing();
+		}
 	}
-	return value != nullptr;
+	s.put(copied, static_cast<size_t>(ini + n - copied));
+	if (!after) {
+		if (n > 0 && ini[n - 1] != '\n')
+			s.put(eol);
+		if (n > 0 && !endsblank(ini, n))
+			s.put(eol);
+		s.put("[");
+		s.put(group);
+		s.put("]");
+		s.put(eol);
+		missing();
+	}
+	e.n = s.used <= size ? s.used : 0;
+	return e;
 }
 
 }  // namespace typra

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "linux/targets/kde/kconfig.h"
 
@@ -46,6 +47,119 @@ TEST(kde, anoutputofnobytesisleftalone)
 	char out[4] = "abc";
 	EXPECT_TRUE(typra::kconfigvalue(ini, sizeof ini - 1, "Keyboard", "RepeatRate", out, 0));
 	EXPECT_STREQ(out, "abc");
+}
+
+}  // namespace
+
+namespace {
+
+const char* const keys[] = {"RepeatDelay", "RepeatRate", "KeyRepeat"};
+const char* const values[] = {"500", "30", "repeat"};
+
+struct edit {
+	const char* name;
+	const char* in;
+	const char* out;  // null: refused
+	typra::kconfiglock locked;
+};
+
+constexpr typra::kconfiglock none = typra::kconfiglock::none;
+
+const edit editcases[] = {
+	{"nofile", "", "[Keyboard]\nRepeatDelay=500\nRepeatRate=30\nKeyRepeat=repeat\n", none},
+	{"othergroup", "[Mouse]\nX=1",
+		"[Mouse]\nX=1\n\n[Keyboard]\nRepeatDelay=500\nRepeatRate=30\nKeyRepeat=repeat\n",
+		none},
+	{"inplace", "# c\n[Keyboard]\nRepeatDelay = 300  \nNumLock=0\n\n[Mouse]\nRepeatRate=1\n",
+		"# c\n[Keyboard]\nRepeatDelay = 500  \nNumLock=0\nRepeatRate=30\nKeyRepeat=repeat\n"
+		"\n[Mouse]\nRepeatRate=1\n",
+		none},
+	{"crlf", "[Keyboard]\r\nRepeatRate=40\r\n",
+		"[Keyboard]\r\nRepeatRate=30\r\nRepeatDelay=500\r\nKeyRepeat=repeat\r\n", none},
+	{"emptyvalue", "[Keyboard]\nRepeatRate=  \r\nRepeatDelay=500\nKeyRepeat=repeat",
+		"[Keyboard]\nRepeatRate=30  \r\nRepeatDelay=500\nKeyRepeat=repeat", none},
+	// Every line that sets one, in each section of the group.
+	{"duplicates",
+		"[Keyboard]\nRepeatRate=9\n[Mouse]\nA=1\n[Keyboard]\nRepeatRate=8\nRepeatDelay=1\n"
+		"KeyRepeat=nothing\n",
+		"[Keyboard]\nRepeatRate=30\n[Mouse]\nA=1\n[Keyboard]\nRepeatRate=30\nRepeatDelay="
+		"500\n"
+		"KeyRepeat=repeat\n",
+		none},
+	{"escapes", "[Keyb\\x6fard]\nRepeat\\x52ate=3\\x30\nRepeatDelay=\\s1\\s\nKeyRepeat=x\n",
+		"[Keyb\\x6fard]\nRepeat\\x52ate=30\nRepeatDelay=500\nKeyRepeat=repeat\n", none},
+	{"nested", "[Keyboard][Sub]\nRepeatRate=9\n",
+		"[Keyboard][Sub]\nRepeatRate=9\n\n[Keyboard]\nRepeatDelay=500\nRepeatRate=30\n"
+		"KeyRepeat=repeat\n",
+		none},
+	{"locale",
+		"[Keyboard]\nRepeatRate[de]=9\nRepeatRate[]=8\nRepeatDelay=500\nKeyRepeat=repeat\n",
+		"[Keyboard]\nRepeatRate[de]=9\nRepeatRate[]=30\nRepeatDelay=500\nKeyRepeat="
+		"repeat\n",
+		none},
+	{"deleted", "[Keyboard]\nRepeatRate=9\nRepeatRate[$d]\nRepeatDelay=500\nKeyRepeat=repeat\n",
+		"[Keyboard]\nRepeatRate=30\nRepeatRate[$d]\nRepeatDelay=500\nKeyRepeat=repeat\n"
+		"RepeatRate=30\n",
+		none},
+	// An ill-formed header keeps the group; a key with a space is another.
+	{"illformed", "[Keyboard]\n[Mouse\nRepeatRate [$i]=9\n",
+		"[Keyboard]\n[Mouse\nRepeatRate [$i]=9\nRepeatDelay=500\nRepeatRate=30\n"
+		"KeyRepeat=repeat\n",
+		none},
+	{"groupimmutable", "[Keyboard][$i]\nRepeatRate=9\n", nullptr, typra::kconfiglock::group},
+	{"lateimmutable", "[Keyboard]\nRepeatRate=9\n[Keyboard][$i]\n", nullptr,
+		typra::kconfiglock::group},
+	{"keyimmutable", "[Keyboard]\nRepeatRate=9\nKeyRepeat[$i]=repeat\n", nullptr,
+		typra::kconfiglock::key},
+	{"fileimmutable", "[$i]\n[Mouse]\nA=1\n", nullptr, typra::kconfiglock::file},
+	{"otherimmutable", "[Mouse][$i]\nA=1\n[Keyboard]\nRepeatRate[$i][de]=1\n",
+		"[Mouse][$i]\nA=1\n[Keyboard]\nRepeatRate[$i][de]=1\nRepeatDelay=500\n"
+		"RepeatRate=30\nKeyRepeat=repeat\n",
+		none},
+};
+
+class kconfigedittest : public testing::TestWithParam<edit> {};
+
+TEST_P(kconfigedittest, setsthekeysandkeepseveryotherbyte)
+{
+	const edit& c = GetParam();
+	char out[512];
+	const typra::kconfigedit e = typra::kconfigset(
+		c.in, std::strlen(c.in), "Keyboard", keys, values, 3, out, sizeof out);
+	EXPECT_EQ(e.locked, c.locked);
+	if (!c.out) {
+		EXPECT_EQ(e.n, 0U);
+		return;
+	}
+	ASSERT_GT(e.n, 0U);
+	EXPECT_EQ(std::string(out, e.n), c.out);
+	// A second edit changes nothing.
+	char again[512];
+	const typra::kconfigedit a =
+		typra::kconfigset(out, e.n, "Keyboard", keys, values, 3, again, sizeof again);
+	EXPECT_EQ(std::string(again, a.n), std::string(out, e.n));
+}
+
+INSTANTIATE_TEST_SUITE_P(table, kconfigedittest, testing::ValuesIn(editcases),
+	[](const testing::TestParamInfo<edit>& i) { return std::string(i.param.name); });
+
+TEST(kconfigset, theimmutablekeyisnamed)
+{
+	const char in[] = "[Keyboard]\nKeyRepeat[$i]=repeat\n";
+	char out[256];
+	EXPECT_EQ(typra::kconfigset(in, sizeof in - 1, "Keyboard", keys, values, 3, out, sizeof out)
+			  .key,
+		2U);
+}
+
+TEST(kconfigset, anoutputtoosmallgivesnothing)
+{
+	const char in[] = "[Keyboard]\nRepeatRate=9\n";
+	char out[24];
+	const typra::kconfigedit e =
+		typra::kconfigset(in, sizeof in - 1, "Keyboard", keys, values, 3, out, sizeof out);
+	EXPECT_EQ(e.n, 0U);
+	EXPECT_EQ(e.locked, typra::kconfiglock::none);
 }
 
 }  // namespace

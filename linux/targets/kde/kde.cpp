@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <limits.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "kbdservice/setting.h"
@@ -11,8 +12,7 @@
 #include "linux/io/dbusheader.h"
 #include "linux/io/dbuswire.h"
 #include "linux/io/deadline.h"
-#include "linux/io/signals.h"
-#include "linux/io/spawn.h"
+#include "linux/io/rewrite.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"
@@ -24,155 +24,111 @@ namespace typra {
 
 namespace {
 
-constexpr int childms = 2000;
-// What a write leaves of the run for putting the keys before it back.
-constexpr int undoms = 200;
+const char* const file = "kcminputrc";
 const char* const group = "Keyboard";
 const char* const keys[] = {"RepeatDelay", "RepeatRate", "KeyRepeat"};
-constexpr int nkeys = sizeof keys / sizeof keys[0];
-// KDE's own writers, Plasma 6's first.
-const char* const writers[] = {"kwriteconfig6", "kwriteconfig5"};
+constexpr size_t nkeys = sizeof keys / sizeof keys[0];
+// As large a file as typra edits.
+constexpr size_t most = 65536;
 
-// What kcminputrc held before typra wrote: each key's value, or none.
-struct previous {
-	bool held[nkeys];
-	char value[nkeys][128];
+// Why KConfig's own writers would leave the keys alone, for the diagnostic.
+void lockedwhy(const kconfigedit& e, text& out)
+{
+	if (e.locked == kconfiglock::file) {
+		out.add("is marked immutable ([$i] before its groups)");
+		return;
+	}
+	out.add("marks [Keyboard] ");
+	if (e.locked == kconfiglock::key) {
+		out.add(keys[e.key]);
+		out.add(" ");
+	}
+	out.add("immutable ([$i])");
+}
+
+// The three keys set, every other byte kept; the read-back is KConfig's.
+class keyboardedit final : public fileedit {
+public:
+	explicit keyboardedit(const char* const* values) : values_(values) {}
+	size_t edit(const char* old, size_t n, bool, char* out, size_t size, char* why,
+		size_t whysize) override
+	{
+		const kconfigedit e = kconfigset(old, n, group, keys, values_, nkeys, out, size);
+		text w(why, whysize);
+		if (e.locked != kconfiglock::none) {
+			lockedwhy(e, w);
+			w.add("; left alone");
+		} else if (e.n == 0) {
+			w.add("is larger than typra edits");
+		}
+		return e.n;
+	}
+	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
+	{
+		for (size_t i = 0; i < nkeys; ++i) {
+			char value[32];
+			if (!kconfigvalue(ini, n, group, keys[i], value, sizeof value) ||
+				strcmp(value, values_[i]) != 0) {
+				text w(why, whysize);
+				w.add("[Keyboard] ");
+				w.add(keys[i]);
+				w.add("=");
+				w.add(values_[i]);
+				return false;
+			}
+		}
+		return true;
+	}
+
+private:
+	const char* const* values_;
 };
 
-// The keys' values now; false with the cause when the file is there but
-// can't be read (a FIFO, too large): then nothing is written.
-bool readprevious(previous& old, char* detail, size_t size)
+// Whether a system kcminputrc keeps the user's keys from KWin: then the line.
+bool systemlocks(const char* path, char* detail, size_t size)
 {
-	static char ini[65536];
-	char path[PATH_MAX];
-	int error = configpath("kcminputrc", path, sizeof path);
+	static char ini[most];
 	size_t n = 0;
-	if (error == 0)
-		error = readfile(path, ini, sizeof ini, n);
-	if (error == ENOENT)
-		n = 0;
-	else if (error != 0) {
-		text out(detail, size);
-		if (error != nohome) {
-			out.add(path);
-			out.add(": ");
-		}
-		out.add(fileerror(error));
-		return false;
-	}
-	for (int i = 0; i < nkeys; ++i)
-		old.held[i] =
-			kconfigvalue(ini, n, group, keys[i], old.value[i], sizeof old.value[i]);
-	return true;
-}
-
-// Sets key to value with writer, or deletes it when value is null.
-spawned writekey(const char* writer, const char* key, const char* value, int ms)
-{
-	const char* const set[] = {
-		writer, "--file", "kcminputrc", "--group", group, "--key", key, value, nullptr};
-	const char* const remove[] = {writer, "--file", "kcminputrc", "--group", group, "--key",
-		key, "--delete", "", nullptr};
-	return run(value ? set : remove, ms);
-}
-
-// A write's time: its cap, less what undoing the keys before it may need.
-int writems()
-{
-	const long long left = runleft() - undoms;
-	if (left >= childms)
-		return childms;
-	return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Puts keys [0, count) back as old had them; says how that went after detail.
-void undo(const char* writer, const previous& old, int count, text& out)
-{
-	for (int i = 0; i < count; ++i) {
-		const spawned what =
-			writekey(writer, keys[i], old.held[i] ? old.value[i] : nullptr, childms);
-		char why[128];
-		if (describe(writer, what, why, sizeof why) != 0) {
-			out.add("; putting ");
-			out.add(keys[i]);
-			out.add(" back failed: ");
-			out.add(why);
-			return;
-		}
-	}
-	if (count > 0)
-		out.add("; the keys before it were put back");
-}
-
-// Writes the three keys with the first writer that starts: all of them, or
-// none (those written are put back when a later one fails). SIGINT, SIGTERM
-// and SIGHUP wait until then.
-bool write(const char* const values[], char* detail, size_t size)
-{
-	previous old{};
-	if (!readprevious(old, detail, size))
-		return false;
-	const heldsignals hold;
-	const char* writer = nullptr;
+	const int error = readfile(path, ini, sizeof ini, n);
 	text out(detail, size);
-	for (const char* w : writers) {
-		const spawned what = writekey(w, keys[0], values[0], writems());
-		char why[128];
-		if (describe(w, what, why, sizeof why) == 0) {
-			writer = w;
-			break;
-		}
-		if (what.error != ENOENT && what.error != EACCES) {
-			text cause(detail, size);
-			cause.add(why);
-			// Killed at its deadline, it may have written.
-			undo(w, old, what.timedout ? 1 : 0, cause);
-			return false;
-		}
-		// Not on PATH, or not to be run: the next one may be.
-		out.add(why);
-		out.add("; ");
+	if (error == EFBIG) {
+		out.add(path);
+		out.add(": larger than typra reads, so whether it makes [Keyboard] immutable is "
+			"not known; "
+			"left alone");
+		return true;
 	}
-	if (!writer) {
-		out.add("install KDE's configuration tools (Debian 13: libkf6config-bin, "
-			"12: libkf5config-bin)");
+	// A file KConfig can't read either locks nothing.
+	if (error)
 		return false;
-	}
-	for (int i = 1; i < nkeys; ++i) {
-		const spawned what = writekey(writer, keys[i], values[i], writems());
-		char why[128];
-		if (describe(writer, what, why, sizeof why) != 0) {
-			text cause(detail, size);
-			cause.add(why);
-			undo(writer, old, what.timedout ? i + 1 : i, cause);
-			return false;
-		}
-	}
+	const kconfigedit e = kconfiglocked(ini, n, group, keys, nkeys);
+	if (e.locked == kconfiglock::none)
+		return false;
+	out.add(path);
+	out.add(" ");
+	lockedwhy(e, out);
+	out.add(": KWin ignores the user's lines; left alone");
 	return true;
 }
 
-// Reads the file back; false with the cause when it doesn't hold values.
-bool readback(const char* const values[], char* detail, size_t size)
+}  // namespace
+
+bool kdesystemlock(const char* dirs, char* detail, size_t size)
 {
-	static char ini[65536];
-	settingsfile file{};
-	if (!readsettings("kcminputrc", ini, sizeof ini, file, "", detail, size))
-		return false;
-	for (int i = 0; i < nkeys; ++i) {
-		char value[32];
-		if (!kconfigvalue(ini, file.n, group, keys[i], value, sizeof value) ||
-			strcmp(value, values[i]) != 0) {
-			char pair[96];
-			text p(pair, sizeof pair);
-			p.add(keys[i]);
-			p.add("=");
-			p.add(values[i]);
-			nothold(file, pair, "after writing it", detail, size);
+	char path[PATH_MAX];
+	// No absolute entry: /etc/xdg, as Qt 6 takes it.
+	if (configdir(dirs, 0, file, path, sizeof path) == ENOENT)
+		dirs = nullptr;
+	for (int i = 0;; ++i) {
+		const int error = configdir(dirs, i, file, path, sizeof path);
+		if (error == ENOENT)
 			return false;
-		}
+		if (!error && systemlocks(path, detail, size))
+			return true;
 	}
-	return true;
 }
+
+namespace {
 
 bool notify(char* detail, size_t size)
 {
@@ -199,9 +155,22 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	char rate[12];
 	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
 	kderate(want.ratetenths, rate, sizeof rate);
+	// KWin repeats only for "repeat" ("accent" too before Plasma 6).
 	const char* const values[] = {delay, rate, "repeat"};
-	return write(values, detail, size) && readback(values, detail, size) &&
-	       notify(detail, size);
+	if (kdesystemlock(getenv("XDG_CONFIG_DIRS"), detail, size))
+		return false;
+	char path[PATH_MAX];
+	const int where = configpath(file, path, sizeof path);
+	if (where) {
+		copy(detail, size, fileerror(where));
+		return false;
+	}
+	keyboardedit edit(values);
+	// KConfig locks the file a link leads to.
+	const rewritejob job{path, lockstyle::qlockfilereal, most};
+	if (rewrite(job, edit, detail, size) != rewritten::done)
+		return false;
+	return notify(detail, size);
 }
 
 const char* const comms[] = {"kwin_wayland", nullptr};

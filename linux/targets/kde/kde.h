@@ -16,6 +16,11 @@ void kderate(int ratetenths, char* out, size_t size);
 // keys typra wrote; returns its size.
 size_t kdenotifybody(uint8_t* out, size_t size);
 
+// Whether a system kcminputrc, in each absolute entry of dirs (XDG_CONFIG_DIRS;
+// /etc/xdg when it has none), makes [Keyboard] or a key of it immutable:
+// KWin then ignores the user's lines. The line why into detail.
+bool kdesystemlock(const char* dirs, char* detail, size_t size);
+
 extern const target kdetarget;
 
 }  // namespace typra
