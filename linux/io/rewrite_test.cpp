@@ -561,6 +561,7 @@ TEST_F(rewrite, asrootanotherusersfilesstayhers)
 		EXPECT_EQ(lockowner, std::to_string(her)) << c.name << ": the lock is hers";
 		EXPECT_EQ(contents(dir + "/f"), "typra=5\n") << c.name;
 	}
+	io_.meanwhile = nullptr;
 	// Missing folders and a new file: hers, the folders 0700.
 	lineedit e("5");
 	ASSERT_EQ(run(home + "/new/lxqt/f", e, typra::lockstyle::qlockfile), rewritten::done)
