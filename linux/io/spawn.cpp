@@ -5,7 +5,6 @@
 #include <limits.h>
 #include <linux/capability.h>
 #include <linux/limits.h>
-#include <linux/prctl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
