@@ -24,7 +24,8 @@ workspace
 chmod 755 "$work"
 mkdir -m 755 "$work/bin" "$work/stubs" "$work/sock"
 mkdir -m 700 "$work/run" "$work/home"
-cp "$typra" "$fakebus" "$fakesway" "$work/bin/"
+cp "$typra" "$work/bin/typra"
+cp "$fakebus" "$fakesway" "$work/bin/"
 cp "$here/kwriteconfig.sh" "$work/stubs/kwriteconfig6"
 cp "$here/kwriteconfig.sh" "$work/stubs/kwriteconfig5"
 chmod 755 "$work"/bin/* "$work"/stubs/*
@@ -191,11 +192,13 @@ t kdeabstractbus "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:abstract=$ab
 t kdesilentbus "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
 	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the Plasma session)"
 t emptydisplays "${kde[*]} STUB=pass $ok DISPLAY= WAYLAND_DISPLAY=" ""
+# ENAMETOOLONG's text: glibc's "File name too long", musl's "Filename too long".
+toolong='File*name too long'
 t buspath107 "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$(long "$work/sock" 106)b" ""
 t buspath108 "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$sock108" \
-	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $sock108: File name too long; *)"
+	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $sock108: $toolong; *)"
 t runtimedir108 "${kde[*]} STUB=pass XDG_RUNTIME_DIR=$(long "$work/sock" 104)" \
-	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $(long "$work/sock" 104)/bus: File name too long; *)"
+	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $(long "$work/sock" 104)/bus: $toolong; *)"
 
 t gnomeerror "${gnome[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/errorbus" \
 	"$not GNOME (org.example.Error?\\[2J: no way ?]0;title?)"
@@ -216,7 +219,7 @@ t swayerrortext "SWAYSOCK=$run/swayerror" "$not sway (sway said: no way ?\\[2J \
 t swaysilent "SWAYSOCK=$run/swaysilent" \
 	"$not sway ($run/swaysilent: sway did not answer within 2000 ms)"
 t swaysock107 "SWAYSOCK=$sock107" ""
-t swaysock108 "SWAYSOCK=$sock108" "$not sway ($sock108: File name too long)"
+t swaysock108 "SWAYSOCK=$sock108" "$not sway ($sock108: $toolong)"
 t swayemptywayland "SWAYSOCK=$run/sway4095 WAYLAND_DISPLAY=" ""
 
 # Every wait at once: a silent bus, a hung kwriteconfig, a silent sway. One
