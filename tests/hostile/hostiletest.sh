@@ -207,6 +207,11 @@ t gnomeothervalues "${gnome[*]} $ok" \
 	"$not GNOME ($config/dconf/user does not hold /org/gnome/desktop/peripherals/keyboard/delay after dconf took it)" \
 	true "perl -pi -e 's/\\xf4\\x01\\x00\\x00\\x00u/\\x94\\x02\\x00\\x00\\x00u/' \"\$config/dconf/user\""
 t gnome "${gnome[*]} $ok" ""
+# Past 1 MB, and past what typra reads back: it can't tell, and says so.
+t gnomebigdatabase "${gnome[*]} $ok" "" true "truncate -s 3M \"\$config/dconf/user\""
+t gnomehugedatabase "${gnome[*]} $ok" \
+	"$not GNOME (dconf took it, so it may have changed, but $config/dconf/user is larger than typra reads back (16 MB))" \
+	true "truncate -s 17M \"\$config/dconf/user\""
 t gnomexdgconfighome "${gnome[*]} $ok XDG_CONFIG_HOME=$work/xdg" \
 	"$not GNOME (dconf took it, but $work/xdg/dconf/user: No such file or directory)"
 
