@@ -125,7 +125,10 @@ function(typra_musl name from)
 	set(lib ${TYPRA_MUSL_DIR})
 	# As musl-gcc links a static program: crt1, crti, crtbeginT, the
 	# objects, libc and libgcc, crtend, crtn; nothing of glibc's.
-	target_link_options(${name} PRIVATE -static -nostdlib
+	# One read-execute and one read-write segment: fewer mappings at exec
+	# (about 5% of `typra 0`). A static musl program makes nothing of RELRO:
+	# no loader is there to protect it.
+	target_link_options(${name} PRIVATE -static -nostdlib -Wl,-z,noseparate-code -Wl,-z,norelro
 		${lib}/crt1.o ${lib}/crti.o ${musl_crtbeginT_o})
 	set(gcc ${musl_libgcc_a})
 	if(EXISTS ${musl_libgcc_eh_a})
