@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <stdio.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -20,6 +20,7 @@ struct entry {
 };
 
 constexpr uint32_t noparent = 0xffffffff;
+constexpr size_t itemsize = 24;
 
 uint32_t djb(const std::string& key)
 {
@@ -33,7 +34,7 @@ std::string fullname(const std::vector<entry>& e, int i)
 {
 	std::string name;
 	for (; i >= 0; i = e[static_cast<size_t>(i)].parent)
-		name = e[static_cast<size_t>(i)].segment + name;
+		name.insert(0, e[static_cast<size_t>(i)].segment);
 	return name;
 }
 
@@ -59,15 +60,16 @@ std::vector<uint8_t> gvdbfile(const std::vector<entry>& e, layout l = {})
 		order[i] = i;
 	}
 	if (l.buckets > 0)
-		std::stable_sort(order.begin(), order.end(),
-			[&](size_t a, size_t b) { return hash[a] % l.buckets < hash[b] % l.buckets; });
+		std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+			return hash[a] % l.buckets < hash[b] % l.buckets;
+		});
 	std::vector<uint32_t> at(n);  // an entry's place in the table
 	for (size_t i = 0; i < n; ++i)
 		at[order[i]] = static_cast<uint32_t>(i);
 
 	const size_t root = 24;
-	const size_t items = root + 8 + 4 * (l.bloomwords + l.buckets);
-	const size_t end = items + (24 * n);
+	const size_t items = root + 8 + (size_t{4} * (l.bloomwords + l.buckets));
+	const size_t end = items + (itemsize * n);
 	std::vector<uint8_t> out(end, 0);
 	std::copy_n("GVariant", 8, out.begin());
 	put32(out, 16, root);
@@ -76,9 +78,9 @@ std::vector<uint8_t> gvdbfile(const std::vector<entry>& e, layout l = {})
 	put32(out, root + 4, l.buckets);
 	for (size_t i = 0; i < n && l.bloomwords > 0; ++i) {
 		const uint32_t h = hash[i];
-		const size_t word = root + 8 + 4 * ((h / 32) % l.bloomwords);
+		const size_t word = root + 8 + (size_t{4} * ((h / 32) % l.bloomwords));
 		uint32_t bits = out[word] | out[word + 1] << 8 | out[word + 2] << 16 |
-			static_cast<uint32_t>(out[word + 3]) << 24;
+				static_cast<uint32_t>(out[word + 3]) << 24;
 		bits |= 1u << (h & 31) | 1u << ((h >> l.shift) & 31);
 		put32(out, word, bits);
 	}
@@ -86,11 +88,11 @@ std::vector<uint8_t> gvdbfile(const std::vector<entry>& e, layout l = {})
 		uint32_t first = 0;
 		while (first < n && hash[order[first]] % l.buckets < b)
 			++first;
-		put32(out, root + 8 + 4 * (l.bloomwords + b), first);
+		put32(out, root + 8 + (size_t{4} * (l.bloomwords + b)), first);
 	}
 	for (size_t i = 0; i < n; ++i) {
 		const entry& x = e[i];
-		const size_t item = items + 24 * at[i];
+		const size_t item = items + (itemsize * at[i]);
 		put32(out, item, hash[i]);
 		put32(out, item + 4, x.parent < 0 ? noparent : at[static_cast<size_t>(x.parent)]);
 		put32(out, item + 8, static_cast<uint32_t>(out.size()));
@@ -142,7 +144,8 @@ TEST(gvdb, findseachofmanykeysinitsbucket)
 		const std::vector<uint8_t> db = gvdbfile(keyboard(keys), c.l);
 		for (const auto& k : keys) {
 			uint32_t value = 0;
-			ASSERT_TRUE(lookup(db, "/org/kb/" + k.first, value)) << c.what << " " << k.first;
+			ASSERT_TRUE(lookup(db, "/org/kb/" + k.first, value))
+				<< c.what << " " << k.first;
 			ASSERT_EQ(value, k.second) << c.what << " " << k.first;
 		}
 		uint32_t value = 0;
@@ -202,9 +205,9 @@ TEST(gvdb, acorrupttablereadsasholdingnothing)
 {
 	const std::vector<uint8_t> good = gvdbfile(keyboard({{"delay", 500}}), {1, 0, 5});
 	const size_t root = 24;
-	const size_t item = root + 8 + 4;  // the first of four: "/"
-	const size_t key = item + (3 * 24);  // delay's item, the last
-	const uint32_t itemsend = item + (4 * 24);
+	const size_t item = root + 8 + 4;          // the first of four: "/"
+	const size_t key = item + (itemsize * 3);  // delay's item, the last
+	const auto itemsend = static_cast<uint32_t>(item + (itemsize * 4));
 	struct {
 		const char* what;
 		std::vector<std::pair<size_t, uint32_t>> writes;

@@ -38,20 +38,18 @@ bool gvdb::open()
 	size_t left = end - start - hashheader;
 	const uint32_t words = le32(db_ + start) & bloommask;
 	const uint32_t buckets = le32(db_ + start + 4);
-	if (uint64_t{words} * 4 > left)
+	if (words > left / 4)
 		return true;
 	left -= size_t{words} * 4;
-	if (uint64_t{buckets} * 4 > left)
+	if (buckets > left / 4)
 		return true;
 	left -= size_t{buckets} * 4;
 	if (left % itemsize != 0)
 		return true;
-	bloom_ = start + hashheader;
+	table_ = start + hashheader;
 	nbloom_ = words;
 	shift_ = le32(db_ + start) >> 27;
-	buckets_ = bloom_ + size_t{words} * 4;
 	nbuckets_ = buckets;
-	items_ = buckets_ + size_t{buckets} * 4;
 	count_ = static_cast<uint32_t>(left / itemsize);
 	return true;
 }
@@ -64,9 +62,15 @@ uint32_t gvdb::hash(const char* key, size_t& len)
 	return h;
 }
 
+// The table's words: the bloom words, then the buckets; then the items.
+uint32_t gvdb::cell(size_t i) const
+{
+	return le32(db_ + table_ + (4 * i));
+}
+
 const uint8_t* gvdb::item(size_t i) const
 {
-	return db_ + items_ + (i * itemsize);
+	return db_ + table_ + (4 * (size_t{nbloom_} + nbuckets_)) + (i * itemsize);
 }
 
 // No bloom words pass every key; dconf writes none.
@@ -74,9 +78,9 @@ bool gvdb::bloom(uint32_t h) const
 {
 	if (nbloom_ == 0)
 		return true;
-	const uint32_t word = le32(db_ + bloom_ + 4 * ((h / 32) % nbloom_));
+	const uint32_t bits = cell((h / 32) % nbloom_);
 	const uint32_t mask = 1u << (h & 31) | 1u << ((h >> shift_) & 31);
-	return (word & mask) == mask;
+	return (bits & mask) == mask;
 }
 
 bool gvdb::find(const char* key, size_t& i) const
@@ -88,13 +92,14 @@ bool gvdb::find(const char* key, size_t& i) const
 	if (!bloom(h))
 		return false;
 	const uint32_t bucket = h % nbuckets_;
+	const size_t first = static_cast<size_t>(nbloom_) + bucket;
 	uint32_t last = count_;
 	if (bucket + 1 < nbuckets_) {
-		const uint32_t next = le32(db_ + buckets_ + 4 * (bucket + 1));
+		const uint32_t next = cell(first + 1);
 		if (next <= count_)
 			last = next;
 	}
-	for (uint32_t at = le32(db_ + buckets_ + 4 * bucket); at < last; ++at) {
+	for (uint32_t at = cell(first); at < last; ++at) {
 		const uint8_t* it = item(at);
 		if (le32(it) == h && named(at, key, len) && it[14] == 'v') {
 			i = at;

@@ -27,15 +27,14 @@ public:
 	static uint32_t hash(const char* key, size_t& len);
 
 private:
+	uint32_t cell(size_t i) const;
 	const uint8_t* item(size_t i) const;
 	bool bloom(uint32_t h) const;
 	bool named(size_t i, const char* name, size_t len) const;
 
 	const uint8_t* db_;
 	size_t n_;
-	size_t bloom_ = 0;  // offsets into db_
-	size_t buckets_ = 0;
-	size_t items_ = 0;
+	size_t table_ = 0;  // where the bloom words start
 	uint32_t nbloom_ = 0;
 	uint32_t shift_ = 0;
 	uint32_t nbuckets_ = 0;
