@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 . tests/lib.sh
 build=${1:-build}
 for f in typra tests/hostile/fakebus tests/hostile/fakesway; do
-	[ -x "$build/$f" ] || { echo "bench: needs $build/$f (TYPRA_TESTS=ON)" >&2; exit 1; }
+	[ -x "$build/$f" ] || { echo "bench: needs $build/$f (TYPRA_TESTS=ON)" >&2; exit 77; }
 done
 
 workspace
