@@ -1,16 +1,17 @@
 #!/bin/bash
-# Measures the whole-process cost of typra beside /bin/true: wall time
-# (hyperfine) and instructions per run (callgrind), and TYPRA.COM's size.
+# Measures the whole-process cost of `typra 0` beside the floor program
+# (bench/floor.cpp): wall time in checked pairs (bench/pairs.cpp) and
+# instructions per run (callgrind), and TYPRA.COM's size.
 # Then each desktop's bench beside that desktop's own tools. Writes
 # bench/latest.md and the README's figures. Runs a copy of build/typra
 # as an unprivileged user, so it can't change this machine's keyboard.
-# Usage: bench/run.sh [BUILD]   (needs hyperfine and valgrind)
+# Usage: bench/run.sh [BUILD]   (needs valgrind)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tests/lib.sh
 build=${1:-build}
-for tool in hyperfine valgrind setpriv; do
-	command -v $tool >/dev/null || { echo "bench: needs $tool" >&2; exit 1; }
+for tool in valgrind setpriv; do
+	command -v $tool >/dev/null || { echo "bench: needs $tool" >&2; exit 77; }
 done
 
 work=$(mktemp -d)
@@ -18,48 +19,82 @@ trap 'rm -rf "$work"' EXIT
 chmod 777 "$work"
 cp "$build/typra" "$work/typra"  # a copy holds no file capability
 chmod 755 "$work/typra"
+. bench/session.sh
+tools "$build" "$work"
+usage=$("$work/typra" 0)
 
-names=("/bin/true" "typra 0" "typra 5")
-commands=("/bin/true" "$work/typra 0" "$work/typra 5")
+# name|command: each beside the floor program, in pairs; typra-glibc where
+# the build made one (typra is then musl's).
+rows=("the floor: a static program with no C library, writing the usage line|$work/floor"
+	"\`typra 0\`|$work/typra 0")
+if [ -x "$build/typra-glibc" ]; then
+	cp "$build/typra-glibc" "$work/typra-glibc" && chmod 755 "$work/typra-glibc"
+	rows+=("\`typra 0\`, glibc's (typra-glibc)|$work/typra-glibc 0")
+fi
+rows+=("\`/bin/true\` (dynamic, glibc)|/bin/true")
 
 instructions() {  # command...
 	"${asuser[@]}" env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 \
 		>/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
-"${asuser[@]}" env -i hyperfine -N --warmup 50 --runs 1000 --export-json "$work/times.json" \
-	"${commands[@]}" >/dev/null 2>&1
-mapfile -t means < <(grep -o '"mean": [0-9.e-]*' "$work/times.json" | awk '{ printf "%.0f\n", $2 * 1e6 }')
-
 {
-	echo "| command | instructions per run | mean wall time (us) |"
-	echo "|---|---|---|"
-	for i in "${!names[@]}"; do
+	echo "| command | instructions per run | mean wall time (us) | wall time / the floor's (median of pairs) |"
+	echo "|---|---|---|---|"
+	for row in "${rows[@]}"; do
+		name=${row%%|*} command=${row#*|}
+		# The usage line, exactly, and nothing on standard error, before any timing.
 		# shellcheck disable=SC2086
-		echo "| \`${names[i]}\` | $(instructions ${commands[i]}) | ${means[i]} |"
+		if [ "$command" != /bin/true ]; then
+			said=$("${asuser[@]}" env -i $command 2>"$work/err")
+			[ "$said" = "$usage" ] && [ ! -s "$work/err" ] ||
+				{ echo "bench: $command wrote [$said] [$(cat "$work/err")]" >&2; exit 1; }
+		fi
+		# shellcheck disable=SC2086
+		out=$("${asuser[@]}" env -i "$work/pairs" 1000 50 : : -- $command -- "$work/floor")
+		read -r a _ ratio q1 q3 <<<"$out"
+		# shellcheck disable=SC2086
+		n=$(instructions $command)
+		echo "| $name | $n | ${a%.*} | $ratio ($q1 to $q3) |"
 	done
 	echo
 	echo "TYPRA.COM: $(stat -c %s "$build/dos/TYPRA.COM") bytes. Measured $(date -u +%Y-%m-%d)" \
-		"on $(nproc) cores, as an unprivileged user with an empty environment."
+		"on $(nproc) cores, as an unprivileged user with an empty environment; \`typra 5\`" \
+		"in the tables below, where it has a place to set."
 } >"$work/process.md"
 
-# Each desktop beside its own tools, where this machine has them.
+# Each desktop beside its own tools, where this machine has them (a bench
+# without its tools exits 77); a bench whose run failed fails this one.
+failed=()
 for desktop in x11 desktops stores sway stalls; do
-	bash "bench/$desktop.sh" "$build" >"$work/$desktop.md" 2>/dev/null ||
-		echo "(not measured here)" >"$work/$desktop.md"
+	status=0
+	bash "bench/$desktop.sh" "$build" >"$work/$desktop.md" 2>"$work/$desktop.err" || status=$?
+	if [ $status = 77 ]; then
+		echo "(not measured here: $(tail -1 "$work/$desktop.err"))" >"$work/$desktop.md"
+	elif [ $status != 0 ]; then
+		grep '^bench:' "$work/$desktop.err" >&2 || tail -5 "$work/$desktop.err" >&2
+		failed+=("$desktop")
+	fi
 done
+if [ ${#failed[@]} -gt 0 ]; then
+	echo "bench: failed: ${failed[*]}; bench/latest.md and README.md left as they were" >&2
+	exit 1
+fi
 
-# Wall time of typra 5 and of the desktop's own tools, from each table's
-# rows (typra first): "| what | instructions | wall |" and, for the
-# desktops, "| desktop | what | wall | instructions |".
+# typra 5 and the desktop's own tools, from each table's rows (typra
+# first): "| what | instructions | wall |" with the median ratio in the
+# note below it, and for the desktops "| desktop | what | wall |
+# instructions | ratio |".
 ratio() {  # file label [desktop]
 	awk -F' *[|] *' -v label="$2" -v desktop="${3:-}" '
 		desktop == "" && /^[|] `/ { n++; wall[n] = $4; ins[n] = $3; what[n] = $2 }
-		desktop != "" && $2 == desktop { n++; wall[n] = $4; ins[n] = $5; what[n] = $3 }
+		desktop == "" && /median of/ { r = $0; sub(/.*(takes |: )/, "", r); sub(/x? .*/, "", r); sub(/x$/, "", r) }
+		desktop != "" && $2 == desktop { n++; wall[n] = $4; ins[n] = $5; what[n] = $3; if (n == 1) r = $6 }
 		END {
 			if (n < 2) { printf "| %s | not measured here | | |\n", label; exit }
-			printf "| %s | %s, %s instructions | %s: %s, %s | %.2f |\n", label, wall[1], ins[1],
-				what[2], wall[2], ins[2], wall[1] / wall[2]
+			sub(/ .*/, "", r)
+			printf "| %s | %s, %s instructions | %s: %s, %s | %s |\n", label, wall[1], ins[1],
+				what[2], wall[2], ins[2], r
 		}' "$1"
 }
 
@@ -69,7 +104,7 @@ ratio() {  # file label [desktop]
 	echo "The fast preset beside each desktop's own tools, on a server or compositor of the"
 	echo "bench's own (wall time, us or ms as given; all of it in bench/latest.md):"
 	echo
-	echo "| where | \`typra 5\` | the desktop's own tools | wall time ratio |"
+	echo "| where | \`typra 5\` | the desktop's own tools | wall time ratio (median of pairs) |"
 	echo "|---|---|---|---|"
 	ratio "$work/x11.md" "X11 (Xvfb), us"
 	ratio "$work/desktops.md" "GNOME (dconf), ms" GNOME

@@ -1,5 +1,5 @@
-# Sourced by the benches that run inside a session bus of their own: outside
-# for insession, and inside (as $work/session.sh) for instructions and mean.
+# Sourced by the benches: outside for insession and tools, and inside a
+# session bus of their own (as $work/session.sh) for instructions and mean.
 # insession SCRIPT BUILD TOOL...: outside, checks for the tools, copies typra
 # (a copy holds no file capability) and SCRIPT into a temporary folder, and
 # runs SCRIPT again there under dbus-run-session, as nobody when root, with an
@@ -8,13 +8,14 @@
 insession() {
 	local script=$1 build=$2 tool
 	shift 2
-	for tool in hyperfine valgrind setpriv dbus-run-session "$@"; do
-		command -v "$tool" >/dev/null || { echo "bench: needs $tool" >&2; exit 1; }
+	for tool in valgrind setpriv dbus-run-session "$@"; do
+		command -v "$tool" >/dev/null || { echo "bench: needs $tool" >&2; exit 77; }
 	done
 	work=$(mktemp -d)
 	trap 'rm -rf "$work"' EXIT
 	mkdir -p "$work/home" "$work/run"
 	cp "$build/typra" "$work/typra"
+	tools "$build" "$work"
 	cp "$script" "$work/bench.sh"
 	cp bench/session.sh "$work/session.sh"
 	chmod 700 "$work/run"
@@ -26,22 +27,49 @@ insession() {
 	fi
 	"${asuser[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" \
 		XDG_RUNTIME_DIR="$work/run" TYPRA_BENCH_INSIDE="$work" \
-		dbus-run-session -- bash "$work/bench.sh" 2>/dev/null
+		dbus-run-session -- bash "$work/bench.sh"
 	exit
 }
 
-# instructions DESKTOP COMMAND: the instructions of every process it starts
-# (their callgrind logs; typra's children write none of their own).
+# instructions DESKTOP RESET CHECK COMMAND...: the instructions of every
+# process COMMAND starts (their callgrind logs; typra's children write none
+# of their own), in a run checked as pairs checks one: RESET before it,
+# its standard error empty and CHECK after it. Where children under
+# valgrind overrun typra's budget (kwriteconfig), typra alone is counted
+# and the figure says so; a run that fails even then fails the bench.
 instructions() {
-	rm -rf "$work/vg" && mkdir "$work/vg"
-	XDG_CURRENT_DESKTOP=$1 valgrind --tool=callgrind --trace-children=yes \
-		--callgrind-out-file=/dev/null --log-file="$work/vg/%p" sh -c "$2" >/dev/null 2>&1
-	cat "$work"/vg/* | sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | awk '{ n += $1 } END { print n }'
+	local desktop=$1 reset=$2 check=$3 trace
+	shift 3
+	for trace in yes no; do
+		rm -rf "$work/vg" && mkdir "$work/vg"
+		sh -c "$reset" || { echo "bench: the reset failed" >&2; exit 1; }
+		XDG_CURRENT_DESKTOP=$desktop valgrind --tool=callgrind --trace-children=$trace \
+			--callgrind-out-file=/dev/null --log-file="$work/vg/%p" "$@" >/dev/null 2>"$work/vg.err" &&
+			[ ! -s "$work/vg.err" ] && sh -c "$check" && break
+		[ $trace = no ] && { echo "bench: $* failed under valgrind: $(cat "$work/vg.err")" >&2; exit 1; }
+	done
+	cat "$work"/vg/* | sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | awk '{ n += $1 } END { printf "%d", n }'
+	[ $trace = yes ] || printf ' (%s alone: its children overran its budget under valgrind)' "${1##*/}"
+	echo
 }
 
-# mean DESKTOP COMMAND...: each one's mean wall time in ms, over paired runs.
+# mean DESKTOP RESET CHECK -- A... [-- B...]: pairs' line for A beside B
+# (means in us, the median ratio and its quartiles), every run checked.
 mean() {
-	XDG_CURRENT_DESKTOP=$1 hyperfine -N --warmup 5 --runs 40 --export-json "$work/t.json" \
-		"${@:2}" >/dev/null 2>&1
-	grep -o '"mean": [0-9.e-]*' "$work/t.json" | awk '{ printf "%.2f\n", $2 * 1000 }'
+	local desktop=$1 reset=$2 check=$3
+	shift 3
+	XDG_CURRENT_DESKTOP=$desktop "$work/pairs" 40 5 "$reset" "$check" "$@"
+}
+
+# tools BUILD DIR: the bench's own programs into DIR: pairs (bench/pairs.cpp)
+# and floor, which writes what `BUILD/typra 0` writes.
+tools() {
+	local cxx=${CXX:-g++} usage
+	usage=$("$1/typra" 0)
+	$cxx -O2 -o "$2/pairs" bench/pairs.cpp &&
+		$cxx -Os -static -nostdlib -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables \
+			"-DUSAGE=\"$usage\"" -o "$2/floor" bench/floor.cpp &&
+		[ "$("$2/floor")" = "$usage" ] ||
+		{ echo "bench: can't build the bench's programs" >&2; exit 1; }
+	chmod 755 "$2/pairs" "$2/floor"
 }

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 . tests/lib.sh
 build=${1:-build}
 for f in typra tests/hostile/fakebus tests/hostile/fakesway; do
-	[ -x "$build/$f" ] || { echo "bench: needs $build/$f (TYPRA_TESTS=ON)" >&2; exit 1; }
+	[ -x "$build/$f" ] || { echo "bench: needs $build/$f (TYPRA_TESTS=ON)" >&2; exit 77; }
 done
 
 workspace
@@ -33,8 +33,11 @@ for _ in $(seq $runs); do
 	began=$(date +%s%N)
 	"${user[@]}" XDG_CURRENT_DESKTOP=GNOME:KDE \
 		DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus" SWAYSOCK="$work/run/sway" \
-		setsid -w "$work/typra" 5 >/dev/null 2>&1 </dev/null
+		setsid -w "$work/typra" 5 >/dev/null 2>"$work/err" </dev/null
 	ms=$((($(date +%s%N) - began) / 1000000))
+	# Timed only as the run it is meant to be: all three named as stalled.
+	grep -q '^typra: keyboard repeat not changed: GNOME (.*KDE Plasma (.*sway (' "$work/err" ||
+		{ echo "bench: not the stalled run: $(cat "$work/err")" >&2; exit 1; }
 	total=$((total + ms))
 	[ $ms -gt $most ] && most=$ms
 	[ $ms -lt $least ] && least=$ms

@@ -4,9 +4,11 @@
 # store's service, as an unprivileged user in a temporary HOME): XFCE (three
 # `xfconf-query`), Cinnamon and MATE (three `gsettings set` on their
 # schemas). typra sets XKB as well each time. LXQt has no command-line tool
-# of its own: typra alone. Wall time (hyperfine) and instructions of every
+# of its own: typra alone. Every run is checked (bench/pairs.cpp): other
+# values put in place before it, the store holding the preset after it.
+# Wall time (pairs, typra started directly) and instructions of every
 # process involved (callgrind, children traced). Prints a markdown table.
-# Usage: bench/stores.sh [BUILD]   (needs hyperfine, valgrind, Xvfb, dbus-run-session,
+# Usage: bench/stores.sh [BUILD]   (needs valgrind, Xvfb, dbus-run-session,
 #   xfconf-query, gsettings)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,31 +32,53 @@ export DISPLAY=:$(head -1 "$work/displayfd")
 
 q="xfconf-query -c keyboards -p /Default/KeyRepeat"
 xfce="$q -n -t bool -s true; $q/Delay -n -t int -s 500; $q/Rate -n -t int -s 30"
+xfcereset="$q -n -t bool -s false; $q/Delay -n -t int -s 250; $q/Rate -n -t int -s 20"
+xfcecheck="[ \"\$($q) \$($q/Delay) \$($q/Rate)\" = 'true 500 30' ]"
+# Each desktop: its own commands, the reset and the check.
 c=org.cinnamon.desktop.peripherals.keyboard
 cinnamon="gsettings set $c repeat true; gsettings set $c delay 500; gsettings set $c repeat-interval 33"
+cinnamonreset="gsettings set $c repeat false; gsettings set $c delay 250; gsettings set $c repeat-interval 50"
+cinnamoncheck="[ \"\$(gsettings get $c repeat) \$(gsettings get $c delay) \$(gsettings get $c repeat-interval)\" = 'true uint32 500 uint32 33' ]"
 m=org.mate.peripherals-keyboard
 mate="gsettings set $m repeat true; gsettings set $m delay 500; gsettings set $m rate 30"
+matereset="gsettings set $m repeat false; gsettings set $m delay 250; gsettings set $m rate 20"
+matecheck="[ \"\$(gsettings get $m repeat) \$(gsettings get $m delay) \$(gsettings get $m rate)\" = 'true 500 30' ]"
+conf=$HOME/.config/lxqt/session.conf
+mkdir -p "${conf%/*}"
+lxqtreset="printf '[Keyboard]\\ndelay=250\\ninterval=50\\n' >$conf"
+lxqtcheck="grep -qx 'delay=500' $conf && grep -qx 'interval=33' $conf"
 # xfconfd and dconf-service started before timing.
 sh -c "$xfce" && gsettings get $c delay >/dev/null
 
-echo "| desktop | command | mean wall time (ms) | instructions (all processes) |"
-echo "|---|---|---|---|"
+ms() { awk -v us="$1" 'BEGIN { printf "%.2f", us / 1000 }'; }
+echo "| desktop | command | mean wall time (ms) | instructions (all processes) | wall time ratio (median of pairs) |"
+echo "|---|---|---|---|---|"
 for desktop in XFCE X-Cinnamon MATE LXQt; do
-	case $desktop in
+	name=${desktop#X-}
+	lower=$(echo "$name" | tr A-Z a-z)
+	reset=${lower}reset check=${lower}check
+	reset=${!reset} check=${!check}
+	case $name in
 	XFCE) own=$xfce ownname="three \`xfconf-query\`" ;;
-	X-Cinnamon) own=$cinnamon ownname="three \`gsettings set\`" ;;
+	Cinnamon) own=$cinnamon ownname="three \`gsettings set\`" ;;
 	MATE) own=$mate ownname="three \`gsettings set\`" ;;
 	LXQt) own= ownname= ;;
 	esac
-	name=${desktop#X-}
 	if [ -n "$own" ]; then
-		mapfile -t t < <(mean $desktop "sh -c '$typra 5 >/dev/null'" "sh -c \"$own\"")
+		out=$(mean $desktop "$reset" "$check" -- "$typra" 5 -- /bin/sh -c "$own")
+		read -r a b ratio q1 q3 <<<"$out"
+		# Assigned first: a failed count ends the bench.
+		na=$(instructions $desktop "$reset" "$check" "$typra" 5)
+		nb=$(instructions $desktop "$reset" "$check" /bin/sh -c "$own")
+		echo "| $name | \`typra 5\` | $(ms "$a") | $na | $ratio ($q1 to $q3) |"
+		echo "| $name | $ownname | $(ms "$b") | $nb | |"
 	else
-		mapfile -t t < <(mean $desktop "sh -c '$typra 5 >/dev/null'")
+		a=$(mean $desktop "$reset" "$check" -- "$typra" 5)
+		na=$(instructions $desktop "$reset" "$check" "$typra" 5)
+		echo "| $name | \`typra 5\` | $(ms "$a") | $na | |"
 	fi
-	echo "| $name | \`typra 5\` | ${t[0]} | $(instructions $desktop "$typra 5") |"
-	[ -z "$own" ] || echo "| $name | $ownname | ${t[1]} | $(instructions $desktop "$own") |"
 done
 echo
-echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores; each command through sh -c; typra sets"
-echo "XKB on the same Xvfb as well. LXQt's own settings tool is graphical only."
+echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores; typra started directly, each desktop's own"
+echo "commands through one sh -c; every run checked (the store read back). typra sets XKB on the"
+echo "same Xvfb as well. LXQt's own settings tool is graphical only."

@@ -1,15 +1,17 @@
 #!/bin/bash
 # typra 5 beside sway's own client doing the same (one swaymsg with both
-# commands), against a headless sway of its own: wall time (hyperfine) and
-# the client's instructions per run (callgrind). Prints a markdown table.
+# commands), against a headless sway of its own: wall time (bench/pairs.cpp,
+# every run checked) and the client's instructions per run (callgrind).
+# Prints a markdown table.
 # Runs everything as an unprivileged user with an empty environment.
-# Usage: bench/sway.sh [BUILD]   (needs sway, wtype, hyperfine, valgrind)
+# Usage: bench/sway.sh [BUILD]   (needs sway, wtype, valgrind)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tests/lib.sh
+. bench/session.sh
 build=${1:-build}
-for tool in sway swaymsg wtype hyperfine valgrind setpriv; do
-	command -v $tool >/dev/null || { echo "bench: needs $tool" >&2; exit 1; }
+for tool in sway swaymsg wtype valgrind setpriv; do
+	command -v $tool >/dev/null || { echo "bench: needs $tool" >&2; exit 77; }
 done
 
 workspace
@@ -39,24 +41,38 @@ session=(WAYLAND_DISPLAY="$display" SWAYSOCK="$sock")
 pids+=($!)
 sleep 0.3
 
-swaymsg="swaymsg input type:keyboard repeat_delay 500, input type:keyboard repeat_rate 30"
-names=("typra 5" "swaymsg (the same two commands)")
-commands=("$work/typra 5" "$swaymsg")
+swaymsg=$(command -v swaymsg)
+tools "$build" "$work"
+reset="$swaymsg input type:keyboard repeat_delay 250, input type:keyboard repeat_rate 20 >/dev/null"
+# sway 1.8 on lists each keyboard's repeat: every run read back; 1.7 lists
+# none, and its runs are checked by their status and standard error alone.
+check="$swaymsg -t get_inputs -r | grep -q '\"repeat_delay\": 500,' &&
+	$swaymsg -t get_inputs -r | grep -q '\"repeat_rate\": 30,'"
+checked="every run checked (sway's inputs read back)"
+if ! "${user[@]}" "${session[@]}" "$swaymsg" -t get_inputs -r | grep -q repeat_delay; then
+	check=true checked="every run checked by status and standard error (sway 1.7 lists no repeat)"
+fi
 
 instructions() {  # command...
+	"${user[@]}" "${session[@]}" sh -c "$reset"
 	"${user[@]}" "${session[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-		"$@" 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+		--log-file="$work/home/vg.log" "$@" >/dev/null 2>"$work/vg.err"
+	[ ! -s "$work/vg.err" ] && "${user[@]}" "${session[@]}" sh -c "$check" ||
+		{ echo "bench: $* failed under valgrind: $(cat "$work/vg.err")" >&2; exit 1; }
+	sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/home/vg.log"
 }
 
-"${user[@]}" "${session[@]}" hyperfine -N --warmup 20 --runs 300 \
-	--export-json "$work/home/times.json" "${commands[@]}" >"$work/hyperfine.log" 2>&1 ||
-	{ cat "$work/hyperfine.log" >&2; exit 1; }
-mapfile -t means < <(grep -o '"mean": [0-9.e-]*' "$work/home/times.json" | awk '{ printf "%.0f\n", $2 * 1e6 }')
+out=$("${user[@]}" "${session[@]}" "$work/pairs" 300 20 "$reset" "$check" \
+	-- "$work/typra" 5 -- "$swaymsg" input type:keyboard repeat_delay 500, input type:keyboard repeat_rate 30)
+read -r a b ratio q1 q3 <<<"$out"
+# Assigned first: a failed count ends the bench.
+na=$(instructions "$work/typra" 5)
+nb=$(instructions "$swaymsg" input type:keyboard repeat_delay 500, input type:keyboard repeat_rate 30)
 
 echo "| command | instructions per run | mean wall time (us) |"
 echo "|---|---|---|"
-echo "| \`typra 5\` | $(instructions "$work/typra" 5) | ${means[0]} |"
-echo "| \`${names[1]}\` | $(instructions swaymsg input type:keyboard repeat_delay 500, input type:keyboard repeat_rate 30) | ${means[1]} |"
+echo "| \`typra 5\` | $na | ${a%.*} |"
+echo "| \`swaymsg (the same two commands)\` | $nb | ${b%.*} |"
 echo
-echo "Ratio (typra / swaymsg wall time): $(awk -v a="${means[0]}" -v b="${means[1]}" 'BEGIN { printf "%.2f", a / b }')." \
+echo "Ratio (typra / swaymsg wall time, median of 300 pairs): $ratio ($q1 to $q3); $checked." \
 	"Measured $(date -u +%Y-%m-%d) on $(nproc) cores against a headless sway $(sway --version | awk '{ print $3 }')."

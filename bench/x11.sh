@@ -1,15 +1,17 @@
 #!/bin/bash
 # typra 5 beside `xset r rate 500 30` on the same X server (an Xvfb of the
-# bench's own): wall time (hyperfine, the two commands paired in rounds) and
-# instructions per run (callgrind). Prints a markdown table.
-# Usage: bench/x11.sh [BUILD] [ROUNDS]  (needs Xvfb, xauth, xset, hyperfine, valgrind)
+# bench's own): wall time (bench/pairs.cpp, every run checked: XKB set to
+# other values before it and holding the preset after it) and instructions
+# per run (callgrind). Prints a markdown table.
+# Usage: bench/x11.sh [BUILD] [RUNS]  (needs Xvfb, xauth, xset, valgrind)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tests/lib.sh
+. bench/session.sh
 build=${1:-build}
-rounds=${2:-5}
-for tool in Xvfb xauth xset hyperfine valgrind setpriv; do
-	command -v $tool >/dev/null || { echo "bench: needs $tool" >&2; exit 1; }
+runs=${2:-1000}
+for tool in Xvfb xauth xset valgrind setpriv; do
+	command -v $tool >/dev/null || { echo "bench: needs $tool" >&2; exit 77; }
 done
 
 work=$(mktemp -d)
@@ -19,7 +21,7 @@ cleanup() {
 	rm -rf "$work"
 }
 trap cleanup EXIT
-chmod 777 "$work"  # hyperfine writes its results here as the user
+chmod 777 "$work"  # valgrind writes its log here as the user
 cp "$build/typra" "$work/typra"  # a copy holds no file capability
 chmod 755 "$work/typra"
 
@@ -38,43 +40,32 @@ xauth -q -f "$work/client.auth" add "$display" . "$cookie"
 chmod 644 "$work/client.auth"
 session=(env -i "DISPLAY=$display" "XAUTHORITY=$work/client.auth")
 
-names=("typra 5" "xset r rate 500 30")
-commands=("$work/typra 5" "$(command -v xset) r rate 500 30")
-# Both must work before they are timed.
-for c in "${commands[@]}"; do
-	# shellcheck disable=SC2086
-	err=$("${asuser[@]}" "${session[@]}" $c 2>&1 >/dev/null)
-	[ -z "$err" ] || { echo "bench: $c: $err" >&2; exit 1; }
-done
+xset=$(command -v xset)
+tools "$build" "$work"
+# Every run checked: other values before it, XKB holding the preset after.
+reset="$xset r rate 250 20"
+check="$xset q | grep -q 'auto repeat delay:  500    repeat rate:  30'"
 
 instructions() {  # command...
+	"${asuser[@]}" "${session[@]}" sh -c "$reset"
 	"${asuser[@]}" "${session[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-		"$@" 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+		--log-file="$work/vg.log" "$@" >/dev/null 2>"$work/vg.err"
+	[ ! -s "$work/vg.err" ] && "${asuser[@]}" "${session[@]}" sh -c "$check" ||
+		{ echo "bench: $* failed under valgrind: $(cat "$work/vg.err")" >&2; exit 1; }
+	sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/vg.log"
 }
 
-calc() { awk "BEGIN { printf \"%.4f\", $1 }"; }
+out=$("${asuser[@]}" "${session[@]}" "$work/pairs" "$runs" 20 \
+	"$reset" "$check" -- "$work/typra" 5 -- "$xset" r rate 500 30)
+read -r a b ratio q1 q3 <<<"$out"
 
-# Rounds of both commands, back to back: drift on the machine hits both alike.
-sums=(0 0) ratios=()
-for round in $(seq "$rounds"); do
-	"${asuser[@]}" "${session[@]}" hyperfine -N --warmup 20 --runs 200 \
-		--export-json "$work/round$round.json" "${commands[@]}" >/dev/null 2>&1
-	mapfile -t means < <(grep -o '"mean": [0-9.e-]*' "$work/round$round.json" |
-		awk '{ printf "%.1f\n", $2 * 1e6 }')
-	sums=("$(calc "${sums[0]} + ${means[0]}")" "$(calc "${sums[1]} + ${means[1]}")")
-	ratios+=("$(calc "${means[0]} / ${means[1]}")")
-done
-range=$(printf '%s\n' "${ratios[@]}" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 }
-	END { printf "%.2f to %.2f", lo, hi }')
-
+# Assigned first: a failed count ends the bench.
+na=$(instructions "$work/typra" 5)
+nb=$(instructions "$xset" r rate 500 30)
 echo "| command | instructions per run | mean wall time (us) |"
 echo "|---|---|---|"
-for i in "${!names[@]}"; do
-	# shellcheck disable=SC2086
-	echo "| \`${names[i]}\` | $(instructions ${commands[i]}) |" \
-		"$(calc "${sums[i]} / $rounds" | awk '{ printf "%.0f", $1 }') |"
-done
+echo "| \`typra 5\` | $na | ${a%.*} |"
+echo "| \`xset r rate 500 30\` | $nb | ${b%.*} |"
 echo
-echo "typra 5 takes $(calc "${sums[0]} / ${sums[1]}" | awk '{ printf "%.2f", $1 }')x" \
-	"xset's wall time ($range over $rounds rounds of 200 runs each), on the same Xvfb;" \
-	"measured $(date -u +%Y-%m-%d) on $(nproc) cores."
+echo "typra 5 takes ${ratio}x xset's wall time (median of $runs pairs, quartiles $q1 to $q3)," \
+	"on the same Xvfb, every run checked (XKB read back); measured $(date -u +%Y-%m-%d) on $(nproc) cores."

@@ -1,5 +1,6 @@
 #include "linux/store/dconf.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdint.h>
 #include <string.h>
@@ -48,11 +49,22 @@ void entry(gvariantwriter& w, const char* prefix, const dconfkey& v)
 bool readback(const char* path, const char* dir, const dconfkey* keys, size_t count, char* detail,
 	size_t size)
 {
-	static uint8_t db[1 << 20];
+	// Untouched pages of it cost nothing; dconf's users keep a few hundred
+	// kB at most, and a larger database is still named honestly.
+	constexpr size_t mostmb = 16;
+	static uint8_t db[mostmb << 20];
 	size_t n = 0;
 	// dconf replaces the file whole, so a link there isn't its own.
 	const int error = readfile(path, db, sizeof db, n, links::refuse);
 	text out(detail, size);
+	if (error == EFBIG) {
+		out.add("dconf took it, so it may have changed, but ");
+		out.add(path);
+		out.add(" is larger than typra reads back (");
+		out.number(mostmb);
+		out.add(" MB)");
+		return false;
+	}
 	if (error) {
 		out.add("dconf took it, but ");
 		out.add(path);
@@ -144,12 +156,8 @@ size_t dconfchangeset(
 bool dconfvalue(const uint8_t* db, size_t n, const char* key, char type, uint32_t& value)
 {
 	gvdb table(db, n);
-	if (!table.open())
-		return false;
-	for (size_t i = 0; i < table.count(); ++i)
-		if (table.named(i, key, strlen(key)))
-			return table.value(i, type, value);
-	return false;
+	size_t i = 0;
+	return table.open() && table.find(key, i) && table.value(i, type, value);
 }
 
 bool dconfwrite(const char* dir, const dconfkey* keys, size_t count, const char* desktop,

@@ -1,5 +1,6 @@
 #include "linux/store/gvdb.h"
 
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -7,15 +8,17 @@ namespace typra {
 
 namespace {
 
-// GVDB's layout (GLib's gvdb-format.h): a header, then the root hash table:
-// its own header, bloom words, buckets and the items, each key a segment
-// after its parent's.
+// GVDB's layout (GLib's gvdb-format.h): a header (signature, version,
+// options, the root's start and end), then the root hash table: its own
+// header (bloom words, whose top 5 bits are the bloom shift, and buckets),
+// the bloom words, the buckets (each its first item) and the items, each
+// key a segment after its parent's.
 constexpr size_t gvdbheader = 24;
 constexpr size_t hashheader = 8;
 constexpr size_t itemsize = 24;
-constexpr uint32_t bloommask = (1u << 27) - 1;  // the top bits are the bloom shift
+constexpr uint32_t bloommask = (1u << 27) - 1;
 constexpr uint32_t noparent = 0xffffffff;
-constexpr int maxdepth = 64;
+constexpr uint32_t djbseed = 5381;
 
 uint32_t le32(const uint8_t* p)
 {
@@ -26,43 +29,104 @@ uint32_t le32(const uint8_t* p)
 
 bool gvdb::open()
 {
-	if (n_ < gvdbheader || memcmp(db_, "GVariant", 8) != 0)
+	if (n_ < gvdbheader || memcmp(db_, "GVariant", 8) != 0 || le32(db_ + 8) != 0)
 		return false;
 	const uint32_t start = le32(db_ + 16);
 	const uint32_t end = le32(db_ + 20);
-	if (start > end || end > n_ || end - start < hashheader)
-		return false;
-	const uint64_t words = (le32(db_ + start) & bloommask) + uint64_t{le32(db_ + start + 4)};
-	items_ = start + hashheader + 4 * words;
-	if (items_ > end)
-		return false;
-	count_ = (end - items_) / itemsize;
+	if (start > end || end > n_ || start % 4 != 0 || end - start < hashheader)
+		return true;
+	size_t left = end - start - hashheader;
+	const uint32_t words = le32(db_ + start) & bloommask;
+	const uint32_t buckets = le32(db_ + start + 4);
+	if (words > left / 4)
+		return true;
+	left -= size_t{words} * 4;
+	if (buckets > left / 4)
+		return true;
+	left -= size_t{buckets} * 4;
+	if (left % itemsize != 0)
+		return true;
+	table_ = start + hashheader;
+	nbloom_ = words;
+	shift_ = le32(db_ + start) >> 27;
+	nbuckets_ = buckets;
+	count_ = static_cast<uint32_t>(left / itemsize);
 	return true;
+}
+
+uint32_t gvdb::hash(const char* key, size_t& len)
+{
+	uint32_t h = djbseed;
+	for (len = 0; key[len]; ++len)
+		h = h * 33 + static_cast<uint32_t>(static_cast<signed char>(key[len]));
+	return h;
+}
+
+// The table's words: the bloom words, then the buckets; then the items.
+uint32_t gvdb::cell(size_t i) const
+{
+	return le32(db_ + table_ + (4 * i));
 }
 
 const uint8_t* gvdb::item(size_t i) const
 {
-	return db_ + items_ + (i * itemsize);
+	return db_ + table_ + (4 * (size_t{nbloom_} + nbuckets_)) + (i * itemsize);
 }
 
+// No bloom words pass every key; dconf writes none.
+bool gvdb::bloom(uint32_t h) const
+{
+	if (nbloom_ == 0)
+		return true;
+	const uint32_t bits = cell((h / 32) % nbloom_);
+	const uint32_t mask = 1u << (h & 31) | 1u << ((h >> shift_) & 31);
+	return (bits & mask) == mask;
+}
+
+bool gvdb::find(const char* key, size_t& i) const
+{
+	if (nbuckets_ == 0 || count_ == 0)
+		return false;
+	size_t len = 0;
+	const uint32_t h = hash(key, len);
+	if (!bloom(h))
+		return false;
+	const uint32_t bucket = h % nbuckets_;
+	const size_t first = static_cast<size_t>(nbloom_) + bucket;
+	uint32_t last = count_;
+	if (bucket + 1 < nbuckets_) {
+		const uint32_t next = cell(first + 1);
+		if (next <= count_)
+			last = next;
+	}
+	for (uint32_t at = cell(first); at < last; ++at) {
+		const uint8_t* it = item(at);
+		if (le32(it) == h && named(at, key, len) && it[14] == 'v') {
+			i = at;
+			return true;
+		}
+	}
+	return false;
+}
+
+// Each step takes a non-empty segment off the name's end, so the walk ends.
 bool gvdb::named(size_t i, const char* name, size_t len) const
 {
-	for (int depth = 0; depth < maxdepth; ++depth) {
+	for (;;) {
 		const uint8_t* it = item(i);
 		const uint32_t parent = le32(it + 4);
 		const uint32_t start = le32(it + 8);
 		const size_t size = it[12] | it[13] << 8;
-		if (start + size > n_ || size > len ||
+		if (start > n_ || size > n_ - start || size > len ||
 			memcmp(db_ + start, name + len - size, size) != 0)
 			return false;
 		len -= size;
-		if (parent == noparent)
-			return len == 0;
-		if (parent >= count_)
+		if (len == 0 && parent == noparent)
+			return true;
+		if (parent >= count_ || size == 0)
 			return false;
 		i = parent;
 	}
-	return false;
 }
 
 // A serialized variant: its data, then a NUL and its type.

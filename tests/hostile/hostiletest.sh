@@ -22,7 +22,8 @@ workspace
 chmod 755 "$work"
 mkdir -m 755 "$work/bin" "$work/sock"
 mkdir -m 700 "$work/run" "$work/home"
-cp "$typra" "$fakebus" "$fakesway" "$work/bin/"
+cp "$typra" "$work/bin/typra"
+cp "$fakebus" "$fakesway" "$work/bin/"
 chmod 755 "$work"/bin/*
 [ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home" "$work/sock"
 run=$work/run home=$work/home
@@ -220,11 +221,13 @@ t kdeabstractbus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:abstract=$abstrac
 t kdesilentbus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
 	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the Plasma session)"
 t emptydisplays five "${kde[*]} $ok DISPLAY= WAYLAND_DISPLAY=" ""
+# ENAMETOOLONG's text: glibc's "File name too long", musl's "Filename too long".
+toolong='File*name too long'
 t buspath107 five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$(long "$work/sock" 106)b" ""
 t buspath108 five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$sock108" \
-	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $sock108: File name too long; *)"
+	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $sock108: $toolong; *)"
 t runtimedir108 five "${kde[*]} XDG_RUNTIME_DIR=$(long "$work/sock" 104)" \
-	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $(long "$work/sock" 104)/bus: File name too long; *)"
+	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $(long "$work/sock" 104)/bus: $toolong; *)"
 
 t gnomeerror five "${gnome[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/errorbus" \
 	"$not GNOME (org.example.Error?\\[2J: no way ?]0;title?)"
@@ -233,6 +236,11 @@ t gnomeothervalues five "${gnome[*]} $ok" \
 	"$not GNOME ($config/dconf/user does not hold /org/gnome/desktop/peripherals/keyboard/delay after dconf took it)" \
 	true "perl -pi -e 's/\\xf4\\x01\\x00\\x00\\x00u/\\x94\\x02\\x00\\x00\\x00u/' \"\$config/dconf/user\""
 t gnome five "${gnome[*]} $ok" ""
+# Past 1 MB, and past what typra reads back: it can't tell, and says so.
+t gnomebigdatabase five "${gnome[*]} $ok" "" true "truncate -s 3M \"\$config/dconf/user\""
+t gnomehugedatabase five "${gnome[*]} $ok" \
+	"$not GNOME (dconf took it, so it may have changed, but $config/dconf/user is larger than typra reads back (16 MB))" \
+	true "truncate -s 17M \"\$config/dconf/user\""
 t gnomexdgconfighome five "${gnome[*]} $ok XDG_CONFIG_HOME=$work/xdg" \
 	"$not GNOME (dconf took it, but $work/xdg/dconf/user: No such file or directory)"
 
@@ -252,7 +260,7 @@ t swayhalfheader five "SWAYSOCK=$run/swayhalf" \
 	"$not sway ($run/swayhalf: sway closed the connection without a whole answer)" \
 	"[ \$took -lt 1000 ]"
 t swaysock107 five "SWAYSOCK=$sock107" ""
-t swaysock108 five "SWAYSOCK=$sock108" "$not sway ($sock108: File name too long)"
+t swaysock108 five "SWAYSOCK=$sock108" "$not sway ($sock108: $toolong)"
 t swayemptywayland five "SWAYSOCK=$run/sway4095 WAYLAND_DISPLAY=" ""
 
 # Two desktops on one silent bus: XFCE waits only what GNOME left of the
