@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "linux/io/rewrite.h"
 #include "linux/io/userfile.h"
 #include "linux/session/peerio.h"
 #include "linux/session/sessionio.h"
@@ -38,12 +39,23 @@ int systemlabwc::process(int pid, char* name, size_t size, unsigned& owner)
 	return s.comm(pid, name, size);
 }
 
-int systemlabwc::peer(const char* path, int& pid)
+int systemlabwc::cmdline(int pid, char* buf, size_t size, size_t& n)
+{
+	char path[40];
+	text out(path, sizeof path);
+	out.add("/proc/");
+	out.number(static_cast<unsigned>(pid));
+	out.add("/cmdline");
+	return readfile(path, buf, size, n);
+}
+
+int systemlabwc::peer(const char* path, int& pid, unsigned& owner)
 {
 	systemsession s;
 	peercred who{};
 	const int error = s.peer(path, who);
 	pid = who.pid;
+	owner = static_cast<unsigned>(who.uid);
 	return error;
 }
 
@@ -57,9 +69,9 @@ int systemlabwc::read(const char* path, char* buf, size_t size, size_t& n)
 	return readfile(path, buf, size, n);
 }
 
-int systemlabwc::write(const char* path, const char* data, size_t n)
+rewritten systemlabwc::rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size)
 {
-	return writeatomic(path, data, n);
+	return typra::rewrite(job, edit, detail, size);
 }
 
 }  // namespace typra

@@ -3,27 +3,33 @@
 
 #include <stddef.h>
 
+#include "linux/io/rewrite.h"
+
 namespace typra {
 
 // What the labwc row needs from the system, behind an interface so it can
-// be faked in tests. Errors are errno values or userfile.h's codes.
+// be faked in tests (labwciofake.h). Errors are errno values or userfile.h's
+// codes.
 class labwcio {
 public:
 	// The variable's value; null when unset or empty.
 	virtual const char* env(const char* name) = 0;
-	// The user typra runs as (real, as /proc shows its processes).
+	// The user typra runs as (effective: whose files it writes).
 	virtual unsigned uid() = 0;
 	// The process: its name (/proc/PID/comm) and its owner: 0, or errno.
 	virtual int process(int pid, char* name, size_t size, unsigned& owner) = 0;
+	// The process's arguments (/proc/PID/cmdline, each ended by a NUL),
+	// whole into buf: 0, or errno (EFBIG past size).
+	virtual int cmdline(int pid, char* buf, size_t size, size_t& n) = 0;
 	// The pid listening on the unix socket at path (0 when not visible
-	// from this pid namespace): 0, or errno.
-	virtual int peer(const char* path, int& pid) = 0;
+	// from this pid namespace) and its user: 0, or errno.
+	virtual int peer(const char* path, int& pid, unsigned& owner) = 0;
 	// Asks the process to reload its configuration (SIGHUP): 0, or errno.
 	virtual int reload(int pid) = 0;
-	// The whole file into buf (ENOENT when there is none), and a file
-	// replaced at once (userfile.h's writeatomic): 0, or the error.
+	// The whole file into buf (ENOENT when there is none): 0, or the error.
 	virtual int read(const char* path, char* buf, size_t size, size_t& n) = 0;
-	virtual int write(const char* path, const char* data, size_t n) = 0;
+	// The user's file edited, written and read back (rewrite.h).
+	virtual rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size) = 0;
 
 protected:
 	~labwcio() = default;
@@ -35,10 +41,11 @@ public:
 	const char* env(const char* name) override;
 	unsigned uid() override;
 	int process(int pid, char* name, size_t size, unsigned& owner) override;
-	int peer(const char* path, int& pid) override;
+	int cmdline(int pid, char* buf, size_t size, size_t& n) override;
+	int peer(const char* path, int& pid, unsigned& owner) override;
 	int reload(int pid) override;
 	int read(const char* path, char* buf, size_t size, size_t& n) override;
-	int write(const char* path, const char* data, size_t n) override;
+	rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size) override;
 };
 
 }  // namespace typra
