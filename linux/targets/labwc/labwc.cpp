@@ -68,25 +68,26 @@ int readsystem(labwcio& io, size_t& n)
 	const char* dirs = io.env("XDG_CONFIG_DIRS");
 	if (!dirs)
 		dirs = "/etc/xdg";
-	while (*dirs) {
-		const char* end = strchr(dirs, ':');
-		const size_t len = end ? static_cast<size_t>(end - dirs) : strlen(dirs);
+	for (const char* p = dirs;; ++p) {
+		size_t len = 0;
+		while (p[len] != '\0' && p[len] != ':')
+			++len;
 		char dir[PATH_MAX];
-		copy(dir, len + 1 < sizeof dir ? len + 1 : sizeof dir, dirs);
+		copy(dir, len + 1 < sizeof dir ? len + 1 : sizeof dir, p);
 		char path[PATH_MAX];
-		text p(path, sizeof path);
-		p.add(dir);
-		p.add("/");
-		p.add(file);
-		if (len > 0 && dirs[0] == '/' && len < sizeof dir && !p.cut()) {
+		text out(path, sizeof path);
+		out.add(dir);
+		out.add("/");
+		out.add(file);
+		if (len > 0 && p[0] == '/' && len < sizeof dir && !out.cut()) {
 			const int error = io.read(path, base, sizeof base, n);
 			// labwc goes on past one it can't open, as typra does.
 			if (error == 0 || (error != ENOENT && error != EACCES && error != ENOTDIR))
 				return error;
 		}
-		dirs += len;
-		if (*dirs == ':')
-			++dirs;
+		p += len;
+		if (*p == '\0')
+			break;
 	}
 	n = 0;
 	return 0;
@@ -98,8 +99,7 @@ class repeatedit final : public fileedit {
 public:
 	repeatedit(const setting& want, const char* base, size_t n)
 	    : rate_(want.rate), delay_(want.delay), base_(base), n_(n)
-	{
-	}
+	{}
 	size_t edit(const char* old, size_t n, bool exists, char* out, size_t size, char* why,
 		size_t whysize) override
 	{
@@ -194,8 +194,7 @@ bool labwcpid(labwcio& io, const session& s, int& pid, char* detail, size_t size
 	socket.add(s.waylanddisplay ? s.waylanddisplay : "");
 	int found = 0;
 	unsigned owner = 0;
-	const int error =
-		s.waylanddisplay && !socket.cut() ? io.peer(path, found, owner) : ENOENT;
+	const int error = s.waylanddisplay && !socket.cut() ? io.peer(path, found, owner) : ENOENT;
 	char name[16] = "";
 	unsigned runs = 0;
 	if (error == 0 && found > 0 && io.process(found, name, sizeof name, runs) != 0)

@@ -22,7 +22,7 @@ const char* const userrc = "/home/u/.config/labwc/rc.xml";
 const char* const systemrc = "/etc/xdg/labwc/rc.xml";
 const std::string systems = "<labwc_config><theme><name>System</name></theme></labwc_config>";
 
-std::string args(std::vector<std::string> argv)
+std::string args(const std::vector<std::string>& argv)
 {
 	std::string out;
 	for (const std::string& a : argv)
@@ -40,7 +40,7 @@ void session(fakelabwc& io)
 	io.files[systemrc] = systems;
 }
 
-struct applycase {
+struct applycase {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
 	const char* name;
 	std::function<void(fakelabwc&)> setup;
 	bool ok;
@@ -53,7 +53,9 @@ struct applycase {
 const applycase applycases[] = {
 	{"fromthesystemsfile", [](fakelabwc&) {}, true, "", userrc, true, "<name>System</name>"},
 	{"usersownfile",
-		[](fakelabwc& io) { io.user[userrc] = "<labwc_config><gap>4</gap></labwc_config>"; },
+		[](fakelabwc& io) {
+			io.user[userrc] = "<labwc_config><gap>4</gap></labwc_config>";
+		},
 		true, "", userrc, true, "<gap>4</gap>"},
 	// LABWC_PID is not followed: only the socket's server is told.
 	{"labwcpidanotherprocessofmine",
@@ -68,29 +70,43 @@ const applycase applycases[] = {
 			io.vars["LABWC_PID"] = "8";
 		},
 		true, "", userrc, true, nullptr},
-	{"anotheruserslabwc", [](fakelabwc& io) { io.sockets[socket] = {42, 1001}; }, false,
-		"served by user 1001", nullptr, false, nullptr},
+	{"anotheruserslabwc",
+		[](fakelabwc& io) {
+			io.sockets[socket] = {42, 1001};
+		},
+		false, "served by user 1001", nullptr, false, nullptr},
 	{"labwcrunbyanotheruser", [](fakelabwc& io) { io.procs[42].owner = 1001; }, false,
 		"served by user 1001", nullptr, false, nullptr},
-	{"notlabwc", [](fakelabwc& io) { io.procs[42].name = "weston"; }, false,
-		"served by weston", nullptr, false, nullptr},
-	{"serverinvisible", [](fakelabwc& io) { io.sockets[socket] = {0, 1000}; }, false,
-		"not visible", nullptr, false, nullptr},
+	{"notlabwc", [](fakelabwc& io) { io.procs[42].name = "weston"; }, false, "served by weston",
+		nullptr, false, nullptr},
+	{"serverinvisible",
+		[](fakelabwc& io) {
+			io.sockets[socket] = {0, 1000};
+		},
+		false, "not visible", nullptr, false, nullptr},
 	{"nosocket", [](fakelabwc& io) { io.sockets.clear(); }, false, "Connection refused",
 		nullptr, false, nullptr},
 	{"configdir",
 		[](fakelabwc& io) {
-			io.procs[42].args = args({"labwc", "-C", "/home/u/.config/budgie-desktop/labwc"});
+			io.procs[42].args =
+				args({"labwc", "-C", "/home/u/.config/budgie-desktop/labwc"});
 		},
 		true, "", "/home/u/.config/budgie-desktop/labwc/rc.xml", true,
 		"<labwc_config>\n  <keyboard>"},
 	{"configdirlong",
-		[](fakelabwc& io) { io.procs[42].args = args({"labwc", "-d", "--config-dir=/d"}); },
+		[](fakelabwc& io) {
+			io.procs[42].args = args({"labwc", "-d", "--config-dir=/d"});
+		},
 		true, "", "/d/rc.xml", true, nullptr},
 	{"configfile",
-		[](fakelabwc& io) { io.procs[42].args = args({"labwc", "-C", "/d", "-c", "/f.xml"}); },
+		[](fakelabwc& io) {
+			io.procs[42].args = args({"labwc", "-C", "/d", "-c", "/f.xml"});
+		},
 		true, "", "/f.xml", true, nullptr},
-	{"configdirrelative", [](fakelabwc& io) { io.procs[42].args = args({"labwc", "-Cdir"}); },
+	{"configdirrelative",
+		[](fakelabwc& io) {
+			io.procs[42].args = args({"labwc", "-Cdir"});
+		},
 		false, "-C dir, relative", nullptr, false, nullptr},
 	{"cmdlinetoolong", [](fakelabwc& io) { io.cmdlineerror = EFBIG; }, false,
 		"command line (pid 42) can't be read", nullptr, false, nullptr},
@@ -109,16 +125,15 @@ const applycase applycases[] = {
 		true, "", userrc, true, "<name>System</name>"},
 	{"systemfiletoolarge", [](fakelabwc& io) { io.readerrors[systemrc] = EFBIG; }, false,
 		"the system's rc.xml can't be read", nullptr, false, nullptr},
-	{"xdgconfighome",
-		[](fakelabwc& io) { io.vars["XDG_CONFIG_HOME"] = "/cfg"; }, true, "",
+	{"xdgconfighome", [](fakelabwc& io) { io.vars["XDG_CONFIG_HOME"] = "/cfg"; }, true, "",
 		"/cfg/labwc/rc.xml", true, nullptr},
 	{"xdgconfighomerelative", [](fakelabwc& io) { io.vars["XDG_CONFIG_HOME"] = "rel"; }, true,
 		"", userrc, true, nullptr},
 	// An existing file that can't be read is never replaced.
 	{"userfileunreadable", [](fakelabwc& io) { io.forced[userrc] = rewritten::unreadable; },
 		false, userrc, userrc, false, nullptr},
-	{"userfilemalformed", [](fakelabwc& io) { io.user[userrc] = "<labwc_config><a>"; },
-		false, "is not well-formed XML", userrc, false, nullptr},
+	{"userfilemalformed", [](fakelabwc& io) { io.user[userrc] = "<labwc_config><a>"; }, false,
+		"is not well-formed XML", userrc, false, nullptr},
 	{"readbackfails", [](fakelabwc& io) { io.readbackerror = EIO; }, false, "may have changed",
 		userrc, false, nullptr},
 	{"readbackholdsanother",

@@ -29,7 +29,8 @@ public:
 	// The whole file into buf (ENOENT when there is none): 0, or the error.
 	virtual int read(const char* path, char* buf, size_t size, size_t& n) = 0;
 	// The user's file edited, written and read back (rewrite.h).
-	virtual rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size) = 0;
+	virtual rewritten rewrite(
+		const rewritejob& job, fileedit& edit, char* detail, size_t size) = 0;
 
 protected:
 	~labwcio() = default;
@@ -45,7 +46,8 @@ public:
 	int peer(const char* path, int& pid, unsigned& owner) override;
 	int reload(int pid) override;
 	int read(const char* path, char* buf, size_t size, size_t& n) override;
-	rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size) override;
+	rewritten rewrite(
+		const rewritejob& job, fileedit& edit, char* detail, size_t size) override;
 };
 
 }  // namespace typra

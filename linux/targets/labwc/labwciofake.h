@@ -113,8 +113,8 @@ public:
 		const std::string old = exists ? it->second : "";
 		std::vector<char> out(job.most + 4096);
 		char why[512] = "";
-		const size_t n = edit.edit(old.data(), old.size(), exists, out.data(), out.size(), why,
-			sizeof why);
+		const size_t n = edit.edit(
+			old.data(), old.size(), exists, out.data(), out.size(), why, sizeof why);
 		if (n == 0) {
 			say(detail, size, path + " " + why);
 			return typra::rewritten::refused;

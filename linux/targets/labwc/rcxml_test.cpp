@@ -101,7 +101,8 @@ const edit edits[] = {
 		"<labwc_config>\n  <keyboard>\n    " + rate30 + "\n    " + delay500 +
 			"\n  </keyboard>\n</labwc_config>\n"},
 	{"emptyvalueskeeptheirattributes",
-		"<labwc_config><keyboard><repeatRate a=\"1\"/><repeatDelay /></keyboard></labwc_config>",
+		"<labwc_config><keyboard><repeatRate a=\"1\"/><repeatDelay "
+		"/></keyboard></labwc_config>",
 		"<labwc_config><keyboard><repeatRate a=\"1\">30</repeatRate>" + delay500 +
 			"</keyboard></labwc_config>"},
 	{"attributes",
@@ -169,8 +170,8 @@ TEST_P(edittest, setsrepeatandkeepstherest)
 	const edit& e = GetParam();
 	std::vector<char> out(e.in.size() + 512);
 	typra::rcxmlerror error{};
-	const size_t n =
-		typra::rcxmlsetrepeat(e.in.data(), e.in.size(), 30, 500, out.data(), out.size(), error);
+	const size_t n = typra::rcxmlsetrepeat(
+		e.in.data(), e.in.size(), 30, 500, out.data(), out.size(), error);
 	EXPECT_EQ(error.fault, rcxmlfault::none) << error.why;
 	const std::string got(out.data(), n);
 	EXPECT_EQ(got, e.out);
@@ -181,7 +182,7 @@ TEST_P(edittest, setsrepeatandkeepstherest)
 	// Again: nothing more to change.
 	std::vector<char> again(n + 512);
 	EXPECT_EQ(std::string(again.data(), typra::rcxmlsetrepeat(out.data(), n, 30, 500,
-							  again.data(), again.size(), error)),
+						    again.data(), again.size(), error)),
 		got);
 	if (!havexmllint())
 		GTEST_SKIP() << "xmllint is not installed (libxml2-utils)";
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(table, edittest, testing::ValuesIn(edits),
 	[](const testing::TestParamInfo<edit>& info) { return info.param.name; });
 
 // Files typra leaves alone; illformed when libxml2 refuses them too.
-struct refusal {
+struct refusal {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
 	const char* name;
 	std::string in;
 	rcxmlfault fault;
@@ -216,15 +217,17 @@ const refusal refusals[] = {
 	{"doublehyphenincomment", root + "\n\n<!-- a -- b -->" + end, rcxmlfault::malformed, 3,
 		true},
 	{"commentendingin3hyphens", root + "<!-- a --->" + end, rcxmlfault::malformed, 1, true},
-	{"bareampersand", root + "<theme><name>A & B</name></theme>" + end,
-		rcxmlfault::malformed, 1, true},
+	{"bareampersand", root + "<theme><name>A & B</name></theme>" + end, rcxmlfault::malformed,
+		1, true},
 	{"undefinedentity", root + "<theme><name>&nbsp;</name></theme>" + end,
 		rcxmlfault::malformed, 1, true},
 	{"charrefnochar", root + "<a>&#1;</a>" + end, rcxmlfault::malformed, 1, true},
 	{"duplicateattribute", root + "<keyboard repeatRate=\"1\" repeatRate=\"2\"/>" + end,
 		rcxmlfault::malformed, 1, true},
 	{"duplicateinonenamespace",
-		"<labwc_config xmlns:a=\"u\" xmlns:b=\"u\"><x a:k=\"1\" b:k=\"2\"/>" + end,
+		"<labwc_config xmlns:a=\"http://a.example/u\" xmlns:b=\"http://a.example/u\"><x "
+		"a:k=\"1\" b:k=\"2\"/>" +
+			end,
 		rcxmlfault::malformed, 1, true},
 	{"undeclaredprefix", "<l:labwc_config><l:keyboard/></l:labwc_config>",
 		rcxmlfault::malformed, 1, true},
@@ -236,10 +239,9 @@ const refusal refusals[] = {
 		rcxmlfault::malformed, 1, true},
 	{"cdataendintext", root + "<a>]]></a>" + end, rcxmlfault::malformed, 1, true},
 	{"ltinattribute", root + "<a b=\"<\"/>" + end, rcxmlfault::malformed, 1, true},
-	{"noblankbetweenattributes", root + "<a b=\"1\"c=\"2\"/>" + end, rcxmlfault::malformed,
-		1, true},
-	{"unquotedattribute", "<labwc_config a=b></labwc_config>", rcxmlfault::malformed, 1,
+	{"noblankbetweenattributes", root + "<a b=\"1\"c=\"2\"/>" + end, rcxmlfault::malformed, 1,
 		true},
+	{"unquotedattribute", "<labwc_config a=b></labwc_config>", rcxmlfault::malformed, 1, true},
 	{"declarationlater", "\n<?xml version=\"1.0\"?>" + root + end, rcxmlfault::malformed, 2,
 		true},
 	{"version2", "<?xml version=\"2.0\"?>" + root + end, rcxmlfault::malformed, 1, true},
@@ -250,14 +252,15 @@ const refusal refusals[] = {
 	{"otherroot", "<config><keyboard><repeatRate>2</repeatRate></keyboard></config>",
 		rcxmlfault::notlabwc, 1, false},
 	// What labwc would read typra can't tell.
-	{"doctype", "<!DOCTYPE labwc_config [<!ENTITY r \"5\">]>" + root + end,
-		rcxmlfault::unsure, 1, false},
-	{"cdatainkeyboard", root + "<keyboard><![CDATA[x]]></keyboard>" + end,
-		rcxmlfault::unsure, 1, false},
-	{"innerlabwcconfig", root + "<a><labwc_config/></a>" + end, rcxmlfault::unsure, 1,
+	{"doctype", "<!DOCTYPE labwc_config [<!ENTITY r \"5\">]>" + root + end, rcxmlfault::unsure,
+		1, false},
+	{"cdatainkeyboard", root + "<keyboard><![CDATA[x]]></keyboard>" + end, rcxmlfault::unsure,
+		1, false},
+	{"namespacenotplain", "<labwc_config xmlns:l=\"http://a[b/\"/>", rcxmlfault::unsure, 1,
 		false},
-	{"toodeep", root + repeated("<a>", 70) + repeated("</a>", 70) + end,
-		rcxmlfault::toolarge, 1, false},
+	{"innerlabwcconfig", root + "<a><labwc_config/></a>" + end, rcxmlfault::unsure, 1, false},
+	{"toodeep", root + repeated("<a>", 70) + repeated("</a>", 70) + end, rcxmlfault::toolarge,
+		1, false},
 };
 
 class refusaltest : public testing::TestWithParam<refusal> {};
@@ -267,8 +270,7 @@ TEST_P(refusaltest, writesnothingandsayswhy)
 	const refusal& r = GetParam();
 	char out[1024];
 	typra::rcxmlerror e{};
-	EXPECT_EQ(typra::rcxmlsetrepeat(r.in.data(), r.in.size(), 30, 500, out, sizeof out, e),
-		0u);
+	EXPECT_EQ(typra::rcxmlsetrepeat(r.in.data(), r.in.size(), 30, 500, out, sizeof out, e), 0u);
 	EXPECT_EQ(e.fault, r.fault) << e.why;
 	EXPECT_EQ(e.line, r.line) << e.why;
 	EXPECT_STRNE(e.why, "");
@@ -330,14 +332,16 @@ const reading readings[] = {
 		"<labwc_config><keyboard><repeatRate>2<?x y?>7</repeatRate></keyboard>"
 		"</labwc_config>",
 		7, unset},
-	{"negative", "<labwc_config><keyboard><repeatRate>-3</repeatRate></keyboard></labwc_config>",
-		-3, unset},
+	{"negative",
+		"<labwc_config><keyboard><repeatRate>-3</repeatRate></keyboard></labwc_config>", -3,
+		unset},
 	{"nestedelsewhere",
 		"<labwc_config><theme><keyboard><repeatRate>9</repeatRate></keyboard></theme>"
 		"<keyboard><x><repeatRate>8</repeatRate></x></keyboard></labwc_config>",
 		unset, unset},
 	{"namespacedeclarationisnoattribute",
-		"<labwc_config><keyboard xmlns:repeatRate=\"7\"/></labwc_config>", unset, unset},
+		"<labwc_config><keyboard xmlns:repeatRate=\"http://a.example/7\"/></labwc_config>",
+		unset, unset},
 };
 
 class readtest : public testing::TestWithParam<reading> {};

@@ -92,6 +92,34 @@ int valuenamed(const char* in, const span& s)
 	return -1;
 }
 
+bool alnum(char c)
+{
+	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// A namespace name of the plain form rc.xml's have (http://openbox.org/3.4/rc):
+// libxml2 refuses names that are no URI, and typra checks no others.
+bool plainuri(const char* in, const span& u)
+{
+	const char* p = in + u.at;
+	const char* end = p + u.len;
+	const size_t scheme = u.len > 8 && memcmp(p, "https://", 8) == 0  ? 8
+			      : u.len > 7 && memcmp(p, "http://", 7) == 0 ? 7
+									  : 0;
+	if (scheme == 0)
+		return false;
+	p += scheme;
+	const char* host = p;
+	while (p < end && (alnum(*p) || *p == '.' || *p == '-'))
+		++p;
+	if (p == host)
+		return false;
+	for (; p < end; ++p)
+		if (!alnum(*p) && !strchr("._~/-", *p))
+			return false;
+	return host[0] != '/';
+}
+
 bool at(const char* in, size_t n, size_t i, const char* s)
 {
 	const size_t k = strlen(s);
@@ -150,8 +178,7 @@ class scanner {
 public:
 	scanner(const char* in, size_t n, rcxmldoc& d, rcxmlsink* sink, rcxmlerror& e)
 	    : in_(in), n_(n), d_(d), sink_(sink), e_(e)
-	{
-	}
+	{}
 	bool scan();
 
 private:
@@ -499,7 +526,8 @@ bool scanner::attributes(size_t& i, bool& selfclosing)
 			return true;
 		}
 		if (i == before)
-			return fail(rcxmlfault::malformed, "attributes without a blank between them", i);
+			return fail(rcxmlfault::malformed,
+				"attributes without a blank between them", i);
 		if (nattrs_ == maxattributes)
 			return fail(rcxmlfault::toolarge, "a tag with too many attributes", i);
 		attribute& a = attrs_[nattrs_];
@@ -526,20 +554,23 @@ bool scanner::declare(int& count)
 	count = 0;
 	for (int k = 0; k < nattrs_; ++k) {
 		const attribute& a = attrs_[k];
-		const bool isdefault = a.name.prefix.len == 0 && samestring(in_, a.name.local, "xmlns");
+		const bool isdefault =
+			a.name.prefix.len == 0 && samestring(in_, a.name.local, "xmlns");
 		if (!isdefault && !samestring(in_, a.name.prefix, "xmlns"))
 			continue;
 		const span uri{a.value, a.valueend - a.value};
 		const span prefix = isdefault ? span{} : a.name.local;
-		if (memchr(in_ + uri.at, '&', uri.len))
-			return fail(rcxmlfault::unsure, "a namespace name with a reference", a.value);
 		const bool xml = samestring(in_, prefix, "xml");
+		if (!(isdefault && uri.len == 0) && !plainuri(in_, uri) && !xml)
+			return fail(rcxmlfault::unsure, "a namespace name typra doesn't check",
+				a.value);
 		if (samestring(in_, prefix, "xmlns") || samestring(in_, uri, xmlnsns) ||
 			xml != samestring(in_, uri, xmlns) || (!isdefault && uri.len == 0))
 			return fail(rcxmlfault::malformed, "a namespace declaration XML forbids",
 				a.name.whole.at);
 		if (nbindings_ == maxbindings)
-			return fail(rcxmlfault::toolarge, "too many namespace declarations", a.value);
+			return fail(
+				rcxmlfault::toolarge, "too many namespace declarations", a.value);
 		bindings_[nbindings_++] = binding{prefix, uri};
 		++count;
 	}
@@ -570,10 +601,11 @@ bool scanner::checkattributes()
 		if (q.prefix.len == 0 || samestring(in_, q.prefix, "xmlns"))
 			continue;
 		if (!bound(q, uris[k]))
-			return fail(rcxmlfault::malformed, "an attribute's prefix that is not declared",
-				q.whole.at);
+			return fail(rcxmlfault::malformed,
+				"an attribute's prefix that is not declared", q.whole.at);
 		for (int j = 0; j < k; ++j)
-			if (attrs_[j].name.prefix.len > 0 && same(in_, attrs_[j].name.local, q.local) &&
+			if (attrs_[j].name.prefix.len > 0 &&
+				same(in_, attrs_[j].name.local, q.local) &&
 				same(in_, uris[j], uris[k]))
 				return fail(rcxmlfault::malformed,
 					"an attribute given twice in one namespace", q.whole.at);
@@ -685,8 +717,8 @@ bool scanner::endtag()
 	if (!same(in_, o.name, q.whole))
 		return fail("an end tag that doesn't match its start tag");
 	if (o.r == role::value)
-		told(rcxmlvalue{o.content, i_, o.which, rcxmlplace::text, o.number, o.name.at,
-			o.name.len});
+		told(rcxmlvalue{
+			o.content, i_, o.which, rcxmlplace::text, o.number, o.name.at, o.name.len});
 	if (o.r == role::keyboard)
 		d_.keyboard.endtag = i_;
 	if (o.r == role::root)
