@@ -30,13 +30,24 @@ std::string args(const std::vector<std::string>& argv)
 	return out;
 }
 
+void serve(fakelabwc& io, int pid, unsigned owner)
+{
+	io.sockets[socket] = fakelabwc::server{pid, owner};
+}
+
+// labwc (pid 42) started with these arguments.
+template <typename... A> void started(fakelabwc& io, A... a)
+{
+	io.procs[42].args = args(std::vector<std::string>{"labwc", a...});
+}
+
 // A labwc of user 1000 (pid 42, started bare) serving the socket, and the
 // system's rc.xml.
 void session(fakelabwc& io)
 {
 	io.vars["HOME"] = "/home/u";
 	io.procs[42] = {"labwc", 1000, args({"labwc"})};
-	io.sockets[socket] = {42, 1000};
+	serve(io, 42, 1000);
 	io.files[systemrc] = systems;
 }
 
@@ -70,44 +81,26 @@ const applycase applycases[] = {
 			io.vars["LABWC_PID"] = "8";
 		},
 		true, "", userrc, true, nullptr},
-	{"anotheruserslabwc",
-		[](fakelabwc& io) {
-			io.sockets[socket] = {42, 1001};
-		},
-		false, "served by user 1001", nullptr, false, nullptr},
+	{"anotheruserslabwc", [](fakelabwc& io) { serve(io, 42, 1001); }, false,
+		"served by user 1001", nullptr, false, nullptr},
 	{"labwcrunbyanotheruser", [](fakelabwc& io) { io.procs[42].owner = 1001; }, false,
 		"served by user 1001", nullptr, false, nullptr},
 	{"notlabwc", [](fakelabwc& io) { io.procs[42].name = "weston"; }, false, "served by weston",
 		nullptr, false, nullptr},
-	{"serverinvisible",
-		[](fakelabwc& io) {
-			io.sockets[socket] = {0, 1000};
-		},
-		false, "not visible", nullptr, false, nullptr},
+	{"serverinvisible", [](fakelabwc& io) { serve(io, 0, 1000); }, false, "not visible",
+		nullptr, false, nullptr},
 	{"nosocket", [](fakelabwc& io) { io.sockets.clear(); }, false, "Connection refused",
 		nullptr, false, nullptr},
 	{"configdir",
-		[](fakelabwc& io) {
-			io.procs[42].args =
-				args({"labwc", "-C", "/home/u/.config/budgie-desktop/labwc"});
-		},
+		[](fakelabwc& io) { started(io, "-C", "/home/u/.config/budgie-desktop/labwc"); },
 		true, "", "/home/u/.config/budgie-desktop/labwc/rc.xml", true,
 		"<labwc_config>\n  <keyboard>"},
-	{"configdirlong",
-		[](fakelabwc& io) {
-			io.procs[42].args = args({"labwc", "-d", "--config-dir=/d"});
-		},
-		true, "", "/d/rc.xml", true, nullptr},
-	{"configfile",
-		[](fakelabwc& io) {
-			io.procs[42].args = args({"labwc", "-C", "/d", "-c", "/f.xml"});
-		},
-		true, "", "/f.xml", true, nullptr},
-	{"configdirrelative",
-		[](fakelabwc& io) {
-			io.procs[42].args = args({"labwc", "-Cdir"});
-		},
-		false, "-C dir, relative", nullptr, false, nullptr},
+	{"configdirlong", [](fakelabwc& io) { started(io, "-d", "--config-dir=/d"); }, true, "",
+		"/d/rc.xml", true, nullptr},
+	{"configfile", [](fakelabwc& io) { started(io, "-C", "/d", "-c", "/f.xml"); }, true, "",
+		"/f.xml", true, nullptr},
+	{"configdirrelative", [](fakelabwc& io) { started(io, "-Cdir"); }, false,
+		"-C dir, relative", nullptr, false, nullptr},
 	{"cmdlinetoolong", [](fakelabwc& io) { io.cmdlineerror = EFBIG; }, false,
 		"command line (pid 42) can't be read", nullptr, false, nullptr},
 	{"laterxdgconfigdir",
