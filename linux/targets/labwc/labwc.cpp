@@ -3,15 +3,15 @@
 #include <errno.h>
 #include <limits.h>
 #include <stddef.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "kbdservice/setting.h"
-#include "linux/io/peerio.h"
+#include "linux/io/rewrite.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/target.h"
+#include "linux/targets/labwc/labwcargs.h"
 #include "linux/targets/labwc/labwcio.h"
 #include "linux/targets/labwc/rcxml.h"
 #include "text/text.h"
@@ -21,70 +21,163 @@ namespace typra {
 namespace {
 
 const char* const file = "labwc/rc.xml";
-// Larger than any rc.xml people keep (labwc's own example is 30 KB), and
-// room for what typra adds.
+// Larger than any rc.xml people keep (labwc's own example is 30 KB).
 constexpr size_t filesize = size_t{256} * 1024;
-constexpr size_t addsize = 1024;
-char before[filesize];
-char after[filesize + addsize];
-char check[filesize + addsize];
+static_assert(filesize <= rewritemost, "rewrite() reads the whole file");
+char base[filesize];
+// A command line longer than this is not read in part.
+constexpr size_t argsize = 8192;
 
 const char* faultof(rcxmlfault f)
 {
 	switch (f) {
 	case rcxmlfault::malformed:
-		return "is not well-formed XML; typra changes nothing in it";
+		return "is not well-formed XML, so labwc reads none of it";
 	case rcxmlfault::encoding:
-		return "is not in UTF-8 or another ASCII-compatible encoding (UTF-16?); typra "
-		       "changes "
-		       "nothing in it";
+		return "is not in an encoding typra checks (UTF-8, ISO-8859-1 or ASCII)";
+	case rcxmlfault::unsure:
+		return "holds what typra can't read as labwc does";
 	case rcxmlfault::toolarge:
 		return "is larger than typra edits";
 	case rcxmlfault::notlabwc:
-		return "has a root other than labwc_config, which labwc doesn't read; typra "
-		       "changes "
-		       "nothing in it";
+		return "has a root other than labwc_config, which labwc doesn't read";
 	default:
 		return "can't be read";
 	}
 }
 
-bool labwcnamed(labwcio& io, int pid)
+void explain(text& out, const rcxmlerror& e)
 {
-	char name[16];
-	unsigned owner = 0;
-	return pid > 0 && io.comm(pid, name, sizeof name) == 0 && strcmp(name, "labwc") == 0 &&
-	       io.owner(pid, owner) == 0 && owner == io.uid();
+	out.add(faultof(e.fault));
+	out.add(" (");
+	if (e.line > 0) {
+		out.add("line ");
+		out.number(e.line);
+		out.add(": ");
+	}
+	out.add(e.why);
+	out.add(")");
 }
 
-// The user's rc.xml, else the system's that labwc reads in its place: into
-// before, with its length; ENOENT when neither is there.
-int readbase(labwcio& io, const char* path, size_t& n)
+// The system's rc.xml, which labwc reads when the user has none: the first
+// of XDG_CONFIG_DIRS (absolute entries only), else /etc/xdg, that can be
+// read, into base: its length, 0 for none.
+int readsystem(labwcio& io, size_t& n)
 {
-	const int error = io.read(path, before, sizeof before, n);
-	if (error != ENOENT)
-		return error;
+	n = 0;
 	const char* dirs = io.env("XDG_CONFIG_DIRS");
 	if (!dirs)
 		dirs = "/etc/xdg";
-	while (*dirs) {
-		const char* end = strchr(dirs, ':');
-		const size_t len = end ? static_cast<size_t>(end - dirs) : strlen(dirs);
-		char system[PATH_MAX];
-		text p(system, sizeof system);
+	for (const char* p = dirs;; ++p) {
+		size_t len = 0;
+		while (p[len] != '\0' && p[len] != ':')
+			++len;
 		char dir[PATH_MAX];
-		copy(dir, len + 1 < sizeof dir ? len + 1 : sizeof dir, dirs);
-		p.add(dir);
-		p.add("/");
-		p.add(file);
-		if (len > 0 && !p.cut() && io.read(system, before, sizeof before, n) == 0)
-			return 0;
-		dirs += len;
-		if (*dirs == ':')
-			++dirs;
+		copy(dir, len + 1 < sizeof dir ? len + 1 : sizeof dir, p);
+		char path[PATH_MAX];
+		text out(path, sizeof path);
+		out.add(dir);
+		out.add("/");
+		out.add(file);
+		if (len > 0 && p[0] == '/' && len < sizeof dir && !out.cut()) {
+			const int error = io.read(path, base, sizeof base, n);
+			// labwc goes on past one it can't open, as typra does.
+			if (error == 0 || (error != ENOENT && error != EACCES && error != ENOTDIR))
+				return error;
+		}
+		p += len;
+		if (*p == '\0')
+			break;
 	}
 	n = 0;
-	return ENOENT;
+	return 0;
+}
+
+// The repeat into the user's rc.xml; a missing one starts from the
+// system's when labwc would read that instead.
+class repeatedit final : public fileedit {
+public:
+	repeatedit(const setting& want, const char* base, size_t n)
+	    : rate_(want.rate), delay_(want.delay), base_(base), n_(n)
+	{}
+	size_t edit(const char* old, size_t n, bool exists, char* out, size_t size, char* why,
+		size_t whysize) override
+	{
+		rcxmlerror e{};
+		const size_t len = exists ? rcxmlsetrepeat(old, n, rate_, delay_, out, size, e)
+					  : rcxmlsetrepeat(base_, n_, rate_, delay_, out, size, e);
+		if (len == 0) {
+			text w(why, whysize);
+			if (!exists)
+				w.add("(from the system's rc.xml) ");
+			explain(w, e);
+			w.add("; typra changes nothing in it");
+		}
+		return len;
+	}
+	bool holds(const char* in, size_t n, char* why, size_t whysize) override
+	{
+		rcxmlrepeat r{};
+		rcxmlerror e{};
+		if (rcxmlread(in, n, r, e) && r.rate == rate_ && r.delay == delay_)
+			return true;
+		text w(why, whysize);
+		w.add("<repeatRate>");
+		w.number(static_cast<unsigned>(rate_));
+		w.add("</repeatRate> and <repeatDelay>");
+		w.number(static_cast<unsigned>(delay_));
+		w.add("</repeatDelay>");
+		return false;
+	}
+
+private:
+	int rate_;
+	int delay_;
+	const char* base_;
+	size_t n_;
+};
+
+// The rc.xml labwc pid reads: its -c FILE, DIR/rc.xml of its -C DIR, else
+// the user's own; alone when labwc reads no other in its place.
+bool rcpath(labwcio& io, int pid, char* path, size_t size, bool& alone, text& out)
+{
+	static char args[argsize];
+	size_t n = 0;
+	int error = io.cmdline(pid, args, sizeof args, n);
+	labwcconfig c{nullptr, nullptr};
+	if (error == 0 && !labwcargs(args, n, c))
+		error = EINVAL;
+	if (error != 0) {
+		out.add("labwc's command line (pid ");
+		out.number(static_cast<unsigned>(pid));
+		out.add(") can't be read: ");
+		out.add(error == EINVAL ? "not as labwc reads it" : fileerror(error));
+		out.add("; typra can't tell which rc.xml it reads");
+		return false;
+	}
+	const char* given = c.file ? c.file : c.dir;
+	alone = given != nullptr;
+	if (given && given[0] != '/') {
+		out.add("labwc was started with ");
+		out.add(c.file ? "-c " : "-C ");
+		out.clean(given);
+		out.add(", relative to its own folder; typra can't tell which rc.xml it reads");
+		return false;
+	}
+	text p(path, size);
+	if (c.file) {
+		p.add(c.file);
+	} else if (c.dir) {
+		p.add(c.dir);
+		p.add("/rc.xml");
+	}
+	error = given ? (p.cut() ? ENAMETOOLONG : 0)
+		      : configfrom(io.env("XDG_CONFIG_HOME"), io.env("HOME"), file, path, size);
+	if (error != 0) {
+		out.add(fileerror(error));
+		return false;
+	}
+	return true;
 }
 
 }  // namespace
@@ -92,17 +185,6 @@ int readbase(labwcio& io, const char* path, size_t& n)
 bool labwcpid(labwcio& io, const session& s, int& pid, char* detail, size_t size)
 {
 	text out(detail, size);
-	const char* given = io.env("LABWC_PID");
-	if (given) {
-		char* end = nullptr;
-		const long n = strtol(given, &end, 10);
-		if (*end == '\0' && n > 0 && n <= INT_MAX && labwcnamed(io, static_cast<int>(n))) {
-			pid = static_cast<int>(n);
-			return true;
-		}
-	}
-	// LABWC_PID unset, or left from a labwc that has ended: whoever serves
-	// the socket.
 	char path[PATH_MAX];
 	text socket(path, sizeof path);
 	if (s.waylanddisplay && s.waylanddisplay[0] != '/' && s.runtimedir) {
@@ -110,86 +192,66 @@ bool labwcpid(labwcio& io, const session& s, int& pid, char* detail, size_t size
 		socket.add("/");
 	}
 	socket.add(s.waylanddisplay ? s.waylanddisplay : "");
-	peercred found{};
-	const int error = s.waylanddisplay && !socket.cut() ? io.peer(path, found) : ENOENT;
-	if (error == 0 && labwcnamed(io, found.pid)) {
-		pid = found.pid;
+	peercred who{};
+	const int error = s.waylanddisplay && !socket.cut() ? io.peer(path, who) : ENOENT;
+	const int found = who.pid;
+	const unsigned owner = static_cast<unsigned>(who.uid);
+	char name[16] = "";
+	unsigned runs = 0;
+	if (error == 0 && found > 0 &&
+		(io.comm(found, name, sizeof name) != 0 || io.owner(found, runs) != 0))
+		name[0] = '\0';
+	if (error == 0 && found > 0 && owner == io.uid() && runs == io.uid() &&
+		strcmp(name, "labwc") == 0) {
+		pid = found;
 		return true;
 	}
+	// LABWC_PID is not asked: another labwc, or a process that took its
+	// number, may have left it in this environment.
 	out.add("labwc's process was not found (");
-	if (given) {
-		out.add("LABWC_PID=");
-		out.clean(given);
-		out.add(" is no labwc of this user's, ");
-	}
 	if (error != 0) {
 		out.add("the Wayland socket: ");
 		out.add(strerror(error));
-	} else {
+	} else if (found <= 0) {
 		out.add("the Wayland socket's server is not visible here");
+	} else if (owner != io.uid() || (name[0] && runs != io.uid())) {
+		out.add("the Wayland socket is served by user ");
+		out.number(owner != io.uid() ? owner : runs);
+		out.add("'s process");
+	} else {
+		out.add("the Wayland socket is served by ");
+		out.clean(name[0] ? name : "a process typra can't see");
 	}
-	out.add("); run labwc --reconfigure in the session");
+	out.add("); typra changes nothing: run it in your labwc session");
 	return false;
 }
 
 bool labwcapply(labwcio& io, const session& s, const setting& want, char* detail, size_t size)
 {
 	text out(detail, size);
-	char path[PATH_MAX];
-	int error = configpath(file, path, sizeof path);
-	if (error != 0) {
-		out.add(fileerror(error));
-		return false;
-	}
-	size_t n = 0;
-	error = readbase(io, path, n);
-	if (error != 0 && error != ENOENT) {
-		out.clean(path);
-		out.add(": ");
-		out.add(fileerror(error));
-		return false;
-	}
-	// labwc's repeatRate is a whole number a second: the nearest to the AT
-	// table's (2.0 and 30.0 exactly for the presets).
-	const int rate = want.rate;
-	rcxmlfault fault = rcxmlfault::none;
-	const size_t len = rcxmlsetrepeat(before, n, rate, want.delay, after, sizeof after, fault);
-	if (len == 0) {
-		out.clean(path);
-		out.add(" ");
-		out.add(faultof(fault));
-		return false;
-	}
-	error = io.write(path, after, len);
-	if (error != 0) {
-		out.add("can't write ");
-		out.clean(path);
-		out.add(": ");
-		out.add(fileerror(error));
-		return false;
-	}
-	size_t back = 0;
-	rcxmlrepeat held{-1, -1};
-	error = io.read(path, check, sizeof check, back);
-	if (error != 0 || !rcxmlread(check, back, held, fault) || held.rate != rate ||
-		held.delay != want.delay) {
-		out.clean(path);
-		out.add(error != 0 ? ": can't be read back: " : " does not hold the new repeat");
-		if (error != 0)
-			out.add(fileerror(error));
-		return false;
-	}
 	int pid = 0;
-	char why[300];
-	if (!labwcpid(io, s, pid, why, sizeof why)) {
-		out.add("rc.xml holds it but labwc was not told: ");
-		out.add(why);
+	if (!labwcpid(io, s, pid, detail, size))
+		return false;
+	char path[PATH_MAX];
+	bool alone = false;
+	if (!rcpath(io, pid, path, sizeof path, alone, out))
+		return false;
+	size_t n = 0;
+	const int error = alone ? 0 : readsystem(io, n);
+	if (error != 0) {
+		out.add("the system's rc.xml can't be read: ");
+		out.add(fileerror(error));
 		return false;
 	}
-	error = io.reload(pid);
-	if (error != 0) {
+	repeatedit e(want, base, n);
+	const rewritejob job{path, lockstyle::none, filesize};
+	const rewritten r = io.rewrite(job, e, detail, size);
+	if (r != rewritten::done)
+		return false;
+	const int sent = io.reload(pid);
+	if (sent != 0) {
 		out.add("rc.xml holds it but labwc was not told: ");
-		out.add(strerror(error));
+		out.add(strerror(sent));
 		return false;
 	}
 	return true;

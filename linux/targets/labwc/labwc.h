@@ -7,19 +7,18 @@
 #include "linux/session/session.h"
 #include "linux/target.h"
 #include "linux/targets/labwc/labwcio.h"
-#include "linux/targets/labwc/rcxml.h"
 
 namespace typra {
 
-// The running labwc of this user: LABWC_PID, which labwc gives its clients,
-// when that is a labwc of this user's; else the process serving the
-// Wayland socket, when that is one. 0 and its pid, or the cause in detail.
+// The labwc serving the session's Wayland socket, when it is this user's:
+// true and its pid, or false with the cause in detail.
 bool labwcpid(labwcio& io, const session& s, int& pid, char* detail, size_t size);
 
-// Writes want into the user's rc.xml (XDG_CONFIG_HOME/labwc, or
-// ~/.config/labwc), starting from the system's one (XDG_CONFIG_DIRS, or
-// /etc/xdg) when the user has none, reads it back, then asks the running
-// labwc to reload it.
+// Writes want into the rc.xml that labwc reads (its -c FILE or -C DIR, else
+// XDG_CONFIG_HOME/labwc or ~/.config/labwc), starting from the system's one
+// (XDG_CONFIG_DIRS, or /etc/xdg) when the user has none and labwc would
+// read that, reads it back, then asks that labwc to reload it. Nothing is
+// written unless that labwc is found.
 bool labwcapply(labwcio& io, const session& s, const setting& want, char* detail, size_t size);
 
 // labwc (labwc(1), labwc-config(5)): present when labwc serves the Wayland

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "linux/io/env.h"
-#include "linux/io/peerio.h"
+#include "linux/io/rewrite.h"
 #include "linux/io/userfile.h"
 
 namespace typra {
@@ -31,9 +31,9 @@ int systemlabwc::read(const char* path, char* buf, size_t size, size_t& n)
 	return readfile(path, buf, size, n);
 }
 
-int systemlabwc::write(const char* path, const char* data, size_t n)
+rewritten systemlabwc::rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size)
 {
-	return writeatomic(path, data, n);
+	return typra::rewrite(job, edit, detail, size);
 }
 
 }  // namespace typra

@@ -4,24 +4,27 @@
 #include <stddef.h>
 
 #include "linux/io/peerio.h"
+#include "linux/io/rewrite.h"
 
 namespace typra {
 
 // What the labwc row needs from the system, behind an interface so it can
-// be faked in tests: what serves the socket (peerio), and the rest here.
-// Errors are errno values or userfile.h's codes.
+// be faked in tests (labwciofake.h): what serves the socket and what that
+// process is (peerio), and the rest here. Errors are errno values or
+// errors.h's codes.
 class labwcio : public peerio {
 public:
 	// The variable's value; null when unset or empty.
 	virtual const char* env(const char* name) = 0;
-	// The user typra runs as (effective: whom /proc shows as a process's owner).
+	// The user typra runs as (effective: whose files it writes).
 	virtual unsigned uid() = 0;
 	// Asks the process to reload its configuration (SIGHUP): 0, or errno.
 	virtual int reload(int pid) = 0;
-	// The whole file into buf (ENOENT when there is none), and a file
-	// replaced at once (userfile.h's writeatomic): 0, or the error.
+	// The whole file into buf (ENOENT when there is none): 0, or the error.
 	virtual int read(const char* path, char* buf, size_t size, size_t& n) = 0;
-	virtual int write(const char* path, const char* data, size_t n) = 0;
+	// The user's file edited, written and read back (rewrite.h).
+	virtual rewritten rewrite(
+		const rewritejob& job, fileedit& edit, char* detail, size_t size) = 0;
 
 protected:
 	~labwcio() = default;
@@ -34,7 +37,8 @@ public:
 	unsigned uid() override;
 	int reload(int pid) override;
 	int read(const char* path, char* buf, size_t size, size_t& n) override;
-	int write(const char* path, const char* data, size_t n) override;
+	rewritten rewrite(
+		const rewritejob& job, fileedit& edit, char* detail, size_t size) override;
 };
 
 }  // namespace typra

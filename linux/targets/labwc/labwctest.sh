@@ -75,10 +75,14 @@ start="25 600"
 got=$("${user[@]}" "${session[@]}" "$work/bin/repeatinfo" "$start")
 [ "$got" = "$start" ] || { echo "FAIL: labwc announces [$got], not its rc.xml's $start" >&2; exit 1; }
 
-# A pid left from a labwc that has ended.
+# A pid left from a labwc that has ended, and a live process of the user's
+# that a SIGHUP would end: neither is signalled.
 sleep 0 &
 stale=$!
 wait $stale
+"${user[@]}" sleep 600 &
+sleeper=$!
+pids+=("$sleeper")
 
 # t NAME rcxml LABWC_PID BEFORE ARGS WANTOUTPUT WANT"RATE DELAY" WANTRCXML:
 # BEFORE the user's rc.xml before (keep; none; none, nor the system's), ARGS
@@ -114,10 +118,45 @@ t fast rcxml "$labwc" keep 5 "$fast" "30 500" "original 30 500"
 t slow rcxml "$labwc" keep 1 "$slow" "2 500" "original 2 500"
 t usage rcxml "$labwc" keep 0 "$usage" "2 500" "original 2 500"
 t stalepid rcxml "$stale" keep 5 "$fast" "30 500" "original 30 500"
+t otherprocess rcxml "$sleeper" keep 1 "$slow" "2 500" "original 2 500"
 t nopid rcxml "" keep 1 "$slow" "2 500" "original 2 500"
 t nobodys rcxml "$labwc" neither 5 "$fast" "30 500" "minimal 30 500"
 t systems rcxml "$labwc" none 1 "$slow" "2 500" "systems 2 500"
 kill -0 "$labwc" 2>/dev/null || fail "labwc: gone"
+kill -0 "$sleeper" 2>/dev/null || fail "otherprocess: LABWC_PID's process was signalled"
+
+# labwc started with -C DIR (as Budgie starts it) reads DIR/rc.xml alone:
+# typra edits that one and leaves the user's own file as it was.
+kill "$labwc"
+wait "$labwc" 2>/dev/null
+cdir=$work/home/.config/budgie-desktop/labwc
+"${user[@]}" mkdir -p "$cdir"
+original 25 600 | "${user[@]}" tee "$cdir/rc.xml" >/dev/null
+cp "$rc" "$work/userrc"
+"${user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+	labwc -C "$cdir" >"$work/labwc.log" 2>&1 &
+labwc=$!
+pids+=("$labwc")
+for _ in $(seq 50); do
+	[ -S "$run/$display" ] && break
+	sleep 0.1
+done
+"${user[@]}" "${session[@]}" wtype -s 600000 x &
+pids+=($!)
+"${user[@]}" "${session[@]}" "$work/bin/repeatinfo" "25 600" >/dev/null
+"${user[@]}" "${session[@]}" setsid -w "$work/bin/typra" 5 </dev/null >"$work/out" 2>"$work/err"
+status=$?
+got=$("${user[@]}" "${session[@]}" "$work/bin/repeatinfo" "30 500")
+original 30 500 >"$work/want"
+if [ $status = 0 ] && [ ! -s "$work/err" ] && [ "$got" = "30 500" ] &&
+	cmp -s "$work/want" "$cdir/rc.xml" && cmp -s "$work/userrc" "$rc"; then
+	pass configdir "-> $got"
+else
+	fail "configdir: status $status stderr [$(cat "$work/err")] repeat [$got]"
+	diff "$work/want" "$cdir/rc.xml" | head -10
+	cmp "$work/userrc" "$rc"
+fi
+
 
 results labwc || {
 	tail -5 "$work/labwc.log"

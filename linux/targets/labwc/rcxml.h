@@ -1,41 +1,53 @@
 #ifndef TYPRA_LINUX_TARGETS_LABWC_RCXML_H
 #define TYPRA_LINUX_TARGETS_LABWC_RCXML_H
 
+#include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
 
 namespace typra {
 
-// labwc's rc.xml as far as its keyboard repeat goes: <repeatRate> (a
-// second) and <repeatDelay> (ms) in a <keyboard> element right under the
-// root <labwc_config> (or openbox_config), or those names as attributes of
-// <keyboard>; labwc matches these names in any case and the last value it
-// reads wins.
+// labwc's rc.xml as far as its keyboard repeat goes. labwc (0.8) reads the
+// file with libxml2 and matches each node by its local name, in any case,
+// on its path to the root: <repeatRate> (a second) and <repeatDelay> (ms)
+// in a <keyboard> right under the root <labwc_config> (or openbox_config),
+// or those names as attributes of <keyboard>; each text node's atoi(), in
+// document order, the last one winning; blank text is skipped.
 
 enum class rcxmlfault : uint8_t {
 	none,
-	malformed,  // not well-formed enough to edit safely
-	encoding,   // UTF-16 or NUL bytes: not an ASCII-compatible encoding
-	toolarge,   // the result doesn't fit
+	malformed,  // not well-formed XML: libxml2, and so labwc, reads none of it
+	encoding,   // UTF-16, or an encoding typra doesn't check
+	unsure,     // well-formed, but typra can't tell what labwc reads from it
+	toolarge,   // past typra's limits, or the result doesn't fit
 	notlabwc,   // the root is neither labwc_config nor openbox_config
 };
 
-// in[0, n) with every repeat value in the root's <keyboard> elements set to
-// rate and delay, the ones no element holds added to the last <keyboard>
-// (or to a new one at the root's end), in the file's own indentation and
-// line endings; every other byte as it was. No root at all (an absent or
-// empty file): a document of just that keyboard element after what there
-// is. The new length, or 0 with fault set.
-size_t rcxmlsetrepeat(
-	const char* in, size_t n, int rate, int delay, char* out, size_t size, rcxmlfault& fault);
+// Why a file is left alone: the fault, what in it (a short phrase) and the
+// line it is on (from 1).
+struct rcxmlerror {
+	rcxmlfault fault;
+	const char* why;
+	unsigned line;
+};
 
-// What the file holds, as labwc reads it: -1 for a value it doesn't give.
+// in[0, n) with every repeat value labwc reads set to rate and delay, the
+// ones none holds added to the last <keyboard> (or to a new one at the
+// root's end), in the file's own indentation and line endings; every other
+// byte as it was. A file of no root (absent, empty or only comments): that
+// and a document of just the keyboard element. The result is read back
+// before it is returned. Its length, or 0 with e set.
+size_t rcxmlsetrepeat(
+	const char* in, size_t n, int rate, int delay, char* out, size_t size, rcxmlerror& e);
+
+// What labwc reads from the file: rcxmlunset for a value it doesn't give.
+constexpr int rcxmlunset = INT_MIN;
 struct rcxmlrepeat {
 	int rate;
 	int delay;
 };
-// false with fault set when the file can't be read.
-bool rcxmlread(const char* in, size_t n, rcxmlrepeat& r, rcxmlfault& fault);
+// false with e set when typra can't read the file as labwc does.
+bool rcxmlread(const char* in, size_t n, rcxmlrepeat& r, rcxmlerror& e);
 
 }  // namespace typra
 

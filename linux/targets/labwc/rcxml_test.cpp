@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "linux/targets/labwc/rcxml.h"
@@ -11,6 +16,47 @@ using typra::rcxmlfault;
 
 const std::string rate30 = "<repeatRate>30</repeatRate>";
 const std::string delay500 = "<repeatDelay>500</repeatDelay>";
+
+std::string repeated(const std::string& s, int times)
+{
+	std::string out;
+	for (int i = 0; i < times; ++i)
+		out += s;
+	return out;
+}
+
+// Whether libxml2's xmllint is here; in CI it must be.
+bool havexmllint()
+{
+	if (system("command -v xmllint >/dev/null 2>&1") == 0)
+		return true;
+	const char* ci = getenv("CI");
+	if (ci && std::string(ci) == "true")
+		ADD_FAILURE() << "xmllint is not installed (libxml2-utils)";
+	return false;
+}
+
+// libxml2's own verdict, as labwc gets it: true when xmllint reads the
+// text without a word (a namespace error is only a message, but it leaves
+// labwc names it doesn't match).
+bool xmllintreads(const std::string& text)
+{
+	char path[] = "/tmp/typra-rcxml-XXXXXX";
+	const int fd = mkstemp(path);
+	EXPECT_GE(fd, 0);
+	EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+	close(fd);
+	const std::string command = std::string("xmllint --noout ") + path + " 2>&1";
+	FILE* p = popen(command.c_str(), "r");
+	std::string said;
+	char buf[256];
+	size_t got = 0;
+	while ((got = fread(buf, 1, sizeof buf, p)) > 0)
+		said.append(buf, got);
+	const int status = pclose(p);
+	unlink(path);
+	return WIFEXITED(status) && WEXITSTATUS(status) == 0 && said.empty();
+}
 
 // rc.xml before, and after the fast preset (30 a second after 500 ms).
 struct edit {
@@ -54,9 +100,11 @@ const edit edits[] = {
 	{"emptykeyboardopened", "<labwc_config>\n  <keyboard/>\n</labwc_config>\n",
 		"<labwc_config>\n  <keyboard>\n    " + rate30 + "\n    " + delay500 +
 			"\n  </keyboard>\n</labwc_config>\n"},
-	{"emptyvalues",
-		"<labwc_config><keyboard><repeatRate/><repeatDelay /></keyboard></labwc_config>",
-		"<labwc_config><keyboard>" + rate30 + delay500 + "</keyboard></labwc_config>"},
+	{"emptyvalueskeeptheirattributes",
+		"<labwc_config><keyboard><repeatRate a=\"1\"/><repeatDelay "
+		"/></keyboard></labwc_config>",
+		"<labwc_config><keyboard><repeatRate a=\"1\">30</repeatRate>" + delay500 +
+			"</keyboard></labwc_config>"},
 	{"attributes",
 		"<labwc_config>\n  <keyboard repeatRate=\"25\" "
 		"repeatDelay='600'/>\n</labwc_config>\n",
@@ -90,6 +138,29 @@ const edit edits[] = {
 	{"openboxrootandbom", "\xef\xbb\xbf<openbox_config></openbox_config>",
 		"\xef\xbb\xbf<openbox_config>\n  <keyboard>\n    " + rate30 + "\n    " + delay500 +
 			"\n  </keyboard>\n</openbox_config>"},
+	// libxml2 names elements by their local name: labwc matches that.
+	{"namespaceprefixes",
+		"<l:labwc_config xmlns:l=\"http://openbox.org/3.4/rc\"><l:keyboard "
+		"l:repeatRate=\"25\"><l:repeatDelay/></l:keyboard></l:labwc_config>",
+		"<l:labwc_config xmlns:l=\"http://openbox.org/3.4/rc\"><l:keyboard "
+		"l:repeatRate=\"30\"><l:repeatDelay>500</l:repeatDelay></l:keyboard></"
+		"l:labwc_config>"},
+	{"defaultnamespace", "<labwc_config xmlns=\"http://openbox.org/3.4/rc\"/>",
+		"<labwc_config xmlns=\"http://openbox.org/3.4/rc\">\n  <keyboard>\n    " + rate30 +
+			"\n    " + delay500 + "\n  </keyboard>\n</labwc_config>"},
+	// Each one labwc reads, however many.
+	{"manyvalues",
+		"<labwc_config><keyboard>" + repeated("<repeatRate>9</repeatRate>", 40) +
+			"</keyboard></labwc_config>",
+		"<labwc_config><keyboard>" + repeated(rate30, 40) + "\n" + delay500 +
+			"</keyboard></labwc_config>"},
+	{"manykeyboards", "<labwc_config>" + repeated("<keyboard/>", 17) + "</labwc_config>",
+		"<labwc_config>" + repeated("<keyboard/>", 16) + "<keyboard>\n  " + rate30 +
+			"\n  " + delay500 + "\n</keyboard></labwc_config>"},
+	{"textsplitbyacomment",
+		"<labwc_config><keyboard><repeatRate>2<!-- x -->5</repeatRate>"
+		"<repeatDelay>&#54;00</repeatDelay></keyboard></labwc_config>",
+		"<labwc_config><keyboard>" + rate30 + delay500 + "</keyboard></labwc_config>"},
 };
 
 class edittest : public testing::TestWithParam<edit> {};
@@ -98,54 +169,118 @@ TEST_P(edittest, setsrepeatandkeepstherest)
 {
 	const edit& e = GetParam();
 	std::vector<char> out(e.in.size() + 512);
-	rcxmlfault fault = rcxmlfault::toolarge;
+	typra::rcxmlerror error{};
 	const size_t n = typra::rcxmlsetrepeat(
-		e.in.data(), e.in.size(), 30, 500, out.data(), out.size(), fault);
-	EXPECT_EQ(fault, rcxmlfault::none);
-	EXPECT_EQ(std::string(out.data(), n), e.out);
-	// What labwc then reads.
+		e.in.data(), e.in.size(), 30, 500, out.data(), out.size(), error);
+	EXPECT_EQ(error.fault, rcxmlfault::none) << error.why;
+	const std::string got(out.data(), n);
+	EXPECT_EQ(got, e.out);
 	typra::rcxmlrepeat r{};
-	ASSERT_TRUE(typra::rcxmlread(out.data(), n, r, fault));
+	ASSERT_TRUE(typra::rcxmlread(out.data(), n, r, error));
 	EXPECT_EQ(r.rate, 30);
 	EXPECT_EQ(r.delay, 500);
+	// Again: nothing more to change.
+	std::vector<char> again(n + 512);
+	EXPECT_EQ(std::string(again.data(), typra::rcxmlsetrepeat(out.data(), n, 30, 500,
+						    again.data(), again.size(), error)),
+		got);
+	if (!havexmllint())
+		GTEST_SKIP() << "xmllint is not installed (libxml2-utils)";
+	EXPECT_TRUE(xmllintreads(got)) << got;
 }
 
 INSTANTIATE_TEST_SUITE_P(table, edittest, testing::ValuesIn(edits),
 	[](const testing::TestParamInfo<edit>& info) { return info.param.name; });
 
-// Files typra leaves alone.
-struct refusal {
+// Files typra leaves alone; illformed when libxml2 refuses them too.
+struct refusal {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
 	const char* name;
 	std::string in;
 	rcxmlfault fault;
+	unsigned line;
+	bool illformed;
 };
 
+const std::string root = "<labwc_config>";
+const std::string end = "</labwc_config>";
+
 const refusal refusals[] = {
-	{"utf16", std::string("\xff\xfe<\0l\0>\0", 8), rcxmlfault::encoding},
-	{"nulbyte", std::string("<a>\0</a>", 8), rcxmlfault::encoding},
-	{"unclosed", "<labwc_config><keyboard>", rcxmlfault::malformed},
-	{"mismatched", "<labwc_config><keyboard></theme></labwc_config>", rcxmlfault::malformed},
-	{"unterminatedcomment", "<labwc_config><!-- </labwc_config>", rcxmlfault::malformed},
-	{"unquotedattribute", "<labwc_config a=b></labwc_config>", rcxmlfault::malformed},
-	{"tworoots", "<labwc_config></labwc_config><b></b>", rcxmlfault::malformed},
-	{"textoutsidetheroot", "rate 30 <labwc_config/>", rcxmlfault::malformed},
-	{"tagcutoff", "<labwc_config", rcxmlfault::malformed},
+	{"utf16", std::string("\xff\xfe<\0l\0>\0", 8), rcxmlfault::encoding, 1, false},
+	{"nulbyte", std::string("<a>\0</a>", 8), rcxmlfault::encoding, 1, true},
+	{"otherencoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>" + root + end,
+		rcxmlfault::encoding, 1, false},
+	{"unclosed", root + "<keyboard>", rcxmlfault::malformed, 1, true},
+	{"mismatched", root + "<keyboard></theme>" + end, rcxmlfault::malformed, 1, true},
+	{"endtagaprefixofitsstart", root + "\n<keyboard></key>" + end, rcxmlfault::malformed, 2,
+		true},
+	{"unterminatedcomment", root + "<!-- " + end, rcxmlfault::malformed, 1, true},
+	{"doublehyphenincomment", root + "\n\n<!-- a -- b -->" + end, rcxmlfault::malformed, 3,
+		true},
+	{"commentendingin3hyphens", root + "<!-- a --->" + end, rcxmlfault::malformed, 1, true},
+	{"bareampersand", root + "<theme><name>A & B</name></theme>" + end, rcxmlfault::malformed,
+		1, true},
+	{"undefinedentity", root + "<theme><name>&nbsp;</name></theme>" + end,
+		rcxmlfault::malformed, 1, true},
+	{"charrefnochar", root + "<a>&#1;</a>" + end, rcxmlfault::malformed, 1, true},
+	{"duplicateattribute", root + "<keyboard repeatRate=\"1\" repeatRate=\"2\"/>" + end,
+		rcxmlfault::malformed, 1, true},
+	{"duplicateinonenamespace",
+		"<labwc_config xmlns:a=\"http://a.example/u\" xmlns:b=\"http://a.example/u\"><x "
+		"a:k=\"1\" b:k=\"2\"/>" +
+			end,
+		rcxmlfault::malformed, 1, true},
+	{"undeclaredprefix", "<l:labwc_config><l:keyboard/></l:labwc_config>",
+		rcxmlfault::malformed, 1, true},
+	{"invalidutf8", root + "\n<!-- caf\xe9 -->" + end, rcxmlfault::malformed, 2, true},
+	{"overlongutf8", root + "<a>\xc0\xaf</a>" + end, rcxmlfault::malformed, 1, true},
+	{"surrogate", root + "<a>\xed\xa0\x80</a>" + end, rcxmlfault::malformed, 1, true},
+	{"controlcharacter", root + "<a>\x01</a>" + end, rcxmlfault::malformed, 1, true},
+	{"asciiwithlatin1", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><a>\xe9</a>",
+		rcxmlfault::malformed, 1, true},
+	{"cdataendintext", root + "<a>]]></a>" + end, rcxmlfault::malformed, 1, true},
+	{"ltinattribute", root + "<a b=\"<\"/>" + end, rcxmlfault::malformed, 1, true},
+	{"noblankbetweenattributes", root + "<a b=\"1\"c=\"2\"/>" + end, rcxmlfault::malformed, 1,
+		true},
+	{"unquotedattribute", "<labwc_config a=b></labwc_config>", rcxmlfault::malformed, 1, true},
+	{"declarationlater", "\n<?xml version=\"1.0\"?>" + root + end, rcxmlfault::malformed, 2,
+		true},
+	{"version2", "<?xml version=\"2.0\"?>" + root + end, rcxmlfault::malformed, 1, true},
+	{"badname", root + "<1a/>" + end, rcxmlfault::malformed, 1, true},
+	{"tworoots", root + end + "<b></b>", rcxmlfault::malformed, 1, true},
+	{"textoutsidetheroot", "rate 30 <labwc_config/>", rcxmlfault::malformed, 1, true},
+	{"tagcutoff", "<labwc_config", rcxmlfault::malformed, 1, true},
 	{"otherroot", "<config><keyboard><repeatRate>2</repeatRate></keyboard></config>",
-		rcxmlfault::notlabwc},
+		rcxmlfault::notlabwc, 1, false},
+	// What labwc would read typra can't tell.
+	{"doctype", "<!DOCTYPE labwc_config [<!ENTITY r \"5\">]>" + root + end, rcxmlfault::unsure,
+		1, false},
+	{"cdatainkeyboard", root + "<keyboard><![CDATA[x]]></keyboard>" + end, rcxmlfault::unsure,
+		1, false},
+	{"namespacenotplain", "<labwc_config xmlns:l=\"http://a[b/\"/>", rcxmlfault::unsure, 1,
+		false},
+	{"innerlabwcconfig", root + "<a><labwc_config/></a>" + end, rcxmlfault::unsure, 1, false},
+	{"toodeep", root + repeated("<a>", 70) + repeated("</a>", 70) + end, rcxmlfault::toolarge,
+		1, false},
 };
 
 class refusaltest : public testing::TestWithParam<refusal> {};
 
-TEST_P(refusaltest, writesnothing)
+TEST_P(refusaltest, writesnothingandsayswhy)
 {
 	const refusal& r = GetParam();
-	char out[256];
-	rcxmlfault fault = rcxmlfault::none;
-	EXPECT_EQ(typra::rcxmlsetrepeat(r.in.data(), r.in.size(), 30, 500, out, sizeof out, fault),
-		0u);
-	EXPECT_EQ(fault, r.fault);
+	char out[1024];
+	typra::rcxmlerror e{};
+	EXPECT_EQ(typra::rcxmlsetrepeat(r.in.data(), r.in.size(), 30, 500, out, sizeof out, e), 0u);
+	EXPECT_EQ(e.fault, r.fault) << e.why;
+	EXPECT_EQ(e.line, r.line) << e.why;
+	EXPECT_STRNE(e.why, "");
 	typra::rcxmlrepeat held{};
-	EXPECT_FALSE(typra::rcxmlread(r.in.data(), r.in.size(), held, fault));
+	EXPECT_FALSE(typra::rcxmlread(r.in.data(), r.in.size(), held, e));
+	if (!havexmllint())
+		GTEST_SKIP() << "xmllint is not installed (libxml2-utils)";
+	if (r.illformed) {
+		EXPECT_FALSE(xmllintreads(r.in)) << "libxml2 reads it";
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(table, refusaltest, testing::ValuesIn(refusals),
@@ -155,12 +290,14 @@ TEST(rcxmlsetrepeat, toolargewhenitdoesnotfit)
 {
 	const std::string in = "<labwc_config></labwc_config>";
 	char out[40];
-	rcxmlfault fault = rcxmlfault::none;
-	EXPECT_EQ(typra::rcxmlsetrepeat(in.data(), in.size(), 30, 500, out, sizeof out, fault), 0u);
-	EXPECT_EQ(fault, rcxmlfault::toolarge);
+	typra::rcxmlerror e{};
+	EXPECT_EQ(typra::rcxmlsetrepeat(in.data(), in.size(), 30, 500, out, sizeof out, e), 0u);
+	EXPECT_EQ(e.fault, rcxmlfault::toolarge);
 }
 
-// What labwc reads: the last value wins; none, or no number, is -1.
+// What labwc reads: each text's atoi(), the last one winning; blank text
+// and what isn't a keyboard's are not read.
+constexpr int unset = typra::rcxmlunset;
 struct reading {
 	const char* name;
 	std::string in;
@@ -169,32 +306,57 @@ struct reading {
 };
 
 const reading readings[] = {
-	{"nothing", "<labwc_config><theme/></labwc_config>", -1, -1},
+	{"nothing", "<labwc_config><theme/></labwc_config>", unset, unset},
 	{"lastwins",
 		"<labwc_config><keyboard><repeatRate>25</repeatRate></keyboard><keyboard "
-		"repeatRate=\"40\">"
-		"<repeatDelay>300</repeatDelay></keyboard></labwc_config>",
+		"repeatRate=\"40\"><repeatDelay>300</repeatDelay></keyboard></labwc_config>",
 		40, 300},
-	{"notanumber",
-		"<labwc_config><keyboard><repeatRate>fast</repeatRate><repeatDelay/></keyboard></"
-		"labwc_config>",
-		-1, -1},
+	{"attributebeforechildren",
+		"<labwc_config><keyboard repeatRate=\"40\"><repeatRate>25</repeatRate></keyboard>"
+		"</labwc_config>",
+		25, unset},
+	{"asatoi",
+		"<labwc_config><keyboard><repeatRate>fast</repeatRate><repeatDelay> 250ms "
+		"</repeatDelay></keyboard></labwc_config>",
+		0, 250},
+	{"blankandemptyskipped",
+		"<labwc_config><keyboard><repeatRate>20</repeatRate><repeatRate>\n "
+		"</repeatRate><repeatRate/><repeatDelay>300</repeatDelay><repeatDelay "
+		"/></keyboard></labwc_config>",
+		20, 300},
+	{"referencesread",
+		"<labwc_config><keyboard repeatRate=\"&#51;&#x31;\"><repeatDelay>&#32;4&#48;0"
+		"</repeatDelay></keyboard></labwc_config>",
+		31, 400},
+	{"eachtextnode",
+		"<labwc_config><keyboard><repeatRate>2<?x y?>7</repeatRate></keyboard>"
+		"</labwc_config>",
+		7, unset},
+	{"negative",
+		"<labwc_config><keyboard><repeatRate>-3</repeatRate></keyboard></labwc_config>", -3,
+		unset},
 	{"nestedelsewhere",
-		"<labwc_config><theme><keyboard><repeatRate>9</repeatRate></keyboard></theme></"
-		"labwc_config>",
-		-1, -1},
+		"<labwc_config><theme><keyboard><repeatRate>9</repeatRate></keyboard></theme>"
+		"<keyboard><x><repeatRate>8</repeatRate></x></keyboard></labwc_config>",
+		unset, unset},
+	{"namespacedeclarationisnoattribute",
+		"<labwc_config><keyboard xmlns:repeatRate=\"http://a.example/7\"/></labwc_config>",
+		unset, unset},
 };
 
 class readtest : public testing::TestWithParam<reading> {};
 
-TEST_P(readtest, asLabwcReadsIt)
+TEST_P(readtest, aslabwcreadsit)
 {
 	const reading& r = GetParam();
 	typra::rcxmlrepeat held{};
-	rcxmlfault fault = rcxmlfault::malformed;
-	ASSERT_TRUE(typra::rcxmlread(r.in.data(), r.in.size(), held, fault));
+	typra::rcxmlerror e{};
+	ASSERT_TRUE(typra::rcxmlread(r.in.data(), r.in.size(), held, e)) << e.why;
 	EXPECT_EQ(held.rate, r.rate);
 	EXPECT_EQ(held.delay, r.delay);
+	if (!havexmllint())
+		GTEST_SKIP() << "xmllint is not installed (libxml2-utils)";
+	EXPECT_TRUE(xmllintreads(r.in));
 }
 
 INSTANTIATE_TEST_SUITE_P(table, readtest, testing::ValuesIn(readings),

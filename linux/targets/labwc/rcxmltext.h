@@ -1,0 +1,39 @@
+#ifndef TYPRA_LINUX_TARGETS_LABWC_RCXMLTEXT_H
+#define TYPRA_LINUX_TARGETS_LABWC_RCXMLTEXT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace typra {
+
+// rc.xml's characters as libxml2 reads them (XML 1.0, fifth edition).
+
+// The encodings typra checks byte by byte; a file declared in any other is
+// left alone.
+enum class rcxmlencoding : uint8_t { utf8, latin1, ascii };
+
+// The encoding an encoding="NAME" declares, by libxml2's names for these
+// three in any case: false for another.
+bool rcxmlencodingnamed(const char* name, size_t len, rcxmlencoding& e);
+
+// The character at in[i]: its length, 0 when the bytes are not one in e
+// (UTF-8 checked whole: no overlong form, surrogate or code past U+10FFFF).
+size_t rcxmlchar(const char* in, size_t n, size_t i, rcxmlencoding e, uint32_t& c);
+
+// XML's Char: what a document may hold at all.
+bool rcxmlischar(uint32_t c);
+// NameStartChar and NameChar without the colon, which namespaces keep for
+// the prefix.
+bool rcxmlnamestart(uint32_t c);
+bool rcxmlnamechar(uint32_t c);
+
+bool rcxmlblank(char c);
+
+// A reference at in[i] ('&' ... ';'): its length and the character it
+// stands for; 0 when it is not &#N;, &#xH; of a Char or one of XML's five
+// entities (a file's own entities are refused before this is asked).
+size_t rcxmlreference(const char* in, size_t n, size_t i, uint32_t& c);
+
+}  // namespace typra
+
+#endif
