@@ -279,16 +279,29 @@ t onebudget five "${kde[*]} XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_ADDRE
 # continued: the same.
 signalled() {  # SIGNAL DELAY [ignored]: how it ended, and what it left
 	fresh
+	rm -f "$work/pid" "$work/rc"
 	# Ignored from the fork on, as a caller's nohup leaves it.
 	[ -n "$3" ] && trap '' "$1"
-	"${user[@]}" "${kde[@]}" "$ok" "$work/bin/typra" 5 </dev/null >"$work/out" 2>"$work/err" &
-	local pid=$!
+	# A shell of its own tells typra's pid and status: on a busy machine pids
+	# come round again, and this script's wait could answer with the status
+	# of an older job that had the same pid.
+	(
+		"${user[@]}" "${kde[@]}" "$ok" "$work/bin/typra" 5 </dev/null >"$work/out" 2>"$work/err" &
+		echo $! >"$work/pid"
+		wait $!
+		echo $? >"$work/rc"
+	) &
+	local reporter=$! pid
 	[ -n "$3" ] && trap - "$1"
+	until [ -s "$work/pid" ]; do sleep 0.001; done
+	pid=$(cat "$work/pid")
 	sleep "$2"
-	kill -"$1" $pid 2>/dev/null
-	[ "$1" = STOP ] && { sleep 3; kill -CONT $pid; }
-	wait $pid
-	local rc=$? h
+	kill -"$1" "$pid" 2>/dev/null
+	[ "$1" = STOP ] && { sleep 3; kill -CONT "$pid"; }
+	for _ in $(seq 1000); do [ -s "$work/rc" ] && break; sleep 0.01; done
+	wait "$reporter" 2>/dev/null
+	local rc h
+	rc=$(cat "$work/rc" 2>/dev/null) || rc=unknown
 	h=$(held)
 	why=
 	{ [ "$h" = "$new" ] || [ "$h" = "$old" ]; } || why+=" holds [$h]"
