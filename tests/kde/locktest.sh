@@ -35,9 +35,6 @@ pids+=($!)
 for _ in $(seq 100); do [ -S "$work/run/bus" ] && break; sleep 0.05; done
 [ -S "$work/run/bus" ] || unavailable "dbus-daemon did not start"
 
-passed=0 failed=0
-ok() { echo "ok $1"; passed=$((passed + 1)); }
-bad() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 
 # From a shell of the session: no X server, no terminal (no console).
 typraas() { "${user[@]}" XDG_CURRENT_DESKTOP=KDE setsid -w "$work/bin/typra" "$@"; }
@@ -66,20 +63,20 @@ for i in $(seq "$runs"); do
 	err=$(typraas "$arg" 2>&1 >/dev/null)
 	[ -z "$err" ] || { noisy=$((noisy + 1)); echo "run $i: $err"; }
 done
-wait "$writing" || bad racewriter "kwriteconfig failed"
+wait "$writing" || fail racewriter: "kwriteconfig failed"
 kept=0
 for i in $(seq "$writes"); do [ "$(kread Writer "k$i")" = "$i" ] && kept=$((kept + 1)); done
 if [ "$kept" = "$writes" ] && [ "$noisy" = 0 ]; then
-	ok "race: $writes writes kept beside $runs runs"
+	pass "race: $writes writes kept beside $runs runs"
 else
-	bad race "$((writes - kept)) of $writes writes lost, $noisy runs said something"
+	fail race: "$((writes - kept)) of $writes writes lost, $noisy runs said something"
 fi
 rate=$(kread Keyboard RepeatRate)
 [ "$(kread Keyboard RepeatDelay)" = 500 ] && [ "$(kread Keyboard KeyRepeat)" = repeat ] &&
 	{ [ "$rate" = 30 ] || [ "$rate" = 2 ]; } && [ "$(kread Mouse X)" = 1 ] &&
-	[ "$(kread Keyboard NumLock)" = 0 ] && ok racepreset ||
-	bad racepreset "KConfig reads delay $(kread Keyboard RepeatDelay), rate $rate: $(cat "$rc")"
-[ -z "$(leftover)" ] && ok raceclean || bad raceclean "left: $(leftover)"
+	[ "$(kread Keyboard NumLock)" = 0 ] && pass racepreset ||
+	fail racepreset: "KConfig reads delay $(kread Keyboard RepeatDelay), rate $rate: $(cat "$rc")"
+[ -z "$(leftover)" ] && pass raceclean || fail raceclean: "left: $(leftover)"
 
 # 2. A live lock (qtwriter holds kcminputrc.lock as KConfig does):
 # kcminputrc byte-identical, one line naming the holder, within the bound.
@@ -98,22 +95,21 @@ ms=$((($(date +%s%N) - start) / 1000000))
 want="$lead ($rc is being written by qtwriter (pid $holder), which holds kcminputrc.lock; left alone)"
 if [ "$out" = "flooring it" ] && [ "$(cat "$work/err")" = "$want" ] && cmp -s "$rc" "$work/before" &&
 	[ "$ms" -lt 2500 ]; then
-	ok "livelock: left alone, said so, in $ms ms"
+	pass "livelock: left alone, said so, in $ms ms"
 else
-	bad livelock "stdout '$out', stderr '$(cat "$work/err")' (want '$want'), $ms ms, file $(cmp "$rc" "$work/before")"
+	fail livelock: "stdout '$out', stderr '$(cat "$work/err")' (want '$want'), $ms ms, file $(cmp "$rc" "$work/before")"
 fi
 wait "$holding"
-[ -z "$(leftover)" ] && ok livelockreleased || bad livelockreleased "left: $(leftover)"
+[ -z "$(leftover)" ] && pass livelockreleased || fail livelockreleased: "left: $(leftover)"
 
 # 3. A stale lock (its holder ended without releasing it): taken over, the
 # file edited as KConfig reads it, no lock left.
 fresh
 qt crash "$rc" >/dev/null
-[ -e "$rc.lock" ] || bad stalelock "qtwriter left no lock"
+[ -e "$rc.lock" ] || fail stalelock: "qtwriter left no lock"
 err=$(typraas 5 2>&1 >/dev/null)
 [ -z "$err" ] && [ "$(kread Keyboard RepeatRate)" = 30 ] &&
-	[ "$(kread Keyboard RepeatDelay)" = 500 ] && [ -z "$(leftover)" ] && ok stalelock ||
-	bad stalelock "stderr '$err', KConfig reads rate $(kread Keyboard RepeatRate), left: $(leftover)"
+	[ "$(kread Keyboard RepeatDelay)" = 500 ] && [ -z "$(leftover)" ] && pass stalelock ||
+	fail stalelock: "stderr '$err', KConfig reads rate $(kread Keyboard RepeatRate), left: $(leftover)"
 
-echo "kde-lock: $passed passed, $failed failed"
-[ $failed = 0 ]
+results kde-lock

@@ -23,9 +23,6 @@ conf=$work/home/.config/lxqt/session.conf
 later="lxqt-session sets the repeat it holds when it starts"
 lead="typra: keyboard repeat not changed: LXQt at its next start"
 
-passed=0 failed=0
-ok() { echo "ok $1"; passed=$((passed + 1)); }
-bad() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 
 # As LXQt's user from a shell of the session: no X server (LXQt's file
 # alone is set), no terminal (no console is touched). HOME=DIR first to
@@ -61,18 +58,18 @@ for i in $(seq "$runs"); do
 	err=$(typraas "$arg" 2>&1 >/dev/null)
 	[ -z "$err" ] || noisy=$((noisy + 1))
 done
-wait "$writer" || bad racewriter "qtwriter's saves failed"
+wait "$writer" || fail racewriter: "qtwriter's saves failed"
 kept=$(sed -n 's/^k\([0-9]*\)=\1$/\1/p' "$conf" | sort -u | wc -l)
 if [ "$kept" = "$saves" ] && [ "$noisy" = 0 ]; then
-	ok "race: $saves saves kept beside $runs runs"
+	pass "race: $saves saves kept beside $runs runs"
 else
-	bad race "$((saves - kept)) of $saves saves lost, $noisy runs said something"
+	fail race: "$((saves - kept)) of $saves saves lost, $noisy runs said something"
 fi
 interval=$(held interval)
 [ "$(held delay)" = 500 ] && { [ "$interval" = 33 ] || [ "$interval" = 500 ]; } &&
-	[ "$(qt read "$conf" Mouse/delay)" = 1 ] && ok racepreset ||
-	bad racepreset "Qt reads delay $(held delay), interval $interval: $(cat "$conf")"
-[ -z "$(leftover)" ] && ok raceclean || bad raceclean "left: $(leftover)"
+	[ "$(qt read "$conf" Mouse/delay)" = 1 ] && pass racepreset ||
+	fail racepreset: "Qt reads delay $(held delay), interval $interval: $(cat "$conf")"
+[ -z "$(leftover)" ] && pass raceclean || fail raceclean: "left: $(leftover)"
 
 # 2. A live lock (qtwriter holds it): session.conf byte-identical, one
 # line naming the holder, within the run's bound.
@@ -91,21 +88,21 @@ ms=$((($(date +%s%N) - start) / 1000000))
 want="$lead ($conf is being written by qtwriter (pid $holder), which holds session.conf.lock; left alone; $later)"
 if [ "$out" = "flooring it" ] && [ "$(cat "$work/err")" = "$want" ] && cmp -s "$conf" "$work/before" &&
 	[ "$ms" -lt 2500 ]; then
-	ok "livelock: left alone, said so, in $ms ms"
+	pass "livelock: left alone, said so, in $ms ms"
 else
-	bad livelock "stdout '$out', stderr '$(cat "$work/err")' (want '$want'), $ms ms, file $(cmp "$conf" "$work/before")"
+	fail livelock: "stdout '$out', stderr '$(cat "$work/err")' (want '$want'), $ms ms, file $(cmp "$conf" "$work/before")"
 fi
 wait "$holding"
-[ -z "$(leftover)" ] && ok livelockreleased || bad livelockreleased "left: $(leftover)"
+[ -z "$(leftover)" ] && pass livelockreleased || fail livelockreleased: "left: $(leftover)"
 
 # 3. A stale lock (its holder ended without releasing it): taken over,
 # the file edited, no lock left.
 fresh
 qt crash "$conf" >/dev/null
-[ -e "$conf.lock" ] || bad stalelock "qtwriter left no lock"
+[ -e "$conf.lock" ] || fail stalelock: "qtwriter left no lock"
 err=$(typraas 5 2>&1 >/dev/null)
 [ -z "$err" ] && [ "$(held delay)" = 500 ] && [ "$(held interval)" = 33 ] && [ -z "$(leftover)" ] &&
-	ok stalelock || bad stalelock "stderr '$err', Qt reads delay $(held delay), left: $(leftover)"
+	pass stalelock || fail stalelock: "stderr '$err', Qt reads delay $(held delay), left: $(leftover)"
 
 # 4. Root with another user's HOME: a link of hers to root's file is not
 # followed; her own 0600 file stays hers.
@@ -121,8 +118,8 @@ if [ "$(id -u)" = 0 ]; then
 	err=$(typraas HOME="$alice" 5 2>&1 >/dev/null)
 	want="$lead ($alice/.config/lxqt/session.conf: a symbolic link to another user's file, not followed; $later)"
 	[ "$err" = "$want" ] && cmp -s "$work/rootfile" "$work/rootfile.before" &&
-		[ "$(stat -c '%u %a' "$work/rootfile")" = "0 644" ] && ok rootlinknotfollowed ||
-		bad rootlinknotfollowed "stderr '$err' (want '$want'), root's file: $(cat "$work/rootfile")"
+		[ "$(stat -c '%u %a' "$work/rootfile")" = "0 644" ] && pass rootlinknotfollowed ||
+		fail rootlinknotfollowed: "stderr '$err' (want '$want'), root's file: $(cat "$work/rootfile")"
 	rm "$alice/.config/lxqt/session.conf"
 	printf '[Keyboard]\ndelay=1\n' >"$alice/.config/lxqt/session.conf"
 	chown 65534:65534 "$alice/.config/lxqt/session.conf"
@@ -131,9 +128,8 @@ if [ "$(id -u)" = 0 ]; then
 	got=$(stat -c '%u:%g %a' "$alice/.config/lxqt/session.conf")
 	[ -z "$err" ] && [ "$got" = "65534:65534 600" ] &&
 		grep -qx 'delay=500' "$alice/.config/lxqt/session.conf" &&
-		[ -z "$(cd "$alice/.config/lxqt" && ls -A | grep -vx session.conf)" ] && ok rootkeepsherfile ||
-		bad rootkeepsherfile "stderr '$err', the file is $got: $(cat "$alice/.config/lxqt/session.conf")"
+		[ -z "$(cd "$alice/.config/lxqt" && ls -A | grep -vx session.conf)" ] && pass rootkeepsherfile ||
+		fail rootkeepsherfile: "stderr '$err', the file is $got: $(cat "$alice/.config/lxqt/session.conf")"
 fi
 
-echo "lxqt-lock: $passed passed, $failed failed"
-[ $failed = 0 ]
+results lxqt-lock
