@@ -4,6 +4,7 @@
 
 #include "kbdservice/setting.h"
 #include "text/text.h"
+#include "windows/windowsio.h"
 
 namespace typra {
 
@@ -25,13 +26,13 @@ size_t finish(char* line, size_t used)
 	return used + 2;
 }
 
-size_t failed(const spicalls& calls, const char* what, char* line, size_t size)
+size_t failed(windowsio& io, const char* what, char* line, size_t size)
 {
-	const unsigned long code = calls.lasterror();
+	const unsigned long code = io.lasterror();
 	char cause[256];
 	cause[0] = '\0';
 	if (code != 0)
-		calls.describe(code, cause, sizeof cause);
+		io.describe(code, cause, sizeof cause);
 	text out(line, size - 2);  // room for CR LF
 	out.add(prefix);
 	out.add(what);
@@ -61,7 +62,7 @@ int speedcode(int ratetenths)
 	return ((ratetenths - slowesttenths) * maxspeed * 2 + span) / (span * 2);
 }
 
-size_t apply(const spicalls& calls, const setting& want, char* line, size_t size)
+size_t apply(windowsio& io, const setting& want, char* line, size_t size)
 {
 	if (size < 4)
 		return 0;
@@ -76,20 +77,20 @@ size_t apply(const spicalls& calls, const setting& want, char* line, size_t size
 		return finish(line, out.used());
 	}
 	const unsigned flags = spifupdateinifile | spifsendchange;
-	calls.clearerror();
-	if (!calls.set(spisetkeyboarddelay, static_cast<unsigned>(want.delaycode), flags))
-		return failed(calls, "SPI_SETKEYBOARDDELAY", line, size);
-	calls.clearerror();
-	if (!calls.set(spisetkeyboardspeed, static_cast<unsigned>(speed), flags))
-		return failed(calls, "SPI_SETKEYBOARDSPEED", line, size);
+	io.clearerror();
+	if (!io.set(spisetkeyboarddelay, static_cast<unsigned>(want.delaycode), flags))
+		return failed(io, "SPI_SETKEYBOARDDELAY", line, size);
+	io.clearerror();
+	if (!io.set(spisetkeyboardspeed, static_cast<unsigned>(speed), flags))
+		return failed(io, "SPI_SETKEYBOARDSPEED", line, size);
 	unsigned long delay = 0;
 	unsigned long speedheld = 0;
-	calls.clearerror();
-	if (!calls.get(spigetkeyboarddelay, &delay))
-		return failed(calls, "SPI_GETKEYBOARDDELAY", line, size);
-	calls.clearerror();
-	if (!calls.get(spigetkeyboardspeed, &speedheld))
-		return failed(calls, "SPI_GETKEYBOARDSPEED", line, size);
+	io.clearerror();
+	if (!io.get(spigetkeyboarddelay, delay))
+		return failed(io, "SPI_GETKEYBOARDDELAY", line, size);
+	io.clearerror();
+	if (!io.get(spigetkeyboardspeed, speedheld))
+		return failed(io, "SPI_GETKEYBOARDSPEED", line, size);
 	if (delay == static_cast<unsigned long>(want.delaycode) &&
 		speedheld == static_cast<unsigned long>(speed)) {
 		line[0] = '\0';

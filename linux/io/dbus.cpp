@@ -1,253 +1,22 @@
 #include "linux/io/dbus.h"
 
 #include <errno.h>
-#include <limits.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include "linux/io/dbusaddress.h"
+#include "linux/io/dbusfault.h"
+#include "linux/io/dbusheader.h"
 #include "linux/io/dbusio.h"
+#include "linux/io/dbuswire.h"
+#include "linux/io/deadline.h"
+#include "linux/io/userfile.h"
 #include "text/text.h"
 
 namespace typra {
 
-void dbuswriter::align(size_t n)
-{
-	while (used_ % n)
-		byte(0);
-}
-
-void dbuswriter::byte(uint8_t b)
-{
-	if (used_ < size_)
-		buf_[used_] = b;
-	++used_;
-}
-
-void dbuswriter::put32(size_t at, uint32_t v)
-{
-	for (int i = 0; i < 4; ++i)
-		if (at + i < size_)
-			buf_[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void dbuswriter::u32(uint32_t v)
-{
-	align(4);
-	put32(used_, v);
-	used_ += 4;
-}
-
-void dbuswriter::string(const char* s)
-{
-	const size_t n = strlen(s);
-	u32(static_cast<uint32_t>(n));
-	bytes(s, n + 1);
-}
-
-void dbuswriter::signature(const char* s)
-{
-	const size_t n = strlen(s);
-	byte(static_cast<uint8_t>(n));
-	bytes(s, n + 1);
-}
-
-void dbuswriter::bytes(const void* p, size_t n)
-{
-	const uint8_t* b = static_cast<const uint8_t*>(p);
-	for (size_t i = 0; i < n; ++i)
-		byte(b[i]);
-}
-
-dbuswriter::array dbuswriter::begin(size_t elementalign)
-{
-	u32(0);
-	array a{used_ - 4, 0};
-	align(elementalign);
-	a.start = used_;
-	return a;
-}
-
-void dbuswriter::end(const array& a)
-{
-	put32(a.lengthat, static_cast<uint32_t>(used_ - a.start));
-}
-
 namespace {
-
-// Header field codes, as the D-Bus wire protocol numbers them.
-constexpr uint8_t fieldpath = 1;
-constexpr uint8_t fieldinterface = 2;
-constexpr uint8_t fieldmember = 3;
-constexpr uint8_t fielderrorname = 4;
-constexpr uint8_t fieldreplyserial = 5;
-constexpr uint8_t fielddestination = 6;
-constexpr uint8_t fieldsignature = 8;
-constexpr uint8_t noreplyexpected = 1;  // header flag
-constexpr uint8_t protocolversion = 1;
-constexpr size_t fixedheader = 16;
-
-void field(dbuswriter& w, uint8_t code, const char* type, const char* value)
-{
-	if (!value)
-		return;
-	w.align(8);
-	w.byte(code);
-	w.signature(type);
-	if (type[0] == 'g')
-		w.signature(value);
-	else
-		w.string(value);
-}
-
-size_t align8(size_t n)
-{
-	return (n + 7) & ~static_cast<size_t>(7);
-}
-
-}  // namespace
-
-size_t dbusmessage(const dbuscall& c, uint32_t serial, uint8_t* out, size_t size)
-{
-	dbuswriter w(out, size);
-	w.byte('l');
-	w.byte(c.type);
-	w.byte(c.type == dbussignal ? noreplyexpected : 0);
-	w.byte(protocolversion);
-	w.u32(static_cast<uint32_t>(c.bodysize));
-	w.u32(serial);
-	const dbuswriter::array fields = w.begin(8);
-	// The order GDBus uses.
-	field(w, fieldpath, "o", c.path);
-	field(w, fieldinterface, "s", c.interface);
-	field(w, fielddestination, "s", c.destination);
-	field(w, fieldsignature, "g", c.signature);
-	field(w, fieldmember, "s", c.member);
-	w.end(fields);
-	w.align(8);
-	w.bytes(c.body, c.bodysize);
-	return w.ok() ? w.used() : 0;
-}
-
-bool dbusreader::align(size_t a)
-{
-	at_ = (at_ + a - 1) / a * a;
-	return at_ <= n_;
-}
-
-bool dbusreader::u32(uint32_t& v)
-{
-	if (!align(4) || at_ + 4 > n_)
-		return false;
-	v = 0;
-	for (int i = 0; i < 4; ++i)
-		v |= static_cast<uint32_t>(p_[at_ + i]) << (little_ ? 8 * i : 8 * (3 - i));
-	at_ += 4;
-	return true;
-}
-
-bool dbusreader::byte(uint8_t& b)
-{
-	if (at_ >= n_)
-		return false;
-	b = p_[at_++];
-	return true;
-}
-
-bool dbusreader::text(size_t n, char* out, size_t size)
-{
-	// The wire format allows no NUL inside a string: one there is not read
-	// as a shorter string.
-	if (at_ + n + 1 > n_ || p_[at_ + n] != 0 || memchr(p_ + at_, 0, n) != nullptr)
-		return false;
-	if (out && size) {
-		const size_t k = n < size - 1 ? n : size - 1;
-		memcpy(out, p_ + at_, k);
-		out[k] = '\0';
-	}
-	at_ += n + 1;
-	return true;
-}
-
-bool dbusreader::string(char* out, size_t size)
-{
-	uint32_t n = 0;
-	return u32(n) && text(n, out, size);
-}
-
-bool dbusreader::signature(char* out, size_t size)
-{
-	uint8_t n = 0;
-	return byte(n) && text(n, out, size);
-}
-
-namespace {
-
-// What typra needs of a message it received.
-struct header {
-	uint8_t type;
-	uint32_t replyserial;
-	char errorname[96];
-	char signature[16];
-	size_t bodystart;
-	size_t total;
-};
-
-// One header field; the ones typra reads go into h.
-bool headerfield(dbusreader& r, header& h)
-{
-	uint8_t code = 0;
-	char type[4];
-	if (!r.byte(code) || !r.signature(type, sizeof type))
-		return false;
-	switch (type[0]) {
-	case 'u': {
-		uint32_t v = 0;
-		if (!r.u32(v))
-			return false;
-		if (code == fieldreplyserial)
-			h.replyserial = v;
-		return true;
-	}
-	case 's':
-	case 'o':
-		return r.string(code == fielderrorname ? h.errorname : nullptr, sizeof h.errorname);
-	case 'g':
-		return r.signature(
-			code == fieldsignature ? h.signature : nullptr, sizeof h.signature);
-	default:
-		return false;
-	}
-}
-
-enum class parsed : uint8_t { complete, partial, bad };
-
-parsed parse(const uint8_t* p, size_t n, header& h)
-{
-	h = header{};
-	if (n < fixedheader)
-		return parsed::partial;
-	if (p[0] != 'l' && p[0] != 'B')
-		return parsed::bad;
-	dbusreader r(p, n, p[0] == 'l');
-	uint32_t bodylen = 0;
-	uint32_t fieldslen = 0;
-	r.seek(4);
-	static_cast<void>(r.u32(bodylen));
-	r.seek(12);
-	static_cast<void>(r.u32(fieldslen));
-	h.type = p[1];
-	h.bodystart = align8(fixedheader + fieldslen);
-	h.total = h.bodystart + bodylen;
-	if (fieldslen > (1u << 26) || bodylen > (1u << 27))
-		return parsed::bad;
-	if (n < h.total)
-		return parsed::partial;
-	const size_t fieldsend = fixedheader + fieldslen;
-	while (r.align(8) && r.at() < fieldsend)
-		if (!headerfield(r, h))
-			return parsed::bad;
-	return parsed::complete;
-}
 
 constexpr size_t bufsize = 4096;
 
@@ -297,7 +66,7 @@ public:
 			left += wait[i] ? 1 : 0;
 		bool got[maxbatch + 1] = {};
 		while (left > 0) {
-			header h;
+			dbusheader h;
 			if (!next(h))
 				return false;
 			const size_t i = h.replyserial - first;
@@ -316,10 +85,10 @@ public:
 
 private:
 	// The next whole message, at the buffer's start.
-	bool next(header& h)
+	bool next(dbusheader& h)
 	{
 		for (;;) {
-			const parsed state = parse(buf_, used_, h);
+			const parsed state = parseheader(buf_, used_, h);
 			if (state == parsed::complete)
 				return true;
 			if (state == parsed::bad || h.total > bufsize) {
@@ -332,7 +101,7 @@ private:
 	}
 	// The reply to call i: an error ends the exchange; a return's body goes
 	// into r.
-	bool take(const header& h, size_t i, dbusreply* r)
+	bool take(const dbusheader& h, size_t i, dbusreply* r)
 	{
 		if (h.type == dbuserror) {
 			out_.fault = busfault::error;
@@ -372,7 +141,7 @@ private:
 		}
 		return false;
 	}
-	bool keep(const header& h, dbusreply& r)
+	bool keep(const dbusheader& h, dbusreply& r)
 	{
 		r = dbusreply{};
 		r.little = buf_[0] == 'l';
@@ -398,61 +167,6 @@ private:
 	uint8_t buf_[bufsize] = {};
 	size_t used_ = 0;
 };
-
-// The value of key= in one address entry, %-escapes decoded; false when
-// absent. cut: it did not fit.
-bool addressvalue(const char* entry, size_t len, const char* key, char* out, size_t size, bool& cut)
-{
-	const size_t keylen = strlen(key);
-	const char* colon = static_cast<const char*>(memchr(entry, ':', len));
-	if (!colon)
-		return false;
-	const char* p = colon + 1;
-	const char* end = entry + len;
-	while (p < end) {
-		const char* comma = static_cast<const char*>(memchr(p, ',', end - p));
-		const char* stop = comma ? comma : end;
-		if (static_cast<size_t>(stop - p) > keylen && memcmp(p, key, keylen) == 0 &&
-			p[keylen] == '=') {
-			size_t k = 0;
-			const char* q = p + keylen + 1;
-			for (; q < stop && k + 1 < size; ++k) {
-				if (*q == '%' && stop - q >= 3) {
-					const char hex[3] = {q[1], q[2], '\0'};
-					out[k] = static_cast<char>(hexvalue(hex));
-					q += 3;
-				} else {
-					out[k] = *q++;
-				}
-			}
-			out[k] = '\0';
-			cut = q < stop;
-			return true;
-		}
-		p = stop + 1;
-	}
-	return false;
-}
-
-// The first unix socket among the ;-separated addresses.
-bool unixsocket(const char* address, char* name, size_t size, bool& abstract, bool& cut)
-{
-	const char* p = address;
-	while (*p) {
-		const char* semi = strchr(p, ';');
-		const size_t len = semi ? static_cast<size_t>(semi - p) : strlen(p);
-		if (len > 5 && memcmp(p, "unix:", 5) == 0) {
-			abstract = false;
-			if (addressvalue(p, len, "path", name, size, cut))
-				return true;
-			abstract = true;
-			if (addressvalue(p, len, "abstract", name, size, cut))
-				return true;
-		}
-		p += len + (semi ? 1 : 0);
-	}
-	return false;
-}
 
 const dbuscall hello = {dbusmethodcall, "org.freedesktop.DBus", "/org/freedesktop/DBus",
 	"org.freedesktop.DBus", "Hello", nullptr, nullptr, 0};
@@ -496,26 +210,6 @@ size_t batchmessage(const dbuscall* calls, size_t count, uint8_t* msg, size_t si
 
 }  // namespace
 
-bool bussocket(const char* address, const char* runtimedir, char* name, size_t size)
-{
-	text out(name, size);
-	if (!address) {
-		if (!runtimedir)
-			return false;
-		out.add(runtimedir);
-		out.add("/bus");
-		return !out.full();
-	}
-	char socket[108];  // sockaddr_un's sun_path
-	bool abstract = false;
-	bool cut = false;
-	if (!unixsocket(address, socket, sizeof socket, abstract, cut) || cut)
-		return false;
-	out.add(abstract ? "@" : "");
-	out.add(socket);
-	return !out.full();
-}
-
 busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
 	const dbuscall* calls, size_t count, dbusreply* replies, int timeoutms)
 {
@@ -524,31 +218,18 @@ busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
 		out.fault = busfault::protocol;
 		return out;
 	}
-	// Whole, so that a path too long for a socket is named as one, never cut.
-	char name[PATH_MAX];
-	bool abstract = false;
-	bool cut = false;
-	if (address) {
-		if (!unixsocket(address, name, sizeof name, abstract, cut)) {
-			out.fault = busfault::badaddress;
-			copy(out.where, sizeof out.where, address);
-			return out;
-		}
-	} else if (runtimedir) {
-		text path(name, sizeof name);
-		path.add(runtimedir);
-		path.add("/bus");
-		cut = path.cut();
-	} else {
-		out.fault = busfault::noaddress;
+	bussock bus;
+	out.fault = findbus(address, runtimedir, bus);
+	if (out.fault == busfault::badaddress)
+		copy(out.where, sizeof out.where, address);
+	if (out.fault != busfault::none)
 		return out;
-	}
 	{
 		text where(out.where, sizeof out.where);
-		where.add(abstract ? "@" : "");
-		where.add(name);
+		where.add(bus.abstract ? "@" : "");
+		where.add(bus.name);
 	}
-	const int error = cut ? ENAMETOOLONG : t.connect(name, abstract);
+	const int error = bus.cut ? ENAMETOOLONG : t.connect(bus.name, bus.abstract);
 	if (error != 0) {
 		out.fault = busfault::connect;
 		out.error = error;
@@ -601,67 +282,16 @@ busoutcome dbusexchange(
 	return dbusexchange(t, address, runtimedir, &c, 1, nullptr, timeoutms);
 }
 
-size_t describe(const busoutcome& what, char* detail, size_t size)
+busoutcome sessionbus(const dbuscall& c)
 {
-	text out(detail, size);
-	switch (what.fault) {
-	case busfault::none:
-		break;
-	case busfault::noaddress:
-		out.add("no session bus: neither DBUS_SESSION_BUS_ADDRESS nor XDG_RUNTIME_DIR is "
-			"set");
-		break;
-	case busfault::badaddress:
-		out.add("no unix socket in the session bus address ");
-		out.add(what.where);
-		break;
-	case busfault::error:
-		out.add(what.name);
-		if (what.message[0]) {
-			out.add(": ");
-			out.add(what.message);
-		}
-		break;
-	default:
-		// The rest name the bus first, then what it did.
-		out.add(what.fault == busfault::connect ? "no session bus at "
-							: "the session bus at ");
-		out.add(what.where);
-		if (what.fault == busfault::connect || what.fault == busfault::io) {
-			out.add(": ");
-			out.add(strerror(what.error));
-		} else if (what.fault == busfault::refused) {
-			out.add(" refused typra's user");
-		} else if (what.fault == busfault::timeout) {
-			out.add(" did not answer within ");
-			out.number(static_cast<unsigned>(what.timeoutms));
-			out.add(" ms");
-		} else if (what.fault == busfault::closed) {
-			out.add(" closed the connection");
-		} else {
-			out.add(" sent what typra can't read");
-		}
-		break;
-	}
-	return out.used();
+	return sessionbus(&c, 1, nullptr);
 }
 
-void busfailed(
-	const busoutcome& what, const char* package, const char* desktop, char* detail, size_t size)
+busoutcome sessionbus(const dbuscall* calls, size_t count, dbusreply* replies)
 {
-	text out(detail, size);
-	char cause[200];
-	describe(what, cause, sizeof cause);
-	out.add(cause);
-	if (what.fault == busfault::error &&
-		strcmp(what.name, "org.freedesktop.DBus.Error.ServiceUnknown") == 0) {
-		out.add("; install ");
-		out.add(package);
-	} else if (what.fault != busfault::error) {
-		out.add("; run typra inside the ");
-		out.add(desktop);
-		out.add(" session");
-	}
+	systemdbus bus;
+	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), runtimedir(), calls, count,
+		replies, budgetfor(busdeadline).ms);
 }
 
 }  // namespace typra

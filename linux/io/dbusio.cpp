@@ -1,13 +1,11 @@
 #include "linux/io/dbusio.h"
 
+#include <stddef.h>
 #include <stdint.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include "linux/io/dbus.h"
 #include "linux/io/deadline.h"
 #include "linux/io/socket.h"
-#include "linux/io/userfile.h"
 
 namespace typra {
 
@@ -46,20 +44,6 @@ void systemdbus::close()
 	if (fd_ >= 0)
 		::close(fd_);
 	fd_ = -1;
-}
-
-busoutcome sessionbus(const dbuscall& c)
-{
-	systemdbus bus;
-	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), runtimedir(), c,
-		budgetfor(busdeadline).ms);
-}
-
-busoutcome sessionbus(const dbuscall* calls, size_t count, dbusreply* replies)
-{
-	systemdbus bus;
-	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), runtimedir(), calls, count,
-		replies, budgetfor(busdeadline).ms);
 }
 
 }  // namespace typra

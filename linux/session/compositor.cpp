@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <string.h>
 
-#include "linux/session/peerio.h"
+#include "linux/io/peerio.h"
 
 namespace typra {
 

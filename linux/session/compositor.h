@@ -3,7 +3,7 @@
 
 #include <stddef.h>
 
-#include "linux/session/peerio.h"
+#include "linux/io/peerio.h"
 
 namespace typra {
 

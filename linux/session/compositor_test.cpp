@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "linux/io/peeriofake.h"
 #include "linux/session/compositor.h"
-#include "linux/session/peeriofake.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string.h>
 
-#include "linux/io/dbus.h"
+#include "linux/io/dbusaddress.h"
+#include "linux/io/peerio.h"
 #include "linux/session/compositor.h"
 #include "linux/session/desktop.h"
-#include "linux/session/peerio.h"
 #include "linux/session/sessionio.h"
 #include "text/text.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/io/dbus.h"
+#include "linux/io/dbusaddress.h"
 #include "linux/session/desktop.h"
 #include "linux/session/sessionio.h"
 #include "linux/session/sessioniofake.h"

@@ -14,56 +14,22 @@
 #include <unistd.h>
 
 #include "linux/io/dbus.h"
+#include "linux/io/dbusfault.h"
+#include "linux/io/dbusheader.h"
 #include "linux/io/dbusio.h"
+#include "linux/io/dbuswire.h"
 #include "linux/io/deadline.h"
-#include "linux/io/socket.h"
+#include "linux/io/env.h"
+#include "linux/io/peerio.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
-#include "linux/session/peerio.h"
 #include "text/text.h"
 
 namespace typra {
 
-int systemsession::peer(const char* path, peercred& who)
-{
-	const bool abstract = path[0] == '@';
-	const int fd = unixconnect(path + (abstract ? 1 : 0), abstract);
-	if (fd < 0)
-		return -fd;
-	ucred cred{};
-	socklen_t len = sizeof cred;
-	const int error = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? 0 : errno;
-	close(fd);
-	who.pid = cred.pid;
-	who.uid = static_cast<int>(cred.uid);
-	return error;
-}
-
-int systemsession::comm(int pid, char* name, size_t size)
-{
-	char path[32];
-	text out(path, sizeof path);
-	out.add("/proc/");
-	out.number(static_cast<unsigned>(pid));
-	out.add("/comm");
-	const int fd = open(path, O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
-		return errno;
-	const ssize_t n = read(fd, name, size - 1);
-	const int error = errno;
-	close(fd);
-	if (n <= 0)
-		return n < 0 ? error : ESRCH;
-	name[n] = '\0';
-	if (name[n - 1] == '\n')
-		name[n - 1] = '\0';
-	return 0;
-}
-
 const char* systemsession::env(const char* name)
 {
-	const char* value = getenv(name);
-	return value && *value ? value : nullptr;
+	return variable(name);
 }
 
 unsigned systemsession::uid()

@@ -3,7 +3,7 @@
 
 #include <stddef.h>
 
-#include "linux/session/peerio.h"
+#include "linux/io/peerio.h"
 #include "linux/session/session.h"
 
 namespace typra {
@@ -41,11 +41,9 @@ protected:
 // The session io shows, among the known desktops.
 session readsession(sessionio& io, const signs* const* known, int nknown);
 
-// The real system: getenv, SO_PEERCRED, /proc, /etc/passwd, the session bus.
-class systemsession final : public sessionio {
+// The real system: the environment, systempeer, /etc/passwd, the session bus.
+class systemsession final : public withpeers<sessionio> {
 public:
-	int peer(const char* path, peercred& who) override;
-	int comm(int pid, char* name, size_t size) override;
 	const char* env(const char* name) override;
 	unsigned uid() override;
 	bool vt() override;

@@ -49,6 +49,21 @@ public:
 		}
 		return ENOENT;
 	}
+	int owner(int pid, unsigned& uid) override
+	{
+		for (const auto& s : sockets) {
+			if (s.second.pid == pid) {
+				uid = static_cast<unsigned>(s.second.uid);
+				return 0;
+			}
+		}
+		return ENOENT;
+	}
+	int cmdline(int /*pid*/, char* /*args*/, size_t /*size*/, size_t& n) override
+	{
+		n = 0;
+		return ENOENT;
+	}
 	const char* env(const char* name) override
 	{
 		const auto it = vars.find(name);

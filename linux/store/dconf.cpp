@@ -6,6 +6,9 @@
 
 #include "kbdservice/setting.h"
 #include "linux/io/dbus.h"
+#include "linux/io/dbusfault.h"
+#include "linux/io/dbusheader.h"
+#include "linux/io/dbuswire.h"
 #include "linux/io/userfile.h"
 #include "linux/store/gvariant.h"
 #include "linux/store/gvdb.h"

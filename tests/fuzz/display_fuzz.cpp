@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "linux/targets/x11/x11.h"
+#include "linux/targets/x11/xdisplay.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kbdservice/setting.h"
+#include "linux/targets/sway/i3ipc.h"
 #include "linux/targets/sway/sway.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "windows/apply.h"
 #include "windows/cmdline.h"
+#include "windows/windowsiofake.h"
 
 #include <gtest/gtest.h>
 
@@ -52,81 +53,20 @@ TEST(speedcode, outsidethescaleitstopsattheends)
 	EXPECT_EQ(typra::speedcode(1000), 31);
 }
 
-// A recording SystemParametersInfo: keeps what was set, fails the action
-// named in failing, and can be made to hold other values than it was given.
-struct fakesystem {
-	std::vector<std::string> calls;
-	unsigned failing = 0;
-	unsigned long error = 0;     // what GetLastError() gives now
-	unsigned long failcode = 0;  // what a failing call leaves there; 0: nothing
-	const char* text = "";
-	unsigned long delay = 9, speed = 99;
-	long forcedelay = -1, forcespeed = -1;
-} sys;
-
-bool fakeset(unsigned action, unsigned value, unsigned flags)
-{
-	char line[64];
-	std::snprintf(line, sizeof line, "set %04X %u %X", action, value, flags);
-	sys.calls.emplace_back(line);
-	if (action == sys.failing) {
-		if (sys.failcode)
-			sys.error = sys.failcode;
-		return false;
-	}
-	if (action == typra::spisetkeyboarddelay)
-		sys.delay =
-			sys.forcedelay >= 0 ? static_cast<unsigned long>(sys.forcedelay) : value;
-	if (action == typra::spisetkeyboardspeed)
-		sys.speed =
-			sys.forcespeed >= 0 ? static_cast<unsigned long>(sys.forcespeed) : value;
-	return true;
-}
-
-bool fakeget(unsigned action, unsigned long* value)
-{
-	char line[64];
-	std::snprintf(line, sizeof line, "get %04X", action);
-	sys.calls.emplace_back(line);
-	if (action == sys.failing) {
-		if (sys.failcode)
-			sys.error = sys.failcode;
-		return false;
-	}
-	*value = action == typra::spigetkeyboarddelay ? sys.delay : sys.speed;
-	return true;
-}
-
-void fakeclearerror()
-{
-	sys.error = 0;
-}
-
-unsigned long fakelasterror()
-{
-	return sys.error;
-}
-
-void fakedescribe(unsigned long code, char* text, size_t size)
-{
-	if (code == sys.error)
-		std::snprintf(text, size, "%s", sys.text);
-}
-
-const typra::spicalls fake = {fakeset, fakeget, fakeclearerror, fakelasterror, fakedescribe};
+fakewindows sys;
 
 std::string run(uint16_t param, size_t size = 512)
 {
 	sys.calls.clear();
 	std::vector<char> line(size + 1, 'x');
-	const size_t n = typra::apply(fake, typra::decode(param), line.data(), size);
+	const size_t n = typra::apply(sys, typra::decode(param), line.data(), size);
 	EXPECT_EQ(std::strlen(line.data()), n);
 	return std::string(line.data(), n);
 }
 
 class applytest : public testing::Test {
 protected:
-	void SetUp() override { sys = fakesystem{}; }
+	void SetUp() override { sys = fakewindows{}; }
 };
 
 TEST_F(applytest, setsbothkeptandannouncedthenreadsthemback)
@@ -162,7 +102,7 @@ void PrintTo(const failure& f, std::ostream* os)
 
 class failuretest : public testing::TestWithParam<failure> {
 protected:
-	void SetUp() override { sys = fakesystem{}; }
+	void SetUp() override { sys = fakewindows{}; }
 };
 
 const failure failures[] = {
@@ -205,7 +145,7 @@ TEST_F(applytest, astaleerrorisclearedbeforeeachcall)
 {
 	for (const unsigned action : {typra::spisetkeyboarddelay, typra::spisetkeyboardspeed,
 		     typra::spigetkeyboarddelay, typra::spigetkeyboardspeed}) {
-		sys = fakesystem{};
+		sys = fakewindows{};
 		sys.error = 14007;
 		sys.failing = action;
 		const std::string line = run(0x0100);
@@ -234,7 +174,7 @@ TEST_F(applytest, adelayoutsidewindowsrangeisneverset)
 	want.delaycode = 4;
 	char line[128];
 	sys.calls.clear();
-	const size_t n = typra::apply(fake, want, line, sizeof line);
+	const size_t n = typra::apply(sys, want, line, sizeof line);
 	EXPECT_EQ(std::string(line, n),
 		"typra: keyboard repeat not changed: delay code 4 is not one of Windows' 0-3\r\n");
 	EXPECT_TRUE(sys.calls.empty());

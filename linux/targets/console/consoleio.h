@@ -10,7 +10,8 @@ struct repeat {
 };
 
 // The system calls the console needs, behind an interface so they can be
-// faked in tests. Errors come back as positive errno values.
+// faked in tests. Errors come back as positive errno values, but open's,
+// which shares its return with the descriptor, as -errno.
 class consoleio {
 public:
 	// A descriptor, or -errno.

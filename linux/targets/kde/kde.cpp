@@ -7,6 +7,9 @@
 
 #include "kbdservice/setting.h"
 #include "linux/io/dbus.h"
+#include "linux/io/dbusfault.h"
+#include "linux/io/dbusheader.h"
+#include "linux/io/dbuswire.h"
 #include "linux/io/deadline.h"
 #include "linux/io/signals.h"
 #include "linux/io/spawn.h"

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "kbdservice/setting.h"
+#include "linux/io/peerio.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"
@@ -52,8 +53,8 @@ bool labwcnamed(labwcio& io, int pid)
 {
 	char name[16];
 	unsigned owner = 0;
-	return pid > 0 && io.process(pid, name, sizeof name, owner) == 0 &&
-	       strcmp(name, "labwc") == 0 && owner == io.uid();
+	return pid > 0 && io.comm(pid, name, sizeof name) == 0 && strcmp(name, "labwc") == 0 &&
+	       io.owner(pid, owner) == 0 && owner == io.uid();
 }
 
 // The user's rc.xml, else the system's that labwc reads in its place: into
@@ -109,10 +110,10 @@ bool labwcpid(labwcio& io, const session& s, int& pid, char* detail, size_t size
 		socket.add("/");
 	}
 	socket.add(s.waylanddisplay ? s.waylanddisplay : "");
-	int found = 0;
+	peercred found{};
 	const int error = s.waylanddisplay && !socket.cut() ? io.peer(path, found) : ENOENT;
-	if (error == 0 && labwcnamed(io, found)) {
-		pid = found;
+	if (error == 0 && labwcnamed(io, found.pid)) {
+		pid = found.pid;
 		return true;
 	}
 	out.add("labwc's process was not found (");

@@ -3,21 +3,19 @@
 
 #include <stddef.h>
 
+#include "linux/io/peerio.h"
+
 namespace typra {
 
 // What the labwc row needs from the system, behind an interface so it can
-// be faked in tests. Errors are errno values or userfile.h's codes.
-class labwcio {
+// be faked in tests: what serves the socket (peerio), and the rest here.
+// Errors are errno values or userfile.h's codes.
+class labwcio : public peerio {
 public:
 	// The variable's value; null when unset or empty.
 	virtual const char* env(const char* name) = 0;
-	// The user typra runs as (real, as /proc shows its processes).
+	// The user typra runs as (effective: whom /proc shows as a process's owner).
 	virtual unsigned uid() = 0;
-	// The process: its name (/proc/PID/comm) and its owner: 0, or errno.
-	virtual int process(int pid, char* name, size_t size, unsigned& owner) = 0;
-	// The pid listening on the unix socket at path (0 when not visible
-	// from this pid namespace): 0, or errno.
-	virtual int peer(const char* path, int& pid) = 0;
 	// Asks the process to reload its configuration (SIGHUP): 0, or errno.
 	virtual int reload(int pid) = 0;
 	// The whole file into buf (ENOENT when there is none), and a file
@@ -29,13 +27,11 @@ protected:
 	~labwcio() = default;
 };
 
-// The real system: getenv, /proc, SO_PEERCRED, kill, the user's files.
-class systemlabwc final : public labwcio {
+// The real system: the environment, systempeer, kill, the user's files.
+class systemlabwc final : public withpeers<labwcio> {
 public:
 	const char* env(const char* name) override;
 	unsigned uid() override;
-	int process(int pid, char* name, size_t size, unsigned& owner) override;
-	int peer(const char* path, int& pid) override;
 	int reload(int pid) override;
 	int read(const char* path, char* buf, size_t size, size_t& n) override;
 	int write(const char* path, const char* data, size_t n) override;

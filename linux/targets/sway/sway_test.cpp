@@ -8,6 +8,7 @@
 
 #include "kbdservice/setting.h"
 #include "linux/session/session.h"
+#include "linux/targets/sway/i3ipc.h"
 #include "linux/targets/sway/sway.h"
 #include "linux/targets/sway/swayiofake.h"
 

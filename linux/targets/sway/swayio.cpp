@@ -7,7 +7,7 @@
 
 #include "linux/io/deadline.h"
 #include "linux/io/socket.h"
-#include "linux/targets/sway/sway.h"
+#include "linux/targets/sway/i3ipc.h"
 
 namespace typra {
 

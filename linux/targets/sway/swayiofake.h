@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "linux/targets/sway/sway.h"
+#include "linux/targets/sway/i3ipc.h"
+#include "linux/targets/sway/swayio.h"
 
 // A recording fake socket that answers with what it was given: a
 // GET_INPUTS request with inputs (no keyboard, by default), anything else

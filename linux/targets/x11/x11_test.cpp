@@ -1,8 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
 #include <string>
 
+#include "kbdservice/setting.h"
+#include "linux/io/deadline.h"
 #include "linux/targets/x11/x11.h"
+#include "linux/targets/x11/x11iofake.h"
+#include "linux/targets/x11/xdisplay.h"
+#include "linux/targets/x11/xrequests.h"
 
 namespace {
 
@@ -138,5 +148,116 @@ TEST(x11target, presentwithdisplayunlesswayland)
 	EXPECT_FALSE(typra::x11target.present(s));
 	EXPECT_EQ(typra::x11target.kind, typra::kind::desktop);
 }
+
+}  // namespace
+
+namespace {
+
+// A setup refusal as the server sends it: status 0, the reason's length,
+// protocol 11.0, the padded reason's length in 4-byte units, the reason.
+std::string refusal(const std::string& reason)
+{
+	std::string r(8, '\0');
+	r[1] = static_cast<char>(reason.size());
+	const uint16_t major = 11;
+	const size_t padded = (reason.size() + 3) / 4 * 4;
+	const auto words = static_cast<uint16_t>(padded / 4);
+	std::memcpy(&r[2], &major, 2);
+	std::memcpy(&r[6], &words, 2);
+	return r + reason + std::string(padded - reason.size(), '\0');
+}
+
+// What the row says as the server, or its socket, answers.
+struct talk {
+	const char* name;
+	const char* display;
+	const char* peer;
+	std::string replies;
+	const char* detail;
+	int connecterror;
+	bool sends;  // anything reaches the server
+};
+
+void PrintTo(const talk& t, std::ostream* os)
+{
+	*os << t.name;
+}
+
+const talk talks[] = {
+	{"badname", "foo", "Xorg", "",
+		"DISPLAY names no X display (DISPLAY=foo); set it as host:number, e.g. :0", 0,
+		false},
+	{"hostname", "example.org:0", "", "",
+		"typra looks up no host names (DISPLAY=example.org:0); give the server's address "
+		"in DISPLAY, e.g. 192.0.2.1:0",
+		EAFNOSUPPORT, false},
+	{"noserver", ":0", "", "",
+		"no X server at DISPLAY=:0 (/tmp/.X11-unix/X0: Connection refused); start one or "
+		"fix DISPLAY",
+		ECONNREFUSED, false},
+	{"xwayland", ":0", "Xwayland", "",
+		"the X server is Xwayland, whose repeat its Wayland compositor sets (DISPLAY=:0); "
+		"set it there, from inside the Wayland session",
+		0, false},
+	{"compositorsocket", ":1", "gnome-shell", "",
+		"the X server is Xwayland, whose repeat its Wayland compositor sets (DISPLAY=:1); "
+		"set it there, from inside the Wayland session",
+		0, false},
+	{"silent", ":0", "Xorg", "",
+		"the X server (DISPLAY=:0) did not answer within 1.5 s; see whether it is stopped "
+		"or busy",
+		0, true},
+	{"notx", ":0", "Xorg", "HTTP/1.1 400",
+		"the X server sent what typra can't read as X11 (DISPLAY=:0); see whether it is a "
+		"working X server",
+		0, true},
+	{"refused", ":0", "Xorg", refusal("No protocol specified\n"),
+		"the X server refused the connection (authorization): No protocol specified "
+		"(DISPLAY=:0); check XAUTHORITY and its cookie for this display",
+		0, true},
+};
+
+class talktest : public testing::TestWithParam<talk> {
+protected:
+	void SetUp() override
+	{
+		const char* was = std::getenv("XAUTHORITY");
+		had_ = was != nullptr;
+		was_ = was ? was : "";
+		// No cookie file: the test's answer is the server's alone.
+		setenv("XAUTHORITY", "/nonexistent/typra-test", 1);
+	}
+	void TearDown() override
+	{
+		if (had_)
+			setenv("XAUTHORITY", was_.c_str(), 1);
+		else
+			unsetenv("XAUTHORITY");
+	}
+
+private:
+	bool had_ = false;
+	std::string was_;
+};
+
+TEST_P(talktest, saysthecauseandwhathelps)
+{
+	const talk& t = GetParam();
+	fakex11 io;
+	io.connecterror = t.connecterror;
+	io.peer = t.peer;
+	io.replies = t.replies;
+	char detail[256] = "";
+	const typra::budget wait = {typra::nowms() + 60000, 1500};
+	EXPECT_FALSE(typra::xsetrepeat(
+		io, t.display, wait, typra::decode(0x0100), detail, sizeof detail));
+	EXPECT_STREQ(detail, t.detail);
+	EXPECT_EQ(!io.sent.empty(), t.sends);
+	// A connection made is closed, whatever became of it.
+	EXPECT_EQ(io.closed, t.connecterror == 0 && !io.connected.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(table, talktest, testing::ValuesIn(talks),
+	[](const testing::TestParamInfo<talk>& info) { return info.param.name; });
 
 }  // namespace

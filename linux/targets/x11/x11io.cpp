@@ -9,10 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "linux/io/peerio.h"
 #include "linux/io/socket.h"
-#include "linux/session/sessionio.h"
-#include "linux/targets/x11/x11.h"
 #include "linux/targets/x11/xauthority.h"
+#include "linux/targets/x11/xdisplay.h"
 #include "text/text.h"
 
 namespace typra {
@@ -21,21 +21,6 @@ namespace {
 
 // X11 display N listens on TCP port 6000 + N (X Window System Protocol, "Connection Setup").
 constexpr int xtcpport = 6000;
-
-int connectlocal(const xdisplay& d, xconnection& c)
-{
-	text out(c.where, sizeof c.where);
-	out.add("/tmp/.X11-unix/X");
-	out.number(static_cast<unsigned>(d.number));
-	int fd = unixconnect(c.where, true);
-	if (fd < 0 && fd != -EAGAIN)
-		fd = unixconnect(c.where);
-	const int pid = fd >= 0 ? peerpid(fd) : 0;
-	systemsession io;
-	if (pid > 0 && io.comm(pid, c.peer, sizeof c.peer) != 0)
-		c.peer[0] = '\0';
-	return fd;
-}
 
 int connecttcp(const xdisplay& d, xconnection& c)
 {
@@ -74,35 +59,52 @@ int connecttcp(const xdisplay& d, xconnection& c)
 
 }  // namespace
 
-int xconnect(const xdisplay& d, xconnection& c)
+int systemx11::connectlocal(const xdisplay& d, xconnection& c)
 {
+	text out(c.where, sizeof c.where);
+	out.add("/tmp/.X11-unix/X");
+	out.number(static_cast<unsigned>(d.number));
+	int fd = unixconnect(c.where, true);
+	if (fd < 0 && fd != -EAGAIN)
+		fd = unixconnect(c.where);
+	const int pid = fd >= 0 ? peerpid(fd) : 0;
+	if (pid > 0 && peers_.comm(pid, c.peer, sizeof c.peer) != 0)
+		c.peer[0] = '\0';
+	return fd;
+}
+
+int systemx11::connect(const xdisplay& d, xconnection& c)
+{
+	deadline_ = c.deadline;
+	start_ = 0;
+	end_ = 0;
 	const int fd = d.local ? connectlocal(d, c) : connecttcp(d, c);
 	if (fd < 0)
 		return -fd;
-	c.fd = fd;
+	fd_ = fd;
 	return 0;
 }
 
-int xsend(const xconnection& c, const uint8_t* p, size_t n)
+int systemx11::send(const uint8_t* p, size_t n)
 {
-	return sendall(c.fd, p, n, c.deadline);
+	return sendall(fd_, p, n, deadline_);
 }
 
-int xreceive(xconnection& c, uint8_t* p, size_t n)
+int systemx11::receive(uint8_t* p, size_t n)
 {
 	while (n > 0) {
-		if (c.start < c.end) {
-			const size_t take = n < c.end - c.start ? n : c.end - c.start;
-			memcpy(p, c.in + c.start, take);
-			c.start += take;
+		if (start_ < end_) {
+			const size_t take = n < end_ - start_ ? n : end_ - start_;
+			memcpy(p, in_ + start_, take);
+			start_ += take;
 			p += take;
 			n -= take;
 			continue;
 		}
 		// A large read goes straight to p; small ones take what else came.
-		const bool direct = n >= sizeof c.in;
+		const bool direct = n >= sizeof in_;
 		const long got =
-			receivesome(c.fd, direct ? p : c.in, direct ? n : sizeof c.in, c.deadline);
+			receivesome(fd_, direct ? p : in_, direct ? n : sizeof in_, deadline_);
 		if (got < 0)
 			return static_cast<int>(-got);
 		if (got == 0)
@@ -111,18 +113,18 @@ int xreceive(xconnection& c, uint8_t* p, size_t n)
 			p += got;
 			n -= static_cast<size_t>(got);
 		} else {
-			c.start = 0;
-			c.end = static_cast<size_t>(got);
+			start_ = 0;
+			end_ = static_cast<size_t>(got);
 		}
 	}
 	return 0;
 }
 
-void xclose(xconnection& c)
+void systemx11::close()
 {
-	if (c.fd >= 0)
-		close(c.fd);
-	c.fd = -1;
+	if (fd_ >= 0)
+		::close(fd_);
+	fd_ = -1;
 }
 
 }  // namespace typra

@@ -4,41 +4,61 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "linux/targets/x11/x11.h"
+#include "linux/io/peerio.h"
+#include "linux/targets/x11/xdisplay.h"
 
 namespace typra {
 
-// A connection to an X server: every send and receive waits no longer than
-// deadline (ms of nowms()).
+// What connecting to an X server found, for its cookie and the diagnostic.
 struct xconnection {
-	int fd = -1;
-	long long deadline = 0;
-	bool loopback = false;  // TCP to this machine
-	uint16_t family = 0;    // the cookie's family for TCP elsewhere (xauthority.h)
+	long long deadline = 0;  // of every send and receive, in ms of nowms()
+	bool loopback = false;   // TCP to this machine
+	uint16_t family = 0;     // the cookie's family for TCP elsewhere (xauthority.h)
 	uint8_t address[16] = {};
 	size_t addresslen = 0;
 	char peer[16] = {};    // a local socket's listener (/proc/PID/comm), "" unknown
 	char where[112] = {};  // what was tried, for the diagnostic
-	uint8_t in[4096] = {};
-	size_t start = 0;
-	size_t end = 0;
 };
 
-// Connects to the server of d: on this machine Linux's abstract socket
-// @/tmp/.X11-unix/XN, then the file; elsewhere TCP port 6000 + N at an
-// address, looking up no names ("localhost" is 127.0.0.1); a local
-// listener's name into c.peer. 0, ETIMEDOUT,
-// EAFNOSUPPORT for a host name, or errno.
-int xconnect(const xdisplay& d, xconnection& c);
+// A connection to an X server, behind an interface so it can be faked in
+// tests. Errors are errno values; ETIMEDOUT once c.deadline passed.
+class x11io {
+public:
+	// Connects to the server of d: on this machine Linux's abstract socket
+	// @/tmp/.X11-unix/XN, then the file; elsewhere TCP port 6000 + N at an
+	// address, looking up no names ("localhost" is 127.0.0.1); a local
+	// listener's name into c.peer. 0, ETIMEDOUT, EAFNOSUPPORT for a host
+	// name, or errno.
+	virtual int connect(const xdisplay& d, xconnection& c) = 0;
+	// All n bytes: 0, ETIMEDOUT, or errno (EPIPE once the server is gone).
+	virtual int send(const uint8_t* p, size_t n) = 0;
+	// Exactly n bytes: 0, ETIMEDOUT, ECONNRESET when the server closed
+	// first, or errno.
+	virtual int receive(uint8_t* p, size_t n) = 0;
+	virtual void close() = 0;
 
-// All n bytes: 0, ETIMEDOUT, or errno (EPIPE once the server is gone).
-int xsend(const xconnection& c, const uint8_t* p, size_t n);
+protected:
+	~x11io() = default;
+};
 
-// Exactly n bytes: 0, ETIMEDOUT, ECONNRESET when the server closed first,
-// or errno.
-int xreceive(xconnection& c, uint8_t* p, size_t n);
+// The real sockets.
+class systemx11 final : public x11io {
+public:
+	int connect(const xdisplay& d, xconnection& c) override;
+	int send(const uint8_t* p, size_t n) override;
+	int receive(uint8_t* p, size_t n) override;
+	void close() override;
 
-void xclose(xconnection& c);
+private:
+	int connectlocal(const xdisplay& d, xconnection& c);
+	int fd_ = -1;
+	long long deadline_ = 0;
+	systempeer peers_;
+	// What came beyond the last receive.
+	uint8_t in_[4096] = {};
+	size_t start_ = 0;
+	size_t end_ = 0;
+};
 
 }  // namespace typra
 

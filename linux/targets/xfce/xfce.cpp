@@ -2,14 +2,14 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "kbdservice/setting.h"
 #include "linux/io/dbus.h"
+#include "linux/io/dbusfault.h"
+#include "linux/io/dbusheader.h"
 #include "linux/io/dbusio.h"
-#include "linux/io/deadline.h"
-#include "linux/io/userfile.h"
+#include "linux/io/dbuswire.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/store/holds.h"
@@ -93,13 +93,28 @@ bool holdsvalue(
 	return false;
 }
 
+// Each GetProperty's reply holds what was set; else why not into detail.
+bool written(const busoutcome& what, const dbusreply* replies, const setting& want, char* detail,
+	size_t size)
+{
+	if (what.fault != busfault::none) {
+		busfailed(what, "xfconf (Debian: xfconf)", "XFCE", detail, size);
+		return false;
+	}
+	for (size_t i = 0; i < count; ++i)
+		if (!holdsvalue(replies[count + i], properties[i], want, detail, size))
+			return false;
+	return true;
+}
+
 bool apply(const session& s, const setting& want, char* detail, size_t size)
 {
 	if (foreignsession(s, detail, size))
 		return false;
-	systemdbus bus;
-	return xfconfwrite(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), runtimedir(),
-		budgetfor(busdeadline).ms, want, detail, size);
+	calls c{};
+	build(want, c);
+	dbusreply replies[2 * count];
+	return written(sessionbus(c.call, 2 * count, replies), replies, want, detail, size);
 }
 
 }  // namespace
@@ -110,16 +125,8 @@ bool xfconfwrite(dbusio& t, const char* address, const char* runtimedir, int tim
 	calls c{};
 	build(want, c);
 	dbusreply replies[2 * count];
-	const busoutcome what =
-		dbusexchange(t, address, runtimedir, c.call, 2 * count, replies, timeoutms);
-	if (what.fault == busfault::none) {
-		for (size_t i = 0; i < count; ++i)
-			if (!holdsvalue(replies[count + i], properties[i], want, detail, size))
-				return false;
-		return true;
-	}
-	busfailed(what, "xfconf (Debian: xfconf)", "XFCE", detail, size);
-	return false;
+	return written(dbusexchange(t, address, runtimedir, c.call, 2 * count, replies, timeoutms),
+		replies, want, detail, size);
 }
 
 namespace {

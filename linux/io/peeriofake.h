@@ -1,17 +1,19 @@
 #ifndef TYPRA_LINUX_SESSION_PEERIOFAKE_H
 #define TYPRA_LINUX_SESSION_PEERIOFAKE_H
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "linux/session/peerio.h"
+#include "linux/io/peerio.h"
 
-// A recording fake: one listener pid (or -errno) and its comm.
+// A recording fake: one listener pid (or -errno), its comm and arguments.
 class fakepeer final : public typra::peerio {
 public:
 	int pid = 0;  // or -errno
 	int commerror = 0;
+	std::string args = std::string("kwin_wayland\0", 13);  // NUL-separated
 	std::vector<std::string> calls;
 
 	int peer(const char* path, typra::peercred& who) override
@@ -28,6 +30,20 @@ public:
 		std::strncpy(name, "kwin_wayland", size - 1);
 		name[size - 1] = '\0';
 		return 0;
+	}
+	int owner(int p, unsigned& uid) override
+	{
+		calls.push_back("owner " + std::to_string(p));
+		uid = 1000;
+		return 0;
+	}
+	int cmdline(int p, char* out, size_t size, size_t& n) override
+	{
+		calls.push_back("cmdline " + std::to_string(p));
+		n = args.size() < size ? args.size() : size - 1;
+		args.copy(out, n);
+		out[n] = '\0';
+		return n < args.size() ? E2BIG : 0;
 	}
 };
 

@@ -1,0 +1,73 @@
+#include "linux/io/dbusfault.h"
+
+#include <stddef.h>
+#include <string.h>
+
+#include "text/text.h"
+
+namespace typra {
+
+size_t describe(const busoutcome& what, char* detail, size_t size)
+{
+	text out(detail, size);
+	switch (what.fault) {
+	case busfault::none:
+		break;
+	case busfault::noaddress:
+		out.add("no session bus: neither DBUS_SESSION_BUS_ADDRESS nor XDG_RUNTIME_DIR is "
+			"set");
+		break;
+	case busfault::badaddress:
+		out.add("no unix socket in the session bus address ");
+		out.add(what.where);
+		break;
+	case busfault::error:
+		out.add(what.name);
+		if (what.message[0]) {
+			out.add(": ");
+			out.add(what.message);
+		}
+		break;
+	default:
+		// The rest name the bus first, then what it did.
+		out.add(what.fault == busfault::connect ? "no session bus at "
+							: "the session bus at ");
+		out.add(what.where);
+		if (what.fault == busfault::connect || what.fault == busfault::io) {
+			out.add(": ");
+			out.add(strerror(what.error));
+		} else if (what.fault == busfault::refused) {
+			out.add(" refused typra's user");
+		} else if (what.fault == busfault::timeout) {
+			out.add(" did not answer within ");
+			out.number(static_cast<unsigned>(what.timeoutms));
+			out.add(" ms");
+		} else if (what.fault == busfault::closed) {
+			out.add(" closed the connection");
+		} else {
+			out.add(" sent what typra can't read");
+		}
+		break;
+	}
+	return out.used();
+}
+
+void busfailed(
+	const busoutcome& what, const char* package, const char* desktop, char* detail, size_t size)
+{
+	text out(detail, size);
+	char cause[200];
+	describe(what, cause, sizeof cause);
+	out.add(cause);
+	if (what.fault == busfault::error &&
+		strcmp(what.name, "org.freedesktop.DBus.Error.ServiceUnknown") == 0) {
+		out.add("; install ");
+		out.add(package);
+	} else if (what.fault != busfault::error) {
+		out.add("; run typra inside the ");
+		out.add(desktop);
+		out.add(" session");
+	}
+}
+
+}  // namespace typra

@@ -1,0 +1,103 @@
+#include "linux/io/peerio.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stddef.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "linux/io/socket.h"
+#include "text/text.h"
+
+namespace typra {
+
+namespace {
+
+// "/proc/" 10 digits, and the longest file name after them.
+using procname = char[32];
+
+void procpath(int pid, const char* file, procname& path)
+{
+	text out(path, sizeof path);
+	out.add("/proc/");
+	out.number(static_cast<unsigned>(pid));
+	out.add(file);
+}
+
+}  // namespace
+
+int systempeer::peer(const char* path, peercred& who)
+{
+	const bool abstract = path[0] == '@';
+	const int fd = unixconnect(path + (abstract ? 1 : 0), abstract);
+	if (fd < 0)
+		return -fd;
+	ucred cred{};
+	socklen_t len = sizeof cred;
+	const int error = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? 0 : errno;
+	close(fd);
+	who.pid = cred.pid;
+	who.uid = static_cast<int>(cred.uid);
+	return error;
+}
+
+int systempeer::comm(int pid, char* name, size_t size)
+{
+	procname path;
+	procpath(pid, "/comm", path);
+	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return errno;
+	const ssize_t n = read(fd, name, size - 1);
+	const int error = errno;
+	close(fd);
+	if (n <= 0)
+		return n < 0 ? error : ESRCH;
+	name[n] = '\0';
+	if (name[n - 1] == '\n')
+		name[n - 1] = '\0';
+	return 0;
+}
+
+int systempeer::owner(int pid, unsigned& uid)
+{
+	procname path;
+	procpath(pid, "", path);
+	struct stat st = {};
+	if (stat(path, &st) != 0)
+		return errno;
+	uid = st.st_uid;
+	return 0;
+}
+
+int systempeer::cmdline(int pid, char* args, size_t size, size_t& n)
+{
+	n = 0;
+	if (size == 0)
+		return E2BIG;
+	procname path;
+	procpath(pid, "/cmdline", path);
+	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return errno;
+	int error = 0;
+	// A read may return less than asked: older kernels give a page a read.
+	while (n + 1 < size) {
+		const ssize_t k = read(fd, args + n, size - 1 - n);
+		if (k <= 0) {
+			error = k < 0 ? errno : 0;
+			break;
+		}
+		n += static_cast<size_t>(k);
+	}
+	char more = 0;
+	if (error == 0 && n + 1 == size && read(fd, &more, 1) > 0)
+		error = E2BIG;
+	close(fd);
+	args[n] = '\0';
+	return error;
+}
+
+}  // namespace typra

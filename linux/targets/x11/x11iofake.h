@@ -1,0 +1,46 @@
+#ifndef TYPRA_TESTS_FAKES_X11IO_H
+#define TYPRA_TESTS_FAKES_X11IO_H
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "linux/targets/x11/x11io.h"
+
+// A scripted X server: records what typra connects to and sends, and
+// answers from a string of bytes; past its end a receive is late.
+class fakex11 final : public typra::x11io {
+public:
+	int connecterror = 0;
+	const char* peer = "Xorg";  // the local socket's listener
+	std::string connected;
+	std::string sent;
+	std::string replies;
+	size_t at = 0;
+	bool closed = false;
+
+	int connect(const typra::xdisplay& d, typra::xconnection& c) override
+	{
+		connected = d.local ? "local " + std::to_string(d.number) : std::string(d.host);
+		std::strncpy(c.where, "/tmp/.X11-unix/X0", sizeof c.where - 1);
+		std::strncpy(c.peer, peer, sizeof c.peer - 1);
+		return connecterror;
+	}
+	int send(const uint8_t* p, size_t n) override
+	{
+		sent.append(reinterpret_cast<const char*>(p), n);
+		return 0;
+	}
+	int receive(uint8_t* p, size_t n) override
+	{
+		if (replies.size() - at < n)
+			return ETIMEDOUT;
+		replies.copy(reinterpret_cast<char*>(p), n, at);
+		at += n;
+		return 0;
+	}
+	void close() override { closed = true; }
+};
+
+#endif
