@@ -22,8 +22,8 @@ public:
 	virtual unsigned uid() = 0;
 	// The controlling terminal is a virtual console.
 	virtual bool vt() = 0;
-	// dir exists and belongs to uid.
-	virtual bool owndir(const char* dir, unsigned uid) = 0;
+	// The owner of the directory dir into uid: 0, ENOTDIR, or errno.
+	virtual int dirowner(const char* dir, unsigned& uid) = 0;
 	// The least N above after of the sockets named wayland-N in dir; -1
 	// when there is none.
 	virtual long nextwayland(const char* dir, long after) = 0;
@@ -47,7 +47,7 @@ public:
 	const char* env(const char* name) override;
 	unsigned uid() override;
 	bool vt() override;
-	bool owndir(const char* dir, unsigned uid) override;
+	int dirowner(const char* dir, unsigned& uid) override;
 	long nextwayland(const char* dir, long after) override;
 	unsigned busowned(const char* address, const char* runtimedir, const signs* const* known,
 		int nknown) override;

@@ -185,7 +185,7 @@ t kdexdgconfighome five "${kde[*]} STUB=pass $ok XDG_CONFIG_HOME=$work/xdg" "" \
 t kdebigendianbus five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bigbus" ""
 t kdeabstractbus five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:abstract=$abstract" ""
 t kdesilentbus five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
-	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the Plasma session)"
+	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within @(1[0-9][0-9][0-9]|2000) ms; see whether it is stopped or busy)"
 t emptydisplays five "${kde[*]} STUB=pass $ok DISPLAY= WAYLAND_DISPLAY=" ""
 t buspath107 five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$(long "$work/sock" 106)b" ""
 t buspath108 five "${kde[*]} STUB=pass DBUS_SESSION_BUS_ADDRESS=unix:path=$sock108" \
@@ -222,17 +222,18 @@ t swaysock107 five "SWAYSOCK=$sock107" ""
 t swaysock108 five "SWAYSOCK=$sock108" "$not sway ($sock108: File name too long)"
 t swayemptywayland five "SWAYSOCK=$run/sway4095 WAYLAND_DISPLAY=" ""
 
-# Two desktops on one silent bus: XFCE waits only what GNOME left of the
-# run, and the run ends within its bound.
-t gnomexfcesilentbus five "XDG_CURRENT_DESKTOP=GNOME:XFCE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
-	"$not GNOME (the session bus at $run/silentbus did not answer within @(2000|1[0-9][0-9][0-9]) ms; run typra inside the GNOME session); XFCE (@(the session bus at $run/silentbus did not answer within @([0-9]|[1-9][0-9]|[12][0-9][0-9]|300) ms; run typra inside the XFCE session|no time left))"
+# A silent bus asked which desktop runs, then GNOME's wait on it: sway
+# waits only what they left of the run, and the run ends within its bound.
+t gnomeswaysilent five "XDG_CURRENT_DESKTOP=GNOME DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
+	"$not GNOME (the session bus at $run/silentbus did not answer within @(2000|1[0-9][0-9][0-9]) ms; see whether it is stopped or busy); sway (@($run/swaysilent: sway did not answer within @([0-9]|[1-4][0-9]|50) ms|no time left))"
 
 # Every wait at once: a silent bus, a hung kwriteconfig, a silent sway. One
-# budget for the run: GNOME takes 2000 ms of its 2300, KDE's write what is
-# left less the 200 kept for undoing it, the undo those 200 (it fails too,
-# the file as it was); sway gets none of it and is named.
-t onebudget five "${kde[*]} STUB=hang XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
-	"$not GNOME (the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the GNOME session); KDE Plasma (kwriteconfig6: still running after @([0-9]|[1-9][0-9]|100) ms, killed; putting RepeatDelay back failed: kwriteconfig6: still running after @([0-9]|[1-9][0-9]|1[0-9][0-9]|200) ms, killed); sway (no time left)" \
+# budget for the run: the bus's question of which desktop runs takes 250 ms
+# of its 2300, KDE's write what is left less the 200 kept for undoing it,
+# the undo those 200 (it fails too, the file as it was); sway gets none of
+# it and is named.
+t onebudget five "${kde[*]} STUB=hang XDG_CURRENT_DESKTOP=KDE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
+	"$not KDE Plasma (kwriteconfig6: still running after @(1[0-9][0-9][0-9]|2000) ms, killed; putting RepeatDelay back failed: kwriteconfig6: still running after @([0-9]|[1-9][0-9]|1[0-9][0-9]|200) ms, killed); sway (no time left)" \
 	"$nohung && [ \"\$(held)\" = \"$old\" ]"
 
 # A signal while the keys are written (the stand-in sends it to typra as it
