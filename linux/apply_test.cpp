@@ -383,8 +383,11 @@ void entries(const std::string& dir, std::vector<std::string>& found)
 		const std::string name = e->d_name;
 		if (name == "." || name == "..")
 			continue;
-		found.push_back(dir + "/" + name);
-		entries(dir + "/" + name, found);
+		std::string path = dir;
+		path += "/";
+		path += name;
+		found.push_back(path);
+		entries(path, found);
 	}
 	closedir(d);
 }
