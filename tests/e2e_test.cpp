@@ -284,6 +284,7 @@ TEST(e2e, suintoanotherusersunreachablesession)
 		"XDG_CURRENT_DESKTOP=KDE",
 		"DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime + "/bus"};
 	std::vector<char*> env;
+	env.reserve(vars.size() + 1);
 	for (const std::string& v : vars)
 		env.push_back(const_cast<char*>(v.c_str()));
 	env.push_back(nullptr);
