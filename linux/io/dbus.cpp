@@ -11,7 +11,7 @@
 #include "linux/io/dbusio.h"
 #include "linux/io/dbuswire.h"
 #include "linux/io/deadline.h"
-#include "linux/io/userfile.h"
+#include "linux/io/runtimedir.h"
 #include "text/text.h"
 
 namespace typra {

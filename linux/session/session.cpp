@@ -4,6 +4,7 @@
 
 #include "linux/io/dbusaddress.h"
 #include "linux/io/peerio.h"
+#include "linux/io/runtimedir.h"
 #include "linux/session/compositor.h"
 #include "linux/session/desktop.h"
 #include "linux/session/sessionio.h"
@@ -15,7 +16,6 @@ namespace {
 
 // What the session points at; up to 15 bytes in /proc/PID/comm.
 char compositor[16];
-char userruntimedir[32];
 char foundsocket[108];  // sockaddr_un's sun_path
 char swaysocket[108];
 char ownername[64];
@@ -158,16 +158,7 @@ session readsession(sessionio& io, const signs* const* known, int nknown)
 	s.swaysock = io.env("SWAYSOCK");
 	const unsigned uid = io.uid();
 	const char* given = io.env("XDG_RUNTIME_DIR");
-	s.runtimedir = given;
-	unsigned diruid = 0;
-	if (!given) {
-		// Where pam_systemd puts it, when this user has one.
-		text dir(userruntimedir, sizeof userruntimedir);
-		dir.add("/run/user/");
-		dir.number(uid);
-		if (io.dirowner(userruntimedir, diruid) == 0 && diruid == uid)
-			s.runtimedir = userruntimedir;
-	}
+	s.runtimedir = runtimedir(io);
 	int waylanduid = -1;
 	if (s.waylanddisplay) {
 		// libwayland itself looks only under XDG_RUNTIME_DIR.
@@ -196,10 +187,6 @@ session readsession(sessionio& io, const signs* const* known, int nknown)
 			io.username(static_cast<unsigned>(s.owner), ownername, sizeof ownername))
 			s.ownername = ownername;
 	}
-	// Root's HOME of another user: whose files the stores there are.
-	const char* home = io.env("HOME");
-	if (uid == 0 && home && io.dirowner(home, diruid) == 0 && diruid != 0)
-		s.homeowner = static_cast<int>(diruid);
 	s.vt = io.vt();
 	return s;
 }

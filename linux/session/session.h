@@ -48,9 +48,6 @@ struct session {
 	const char* ownername;  // owner's login name, or its number
 	int xowner = -1;        // uid serving the local X display, off Wayland; -1 unknown
 	const char* xserver;    // that process's name (/proc/PID/comm), when visible
-	// Run as root, HOME's owner when that is another user: the stores there
-	// are that user's files (rewrite() keeps them so). -1 otherwise.
-	int homeowner = -1;
 };
 
 // The real environment, among the known desktops.

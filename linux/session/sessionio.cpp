@@ -51,13 +51,7 @@ bool systemsession::vt()
 
 int systemsession::dirowner(const char* dir, unsigned& uid)
 {
-	struct stat st = {};
-	if (stat(dir, &st) != 0)
-		return errno;
-	if (!S_ISDIR(st.st_mode))
-		return ENOTDIR;
-	uid = st.st_uid;
-	return 0;
+	return typra::dirowner(dir, uid);
 }
 
 long waylandnumber(const char* name)

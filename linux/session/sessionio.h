@@ -4,6 +4,7 @@
 #include <stddef.h>
 
 #include "linux/io/peerio.h"
+#include "linux/io/runtimedir.h"
 #include "linux/session/session.h"
 
 namespace typra {
@@ -14,16 +15,11 @@ long waylandnumber(const char* name);
 
 // Everything readsession looks at, behind an interface so the rules can be
 // faked in tests.
-class sessionio : public peerio {
+// env(), uid() and dirowner() are runtimeio's.
+class sessionio : public peerio, public runtimeio {
 public:
-	// The variable's value; null when unset or empty.
-	virtual const char* env(const char* name) = 0;
-	// The user typra runs as (effective).
-	virtual unsigned uid() = 0;
 	// The controlling terminal is a virtual console.
 	virtual bool vt() = 0;
-	// The owner of the directory dir into uid: 0, ENOTDIR, or errno.
-	virtual int dirowner(const char* dir, unsigned& uid) = 0;
 	// The least N above after of the sockets named wayland-N in dir; -1
 	// when there is none.
 	virtual long nextwayland(const char* dir, long after) = 0;

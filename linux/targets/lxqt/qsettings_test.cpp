@@ -1,7 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
+#include "kbdservice/setting.h"
+#include "linux/io/rewriteiofake.h"
+#include "linux/io/userfile.h"
+#include "linux/session/session.h"
+#include "linux/targets/lxqt/lxqt.h"
 #include "linux/targets/lxqt/qsettings.h"
 
 namespace {
@@ -50,6 +61,13 @@ const edit edits[] = {
 	{"joinedend", "a=1\\", "a=1\\\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
 	{"subgroup", "[Keyboard/sub]\ndelay=1\n",
 		"[Keyboard/sub]\ndelay=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
+	// Headers as Qt reads them: a comment after one, an escape in one.
+	{"commentedheader", "[Mouse] ; pointer\ndelay=1\n",
+		"[Mouse] ; pointer\ndelay=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
+	{"headercomment", "[Keyboard] ; keys\ndelay=1\n",
+		"[Keyboard] ; keys\ndelay=500\ninterval=33\n"},
+	{"escapedheader", "[%4Beyboard]\ndelay=1\n", "[%4Beyboard]\ndelay=500\ninterval=33\n"},
+	{"unclosedheader", "[Keyboard\ndelay=1\n", "[Keyboard\ndelay=500\ninterval=33\n"},
 };
 
 class qsettingsedit : public testing::TestWithParam<edit> {};
@@ -106,6 +124,22 @@ TEST(qsettingsvalue, readsasqtdoes)
 		{"[Keyboard/sub]\ndelay=1\n", nullptr},
 		{"[Keyboard]\n[Mouse]\ndelay=1\n", nullptr},
 		{"", nullptr},
+		// Each header as Qt 5 reads it (checked with QSettings).
+		{"[Mouse] ; pointer\ndelay=1\n", nullptr},
+		{"[Keyboard] ; keys\ndelay=300\n", "300"},
+		{"[Key;board]\ndelay=1\n", nullptr},
+		{"[Keyboard;]\ndelay=300\n", "300"},
+		{"[Keyboard\ndelay=300\n", "300"},
+		{"  [Keyboard]\ndelay=300\n", "300"},
+		{"[Keyboard]]\ndelay=300\n", "300"},
+		{"[Key]board]\ndelay=1\n", nullptr},
+		{"[Keyboard]delay=9\ndelay=300\n", "300"},
+		{"[%4Beyboard]\ndelay=300\n", "300"},
+		{"[%4beyboard]\ndelay=300\n", "300"},
+		{"[%U004Beyboard]\ndelay=300\n", "300"},
+		{"[%u004Beyboard]\ndelay=1\n", nullptr},
+		{"[Key\\board]\ndelay=1\n", nullptr},
+		{"[Keyboard]\n%64elay=300\n", "300"},
 	};
 	for (const auto& c : cases) {
 		const std::string ini = c.ini;
@@ -117,6 +151,87 @@ TEST(qsettingsvalue, readsasqtdoes)
 			EXPECT_STREQ(out, c.value) << c.ini;
 		}
 	}
+}
+
+// The row on a HOME of the test's own: session.conf written, or left
+// alone with the line saying why; the read-back through the seam.
+TEST(lxqtapply, writesorsayswhy)
+{
+	char dir[] = "/tmp/typra-lxqtXXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	const std::string home = dir;
+	const std::string conf = home + "/.config/lxqt/session.conf";
+	const std::string tail = "; lxqt-session sets the repeat it holds when it starts";
+	auto put = [&](const std::string& text) {
+		ASSERT_EQ(std::system(("mkdir -p '" + home + "/.config/lxqt'").c_str()), 0);
+		const int fd = open(conf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		ASSERT_GE(fd, 0);
+		ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+		close(fd);
+	};
+	const std::string big(70000, ';');
+	struct row {
+		const char* name;
+		std::function<void()> setup;
+		int readerror;  // the read-back fails with it
+		bool applied;
+		std::string says;  // the line; for a file left, its bytes stay
+	};
+	const row rows[] = {
+		{"nofile", [] {}, 0, true, ""},
+		{"edited", [&] { put("[Mouse] ; pointer\ndelay=1\n"); }, 0, true, ""},
+		{"toolarge", [&] { put(big); }, 0, false,
+			conf + ": larger than typra reads; left alone" + tail},
+		{"fifo",
+			[&] {
+				put("");
+				ASSERT_EQ(unlink(conf.c_str()), 0);
+				ASSERT_EQ(mkfifo(conf.c_str(), 0600), 0);
+			},
+			0, false,
+			conf + ": not a regular file (a FIFO or device?), not read; left alone" +
+				tail},
+		{"readbackfails", [&] { put("[Keyboard]\ndelay=1\n"); }, EACCES, false,
+			conf + " can't be read back (Permission denied): it may have changed" +
+				tail},
+	};
+	const char* oldhome = std::getenv("HOME");
+	const std::string keephome = oldhome ? oldhome : "";
+	setenv("HOME", dir, 1);
+	setenv("XDG_CONFIG_HOME", "", 1);  // empty: ~/.config
+	for (const row& r : rows) {
+		ASSERT_EQ(std::system(("rm -rf '" + home + "/.config'").c_str()), 0);
+		r.setup();
+		char before[128] = "";
+		size_t n = 0;
+		const bool existed = typra::readfile(conf.c_str(), before, sizeof before, n) == 0;
+		typra::session s{};
+		s.currentdesktop = "LXQt";
+		const typra::setting want = typra::decode(0x0100);  // 500 ms, 30.0 a second
+		fakerewrite io;
+		io.readerror = r.readerror;
+		char detail[512] = "";
+		EXPECT_EQ(typra::lxqtapply(io, s, want, detail, sizeof detail), r.applied)
+			<< r.name;
+		EXPECT_EQ(std::string(detail), r.says) << r.name;
+		char after[128] = "";
+		size_t m = 0;
+		const int error = typra::readfile(conf.c_str(), after, sizeof after, m);
+		if (r.applied || r.readerror) {
+			EXPECT_EQ(error, 0) << r.name;
+			char held[16] = "";
+			EXPECT_TRUE(typra::qsettingsvalue(
+				after, m, "Keyboard", "delay", held, sizeof held))
+				<< r.name;
+			EXPECT_STREQ(held, "500") << r.name;
+		} else if (existed) {
+			EXPECT_EQ(std::string(after, m), std::string(before, n)) << r.name;
+		}
+	}
+	if (oldhome)
+		setenv("HOME", keephome.c_str(), 1);
+	unsetenv("XDG_CONFIG_HOME");
+	ASSERT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
 }
 
 }  // namespace
