@@ -15,23 +15,42 @@
 
 namespace {
 
-typra::session desktop(const char* value)
-{
-	typra::session s{};
-	s.currentdesktop = value;
-	return s;
-}
+const unsigned gnome = bit(typra::gnometarget);
+const unsigned xfce = bit(typra::xfcetarget);
 
-TEST(desktopnamed, matcheswholeentriesofthelist)
+// XDG_CURRENT_DESKTOP, the desktops looked among -> the one it names.
+struct naming {
+	const char* value;
+	unsigned among;  // 0: all
+	unsigned named;
+};
+
+TEST(firstnamed, thefirstwholeentrytypraknows)
 {
-	EXPECT_TRUE(typra::desktopnamed(desktop("GNOME"), "GNOME"));
-	EXPECT_TRUE(typra::desktopnamed(desktop("ubuntu:GNOME"), "GNOME"));
-	EXPECT_TRUE(typra::desktopnamed(desktop("GNOME:GNOME-Classic"), "GNOME-Classic"));
-	EXPECT_FALSE(typra::desktopnamed(desktop("GNOME-Classic"), "GNOME"));
-	EXPECT_FALSE(typra::desktopnamed(desktop("XGNOME:KDEX"), "KDE"));
-	EXPECT_FALSE(typra::desktopnamed(desktop("gnome"), "GNOME"));
-	EXPECT_TRUE(typra::desktopnamed(desktop("KDE:"), "KDE"));
-	EXPECT_FALSE(typra::desktopnamed(desktop(nullptr), "GNOME"));
+	const unsigned kde = bit(typra::kdetarget);
+	const naming cases[] = {
+		{"GNOME", 0, gnome},
+		{"ubuntu:GNOME", 0, gnome},
+		{"GNOME:GNOME-Classic", 0, gnome},
+		{"GNOME-Classic", 0, 0},
+		{"XGNOME:KDEX", 0, 0},
+		{"gnome", 0, 0},
+		{"KDE:", 0, kde},
+		{"::XFCE", 0, xfce},
+		{nullptr, 0, 0},
+		// The desktop first, what it borrows from after it.
+		{"Phosh:GNOME", 0, bit(typra::phoshtarget)},
+		{"GNOME:KDE", 0, gnome},
+		{"KDE:GNOME", gnome, gnome},
+		{"KDE", gnome, 0},
+	};
+	for (const naming& c : cases) {
+		typra::session s{};
+		s.currentdesktop = c.value;
+		known().into(s);
+		EXPECT_EQ(typra::firstnamed(s, c.among ? c.among : ~0u), c.named)
+			<< (c.value ? c.value : "unset") << " among " << c.among;
+	}
 }
 
 // What readsession saw -> the desktops it says serve the session.
@@ -51,7 +70,6 @@ void PrintTo(const seen& row, std::ostream* os)
 	*os << row.name;
 }
 
-const unsigned gnome = bit(typra::gnometarget);
 const seen seencases[] = {
 	{"nothing", nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0},
 	// On Wayland the socket's server decides, whatever the variable.
@@ -71,7 +89,7 @@ const seen seencases[] = {
 	{"unfoundgnome", nullptr, "w", nullptr, "GNOME", nullptr, 0, gnome},
 	{"unfoundsway", nullptr, "w", nullptr, nullptr, "/s", 0, bit(typra::swaytarget)},
 	{"unfoundlowercase", nullptr, "w", nullptr, "gnome", nullptr, 0, 0},
-	// Off Wayland: the variable, else the bus.
+	// Off Wayland: the desktop on the bus; the variable where none is there.
 	{"x11gnome", ":0", nullptr, nullptr, "GNOME", nullptr, 0, gnome},
 	{"x11xfce", ":0", nullptr, nullptr, "XFCE", nullptr, 0, bit(typra::xfcetarget)},
 	{"x11cinnamon", ":0", nullptr, nullptr, "X-Cinnamon", nullptr, 0,
@@ -82,8 +100,24 @@ const seen seencases[] = {
 	{"x11stale", ":0", nullptr, nullptr, nullptr, "/s", 0, 0},
 	{"x11bybus", ":0", nullptr, nullptr, nullptr, nullptr, bit(typra::kdetarget),
 		bit(typra::kdetarget)},
-	{"variableoverbus", ":0", nullptr, nullptr, "MATE", nullptr, gnome, bit(typra::matetarget)},
 	{"sshbybus", nullptr, nullptr, nullptr, nullptr, nullptr, gnome, gnome},
+	// A name in the variable whose service is not on the bus, while
+	// another's is, is not followed (a stale ~/.xsessionrc).
+	{"busovervariable", ":0", nullptr, nullptr, "MATE", nullptr, gnome, gnome},
+	{"xfcenamedgnome", ":0", nullptr, nullptr, "GNOME", nullptr, xfce, xfce},
+	{"xfcenamedubuntugnome", ":0", nullptr, nullptr, "ubuntu:GNOME", nullptr, xfce, xfce},
+	{"xfcenamedkde", ":0", nullptr, nullptr, "KDE", nullptr, xfce, xfce},
+	{"xfcenamedxfce", ":0", nullptr, nullptr, "XFCE", nullptr, xfce, xfce},
+	// Several on one bus: the variable picks among them, else all.
+	{"severalnamed", ":0", nullptr, nullptr, "XFCE", nullptr, gnome | xfce, xfce},
+	{"severalnamedsecond", ":0", nullptr, nullptr, "ubuntu:KDE:GNOME", nullptr, gnome | xfce,
+		gnome},
+	{"severalnoneofthemnamed", ":0", nullptr, nullptr, "KDE", nullptr, gnome | xfce,
+		gnome | xfce},
+	{"severalunnamed", ":0", nullptr, nullptr, nullptr, nullptr, gnome | xfce, gnome | xfce},
+	// sudo keeps DISPLAY and the variable, not the bus: Phosh names itself first.
+	{"phoshundersudo", ":0", nullptr, nullptr, "Phosh:GNOME", nullptr, 0,
+		bit(typra::phoshtarget)},
 	{"swaysockalone", nullptr, nullptr, nullptr, nullptr, "/s", 0, bit(typra::swaytarget)},
 };
 

@@ -60,6 +60,8 @@ int digitsof(const char* value)
 // (sway-ipc.UID.PID.sock), when that very sway serves it.
 void findswaysock(sessionio& io, session& s, unsigned uid, int pid)
 {
+	if (!s.runtimedir || pid <= 0)
+		return;
 	text path(swaysocket, sizeof swaysocket);
 	path.add(s.runtimedir);
 	path.add("/sway-ipc.");
@@ -127,10 +129,16 @@ int findowner(sessionio& io, session& s, unsigned uid, int waylanduid)
 	}
 	// An X server running as root serves whoever logged in on it.
 	const int xuid = s.xowner > 0 ? s.xowner : -1;
+	// The runtime dir is its user's, even where its sockets can't be
+	// reached from here (su into another user's session).
+	unsigned diruid = 0;
+	const int runuid = s.runtimedir && io.dirowner(s.runtimedir, diruid) == 0
+				   ? static_cast<int>(diruid)
+				   : -1;
 	// Last, the user sudo was run by, where no socket tells (Xorg as root,
 	// the bus's address dropped): sudo keeps the session's variables.
 	const int sudouid = digitsof(io.env("SUDO_UID"));
-	const int owners[] = {waylanduid, xuid, busuid, sudouid};
+	const int owners[] = {waylanduid, xuid, busuid, runuid, sudouid};
 	for (const int owner : owners)
 		if (owner >= 0 && owner != self)
 			return owner;
@@ -154,19 +162,25 @@ session readsession(sessionio& io, const signs* const* known, int nknown)
 	int waylanduid = -1;
 	if (s.waylanddisplay) {
 		// libwayland itself looks only under XDG_RUNTIME_DIR.
+		peercred server{0, -1};
 		s.compositorerror = findcompositor(
-			io, given, s.waylanddisplay, compositor, sizeof compositor, &waylanduid);
+			io, given, s.waylanddisplay, compositor, sizeof compositor, &server);
+		waylanduid = server.uid;
 		if (s.compositorerror == 0 && compositor[0])
 			s.compositor = compositor;
+		// No SWAYSOCK where sway serves the socket (a terminal that D-Bus,
+		// tmux or a user service started): that sway's own.
+		const signs* served = compositordesktop(s);
+		if (served && served->swaysock && !s.swaysock && server.uid >= 0)
+			findswaysock(io, s, static_cast<unsigned>(server.uid), server.pid);
 	} else if (!s.display && s.runtimedir) {
 		waylanduid = findwayland(io, s, uid);
 	}
-	s.desktops = finddesktops(s);
-	if (s.desktops == 0 && !s.waylanddisplay) {
+	// Off Wayland the desktops' services on the bus tell, before the variable.
+	if (!s.waylanddisplay)
 		s.busdesktops = io.busowned(
 			io.env("DBUS_SESSION_BUS_ADDRESS"), s.runtimedir, s.known, s.nknown);
-		s.desktops = finddesktops(s);
-	}
+	s.desktops = finddesktops(s);
 	if (s.desktops != 0) {
 		s.owner = findowner(io, s, uid, waylanduid);
 		if (s.owner >= 0 &&

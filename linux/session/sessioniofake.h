@@ -21,7 +21,7 @@ public:
 	};
 	std::map<std::string, std::string> vars;
 	unsigned self = 1000;
-	std::vector<std::string> dirs;            // existing, belonging to self
+	std::map<std::string, unsigned> dirs;     // directories and their owners
 	std::map<std::string, listener> sockets;  // by path; a refused one has pid -1
 	std::vector<std::string> listed;          // names of the sockets in runtime dirs
 	unsigned bus = 0;                         // bits of the known desktops on the bus
@@ -71,14 +71,13 @@ public:
 	}
 	unsigned uid() override { return self; }
 	bool vt() override { return false; }
-	bool owndir(const char* dir, unsigned uid) override
+	int dirowner(const char* dir, unsigned& uid) override
 	{
-		if (uid != self)
-			return false;
-		for (const std::string& d : dirs)
-			if (d == dir)
-				return true;
-		return false;
+		const auto it = dirs.find(dir);
+		if (it == dirs.end())
+			return ENOENT;
+		uid = it->second;
+		return 0;
 	}
 	long nextwayland(const char* /*dir*/, long after) override
 	{

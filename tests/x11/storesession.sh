@@ -216,6 +216,40 @@ fi
 [ "$(others)" = "$others" ] && pass "$DESKTOP restartothers" ||
 	fail "$DESKTOP restartothers: the user's other settings are now '$(others)'"
 
+# XFCE running, another desktop named in the variable (a stale
+# ~/.xsessionrc exports it): xfsettingsd on the bus decides, xfconf is set,
+# no other desktop's store is written, and the next start keeps it.
+if [ "$DESKTOP" = xfce ]; then
+	strays=()
+	while IFS='|' read -r name named args out want held; do
+		for field in name named args out want held; do read -r "${field?}" <<<"${!field}"; done
+		held=store_$held
+		# shellcheck disable=SC2086
+		current=$named runs "$name" "${!out}" "" "$want" "${!held}" $args
+		for f in "$XDG_CONFIG_HOME/dconf/user" "$XDG_CONFIG_HOME/kcminputrc" \
+			"$HOME/.config/kcminputrc" "$HOME/.config/dconf/user"; do
+			[ -e "$f" ] && strays+=("$name: $f")
+		done
+	done <<'EOF'
+namedgnome       | GNOME        | 1 | slow | 500 500 on | slow
+namedkde         | KDE          | 1 | slow | 500 500 on | slow
+namedubuntugnome | ubuntu:GNOME | 5 | fast | 500 33 on  | fast
+namedkdefast     | KDE          | 5 | fast | 500 33 on  | fast
+EOF
+	[ ${#strays[@]} = 0 ] && pass "$DESKTOP namednoother" ||
+		fail "$DESKTOP namednoother: another desktop's store was written: ${strays[*]}"
+	stop || fail "$DESKTOP namedrestart: the store's service did not end"
+	"$bin/xkbrep" set 660 40 on
+	start
+	if xkbbecomes "500 33 on"; then
+		pass "$DESKTOP namedrestart"
+	else
+		fail "$DESKTOP namedrestart: after xfsettingsd started again X clients get '$(xkb)', not '500 33 on'"
+	fi
+	[ "$(store)" = "$store_fast" ] && pass "$DESKTOP namedrestartstore" ||
+		fail "$DESKTOP namedrestartstore: the store holds '$(store)'"
+fi
+
 # The store can't be written: X11 is still set, and the line says why.
 case $DESKTOP in
 xfce)

@@ -1,6 +1,5 @@
 #include "linux/targets/cinnamon/cinnamon.h"
 
-#include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/store/dconf.h"
 #include "linux/target.h"
@@ -19,6 +18,6 @@ const signs cinnamon = {nullptr, names, "org.cinnamon.Muffin.DisplayConfig", fal
 }  // namespace
 
 const target cinnamontarget = {
-	"Cinnamon", kind::desktop, nullptr, dconfrow<cinnamonschema>, &cinnamon};
+	"Cinnamon", kind::desktop, nullptr, dconfrow<cinnamonschema>, &cinnamon, true};
 
 }  // namespace typra

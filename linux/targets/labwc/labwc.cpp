@@ -8,7 +8,6 @@
 #include "kbdservice/setting.h"
 #include "linux/io/rewrite.h"
 #include "linux/io/userfile.h"
-#include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/target.h"
 #include "linux/targets/labwc/labwcargs.h"
@@ -264,14 +263,12 @@ const signs labwc = {comms, nullptr, nullptr, false};
 
 bool labwctargetapply(const session& s, const setting& want, char* detail, size_t size)
 {
-	if (foreignsession(s, detail, size))
-		return false;
 	systemlabwc io;
 	return labwcapply(io, s, want, detail, size);
 }
 
 }  // namespace
 
-const target labwctarget = {"labwc", kind::desktop, nullptr, labwctargetapply, &labwc};
+const target labwctarget = {"labwc", kind::desktop, nullptr, labwctargetapply, &labwc, true};
 
 }  // namespace typra
