@@ -7,7 +7,7 @@
 #include "linux/io/dbus.h"
 #include "linux/io/deadline.h"
 #include "linux/io/socket.h"
-#include "linux/io/userfile.h"
+#include "linux/io/runtimedir.h"
 
 namespace typra {
 

@@ -22,7 +22,7 @@ int configpath(const char* file, char* path, size_t size)
 int configfrom(const char* config, const char* home, const char* file, char* path, size_t size)
 {
 	text out(path, size);
-	if (config && *config) {
+	if (config && config[0] == '/') {
 		out.add(config);
 	} else if (home && *home) {
 		out.add(home);
@@ -79,10 +79,6 @@ int readfile(const char* path, void* buf, size_t size, size_t& n, links l)
 const char* fileerror(int error)
 {
 	switch (error) {
-	case nohome:
-		return "neither XDG_CONFIG_HOME nor HOME is set";
-	case notregular:
-		return "not a regular file (a FIFO or device?), not read";
 	case ELOOP:
 		return "a symbolic link, not followed";
 	case EFBIG:
@@ -90,7 +86,7 @@ const char* fileerror(int error)
 	case ENAMETOOLONG:
 		return "the path is longer than typra takes";
 	default:
-		return strerror(error);
+		return errortext(error);
 	}
 }
 
@@ -244,21 +240,6 @@ int writeatomic(const char* path, const void* data, size_t n)
 		copy(target, sizeof target, ".");
 	}
 	return syncdir(target);
-}
-
-const char* runtimedir()
-{
-	const char* given = getenv("XDG_RUNTIME_DIR");
-	if (given && *given)
-		return given;
-	static char dir[32];
-	text path(dir, sizeof dir);
-	path.add("/run/user/");
-	path.number(static_cast<unsigned>(geteuid()));
-	struct stat st = {};
-	if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-		return nullptr;
-	return dir;
 }
 
 }  // namespace typra

@@ -5,26 +5,19 @@
 #include <stddef.h>
 #include <stdint.h>
 
-namespace typra {
+#include "linux/io/errors.h"
 
-// Beside errno values: neither XDG_CONFIG_HOME nor HOME is set; a file that
-// is not a regular one (a FIFO, a device, a directory).
-constexpr int nohome = -1;
-constexpr int notregular = -2;
+namespace typra {
 
 // $XDG_CONFIG_HOME/file, or $HOME/.config/file, where the desktops keep
 // their settings: 0, nohome, or ENAMETOOLONG when it doesn't fit (never a
-// shorter path).
+// shorter path). A relative or empty XDG_CONFIG_HOME is not used, as the
+// XDG base-directory rules say.
 int configpath(const char* file, char* path, size_t size);
 
 // The same from another process's values of XDG_CONFIG_HOME and HOME (null
 // or empty when unset).
 int configfrom(const char* config, const char* home, const char* file, char* path, size_t size);
-
-// $XDG_RUNTIME_DIR, else /run/user/UID when that is a directory of this
-// user's (where pam_systemd makes it, and a shell from ssh may not be told);
-// null when neither.
-const char* runtimedir();
 
 // Whether a symbolic link at the path itself is followed.
 enum class links : uint8_t { follow, refuse };
@@ -35,7 +28,8 @@ enum class links : uint8_t { follow, refuse };
 // is ELOOP. 0, or one of those, or errno.
 int readfile(const char* path, void* buf, size_t size, size_t& n, links l = links::follow);
 
-// What readfile's or configpath's error means, for a diagnostic.
+// What readfile's or configpath's error means, for a diagnostic
+// (errortext()'s, in a file's words).
 const char* fileerror(int error);
 
 // A settings file read back whole: where it is and how much of buf it filled.

@@ -44,11 +44,7 @@ int findcompositor(
 
 const char* whynocompositor(int error)
 {
-	if (error == noruntimedir)
-		return "XDG_RUNTIME_DIR is not set";
-	if (error == nopid)
-		return "its process is not visible from here";
-	return strerror(error);
+	return errortext(error);
 }
 
 }  // namespace typra

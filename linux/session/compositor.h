@@ -3,14 +3,10 @@
 
 #include <stddef.h>
 
+#include "linux/io/errors.h"
 #include "linux/session/peerio.h"
 
 namespace typra {
-
-// A relative WAYLAND_DISPLAY with no XDG_RUNTIME_DIR to find it in.
-constexpr int noruntimedir = -1;
-// The listener's pid is not visible from here (another pid namespace).
-constexpr int nopid = -2;
 
 // Where libwayland looks: WAYLAND_DISPLAY itself when absolute, else under
 // XDG_RUNTIME_DIR. 0, noruntimedir or ENAMETOOLONG.

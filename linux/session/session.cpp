@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "linux/io/dbus.h"
+#include "linux/io/runtimedir.h"
 #include "linux/session/compositor.h"
 #include "linux/session/desktop.h"
 #include "linux/session/peerio.h"
@@ -15,7 +16,6 @@ namespace {
 
 // What the session points at; up to 15 bytes in /proc/PID/comm.
 char compositor[16];
-char userruntimedir[32];
 char foundsocket[108];  // sockaddr_un's sun_path
 char swaysocket[108];
 char ownername[64];
@@ -150,15 +150,7 @@ session readsession(sessionio& io, const signs* const* known, int nknown)
 	s.swaysock = io.env("SWAYSOCK");
 	const unsigned uid = io.uid();
 	const char* given = io.env("XDG_RUNTIME_DIR");
-	s.runtimedir = given;
-	if (!given) {
-		// Where pam_systemd puts it, when this user has one.
-		text dir(userruntimedir, sizeof userruntimedir);
-		dir.add("/run/user/");
-		dir.number(uid);
-		if (io.owndir(userruntimedir, uid))
-			s.runtimedir = userruntimedir;
-	}
+	s.runtimedir = runtimedir(io);
 	int waylanduid = -1;
 	if (s.waylanddisplay) {
 		// libwayland itself looks only under XDG_RUNTIME_DIR.

@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 
+#include "linux/io/runtimedir.h"
 #include "linux/session/peerio.h"
 #include "linux/session/session.h"
 
@@ -13,16 +14,11 @@ using socketname = char[32];
 
 // Everything readsession looks at, behind an interface so the rules can be
 // faked in tests.
-class sessionio : public peerio {
+// env(), uid() and owndir() are runtimeio's.
+class sessionio : public peerio, public runtimeio {
 public:
-	// The variable's value; null when unset or empty.
-	virtual const char* env(const char* name) = 0;
-	// The user typra runs as (effective).
-	virtual unsigned uid() = 0;
 	// The controlling terminal is a virtual console.
 	virtual bool vt() = 0;
-	// dir exists and belongs to uid.
-	virtual bool owndir(const char* dir, unsigned uid) = 0;
 	// The sockets named wayland-N in dir, in name order, into names: how many.
 	virtual int waylandsockets(const char* dir, socketname* names, int max) = 0;
 	// Which of the known desktops' bus names have an owner on the session bus

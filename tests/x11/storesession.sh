@@ -253,7 +253,7 @@ EOF
 	;;
 lxqt)
 	chmod 500 "${conf%/*}"
-	why="$conf: Permission denied; lxqt-session sets the repeat it holds when it starts"
+	why="$conf.lock: Permission denied; lxqt-session sets the repeat it holds when it starts"
 	runs readonly "$slow" "typra: keyboard repeat not changed: $row ($why); changed: X11" \
 		"500 500 on" "$store_fast" 1
 	chmod 700 "${conf%/*}"

@@ -1,10 +1,11 @@
 #include "linux/targets/lxqt/lxqt.h"
 
-#include <errno.h>
+#include <limits.h>
 #include <stddef.h>
 #include <string.h>
 
 #include "kbdservice/setting.h"
+#include "linux/io/rewrite.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"
@@ -23,21 +24,45 @@ const char* const keys[] = {"delay", "interval"};
 constexpr size_t nkeys = sizeof keys / sizeof keys[0];
 const char* const later = "; lxqt-session sets the repeat it holds when it starts";
 
-// As large a file as typra edits, and room for what it adds.
+// As large a file as typra edits.
 constexpr size_t most = 65536;
-constexpr size_t room = 128;
 
-bool fail(const char* path, int error, char* detail, size_t size)
-{
-	text out(detail, size);
-	out.add(path);
-	out.add(": ");
-	out.add(fileerror(error));
-	out.add(later);
-	return false;
-}
+// [Keyboard] delay and interval set, every other byte kept.
+class keyboardedit final : public fileedit {
+public:
+	explicit keyboardedit(const char* const* values) : values_(values) {}
+	size_t edit(const char* old, size_t n, bool, char* out, size_t size, char* why,
+		size_t whysize) override
+	{
+		const size_t len = qsettingsset(old, n, group, keys, values_, nkeys, out, size);
+		if (len == 0)
+			copy(why, whysize, "is larger than typra edits");
+		return len;
+	}
+	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
+	{
+		for (size_t i = 0; i < nkeys; ++i) {
+			char held[16];
+			if (!qsettingsvalue(ini, n, group, keys[i], held, sizeof held) ||
+				strcmp(held, values_[i]) != 0) {
+				text w(why, whysize);
+				w.add("[Keyboard] ");
+				w.add(keys[i]);
+				w.add("=");
+				w.add(values_[i]);
+				return false;
+			}
+		}
+		return true;
+	}
 
-bool apply(const session& s, const setting& want, char* detail, size_t size)
+private:
+	const char* const* values_;
+};
+
+}  // namespace
+
+bool lxqtapply(rewriteio& io, const session& s, const setting& want, char* detail, size_t size)
 {
 	if (foreignsession(s, detail, size))
 		return false;
@@ -46,42 +71,27 @@ bool apply(const session& s, const setting& want, char* detail, size_t size)
 	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
 	decimal(interval, sizeof interval, static_cast<unsigned>(want.period));
 	const char* const values[] = {delay, interval};
-	settingsfile f{};
-	const int where = configpath(file, f.path, sizeof f.path);
+	char path[PATH_MAX];
+	const int where = configpath(file, path, sizeof path);
 	if (where) {
 		copy(detail, size, fileerror(where));
 		return false;
 	}
-	static char old[most];
-	static char now[most + room];
-	const int error = readfile(f.path, old, sizeof old, f.n);
-	if (error && error != ENOENT)
-		return fail(f.path, error, detail, size);
-	const size_t n = qsettingsset(old, f.n, group, keys, values, nkeys, now, sizeof now);
-	if (n == 0)
-		return fail(f.path, EFBIG, detail, size);
-	const bool same = !error && n == f.n && memcmp(old, now, n) == 0;
-	const int wrote = same ? 0 : writeatomic(f.path, now, n);
-	if (wrote)
-		return fail(f.path, wrote, detail, size);
-	const int reread = readfile(f.path, now, sizeof now, f.n);
-	if (reread)
-		return fail(f.path, reread, detail, size);
-	for (size_t i = 0; i < nkeys; ++i) {
-		char held[16];
-		if (!qsettingsvalue(now, f.n, group, keys[i], held, sizeof held) ||
-			strcmp(held, values[i]) != 0) {
-			char what[64];
-			text w(what, sizeof what);
-			w.add("[Keyboard] ");
-			w.add(keys[i]);
-			w.add("=");
-			w.add(values[i]);
-			nothold(f, what, "after writing it", detail, size);
-			return false;
-		}
-	}
-	return true;
+	keyboardedit edit(values);
+	const rewritejob job{path, lockstyle::qlockfile, most};
+	if (rewrite(job, edit, detail, size, io) == rewritten::done)
+		return true;
+	text out(detail + strlen(detail), size - strlen(detail));
+	out.add(later);
+	return false;
+}
+
+namespace {
+
+bool apply(const session& s, const setting& want, char* detail, size_t size)
+{
+	systemrewrite io;
+	return lxqtapply(io, s, want, detail, size);
 }
 
 const char* const names[] = {"LXQt", nullptr};

@@ -19,6 +19,104 @@ const char* find(const char* p, const char* stop, char c)
 			: nullptr;
 }
 
+// Qt's QByteArray::trimmed() drops these.
+bool space(char c)
+{
+	return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+unsigned hexdigits(const char* p, const char* stop, int n)
+{
+	unsigned v = 0;
+	for (int i = 0; i < n; ++i, ++p) {
+		if (p >= stop)
+			return ~0u;
+		const char c = *p;
+		const int d = c >= '0' && c <= '9'	 ? c - '0'
+			      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+			      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+						     : -1;
+		if (d < 0)
+			return ~0u;
+		v = v * 16 + static_cast<unsigned>(d);
+	}
+	return v;
+}
+
+// A name as QSettings unescapes a group or key: %XX a byte, %UXXXX a code
+// point (UTF-8), a backslash a '/'. Its length in out, or size when it
+// doesn't fit.
+size_t unescape(const char* a, const char* b, char* out, size_t size)
+{
+	size_t k = 0;
+	auto put = [&](unsigned c) {
+		if (k < size)
+			out[k] = static_cast<char>(c);
+		++k;
+	};
+	while (a < b) {
+		const unsigned byte = *a == '%' ? hexdigits(a + 1, b, 2) : ~0u;
+		const unsigned point = *a == '%' && a + 1 < b && a[1] == 'U' ? hexdigits(a + 2, b, 4) : ~0u;
+		if (point != ~0u) {
+			if (point < 0x80) {
+				put(point);
+			} else if (point < 0x800) {
+				put(0xc0 | (point >> 6));
+				put(0x80 | (point & 0x3f));
+			} else {
+				put(0xe0 | (point >> 12));
+				put(0x80 | ((point >> 6) & 0x3f));
+				put(0x80 | (point & 0x3f));
+			}
+			a += 6;
+		} else if (byte != ~0u) {
+			put(byte);
+			a += 3;
+		} else {
+			put(*a == '\\' ? '/' : static_cast<unsigned char>(*a));
+			++a;
+		}
+	}
+	return k <= size ? k : size;
+}
+
+bool sameletters(const char* a, size_t n, const char* b)
+{
+	if (strlen(b) != n)
+		return false;
+	for (size_t i = 0; i < n; ++i) {
+		const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+		if (x != b[i])
+			return false;
+	}
+	return true;
+}
+
+// The group a section line names, as QSettings reads it: from the '[' to
+// the first ']' before a ';' comment (or to the comment or the line's end
+// when there is none), trimmed; "general" in any case is General, the
+// keys outside any section; "%general" a group of that name.
+bool groupis(const char* p, const char* stop, const char* name)
+{
+	const char* semi = find(p + 1, stop, ';');
+	const char* end = semi ? semi : stop;
+	const char* close = find(p + 1, end, ']');
+	const char* a = p + 1;
+	const char* b = close ? close : end;
+	while (a < b && space(*a))
+		++a;
+	while (b > a && space(b[-1]))
+		--b;
+	const size_t len = static_cast<size_t>(b - a);
+	if (sameletters(a, len, "general"))
+		return strcmp(name, "General") == 0;
+	if (sameletters(a, len, "%general"))
+		return len - 1 == strlen(name) && memcmp(a + 1, name, len - 1) == 0;
+	char group[256];
+	const size_t n = unescape(a, b, group, sizeof group);
+	return n == strlen(name) && n < sizeof group && memcmp(group, name, n) == 0;
+}
+
 // One line of the file, as QSettings reads it: [begin, next) its bytes with
 // the line ending, [p, stop) its text without the spaces around it. A line
 // that sets a value and ends in a backslash goes on into the next one.
@@ -27,28 +125,25 @@ struct line {
 	const char* next;
 	const char* p;
 	const char* stop;
-	bool section() const { return p < stop && *p == '[' && stop[-1] == ']'; }
+	bool section() const { return p < stop && *p == '['; }
 	bool comment() const { return p == stop || *p == ';'; }
 	const char* equals() const { return comment() || section() ? nullptr : find(p, stop, '='); }
-	// The section's name or the key, without the spaces around it, is name.
+	// The section's group, or the key without the spaces around it, is name.
 	bool named(const char* name) const
 	{
+		if (section())
+			return groupis(p, stop, name);
 		const char* a = p;
-		const char* b = stop;
-		if (section()) {
-			++a;
-			--b;
-		} else {
-			b = equals();
-			if (!b)
-				return false;
-		}
+		const char* b = equals();
+		if (!b)
+			return false;
 		while (a < b && blank(*a))
 			++a;
 		while (b > a && blank(b[-1]))
 			--b;
-		const size_t len = strlen(name);
-		return static_cast<size_t>(b - a) == len && memcmp(a, name, len) == 0;
+		char key[256];
+		const size_t n = unescape(a, b, key, sizeof key);
+		return n == strlen(name) && n < sizeof key && memcmp(key, name, n) == 0;
 	}
 	// The ending of its last line: "\n", "\r\n", or none at the end of the file.
 	const char* ending() const { return end; }

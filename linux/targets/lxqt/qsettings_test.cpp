@@ -50,6 +50,12 @@ const edit edits[] = {
 	{"joinedend", "a=1\\", "a=1\\\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
 	{"subgroup", "[Keyboard/sub]\ndelay=1\n",
 		"[Keyboard/sub]\ndelay=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
+	// Headers as Qt reads them: a comment after one, an escape in one.
+	{"commentedheader", "[Mouse] ; pointer\ndelay=1\n",
+		"[Mouse] ; pointer\ndelay=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
+	{"headercomment", "[Keyboard] ; keys\ndelay=1\n", "[Keyboard] ; keys\ndelay=500\ninterval=33\n"},
+	{"escapedheader", "[%4Beyboard]\ndelay=1\n", "[%4Beyboard]\ndelay=500\ninterval=33\n"},
+	{"unclosedheader", "[Keyboard\ndelay=1\n", "[Keyboard\ndelay=500\ninterval=33\n"},
 };
 
 class qsettingsedit : public testing::TestWithParam<edit> {};
@@ -106,6 +112,22 @@ TEST(qsettingsvalue, readsasqtdoes)
 		{"[Keyboard/sub]\ndelay=1\n", nullptr},
 		{"[Keyboard]\n[Mouse]\ndelay=1\n", nullptr},
 		{"", nullptr},
+		// Each header as Qt 5 reads it (checked with QSettings).
+		{"[Mouse] ; pointer\ndelay=1\n", nullptr},
+		{"[Keyboard] ; keys\ndelay=300\n", "300"},
+		{"[Key;board]\ndelay=1\n", nullptr},
+		{"[Keyboard;]\ndelay=300\n", "300"},
+		{"[Keyboard\ndelay=300\n", "300"},
+		{"  [Keyboard]\ndelay=300\n", "300"},
+		{"[Keyboard]]\ndelay=300\n", "300"},
+		{"[Key]board]\ndelay=1\n", nullptr},
+		{"[Keyboard]delay=9\ndelay=300\n", "300"},
+		{"[%4Beyboard]\ndelay=300\n", "300"},
+		{"[%4beyboard]\ndelay=300\n", "300"},
+		{"[%U004Beyboard]\ndelay=300\n", "300"},
+		{"[%u004Beyboard]\ndelay=1\n", nullptr},
+		{"[Key\\board]\ndelay=1\n", nullptr},
+		{"[Keyboard]\n%64elay=300\n", "300"},
 	};
 	for (const auto& c : cases) {
 		const std::string ini = c.ini;

@@ -9,7 +9,7 @@
 #include "linux/io/dbus.h"
 #include "linux/io/dbusio.h"
 #include "linux/io/deadline.h"
-#include "linux/io/userfile.h"
+#include "linux/io/runtimedir.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/store/holds.h"

@@ -1,0 +1,419 @@
+#include "linux/io/rewrite.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "linux/io/deadline.h"
+#include "linux/io/errors.h"
+#include "linux/io/folder.h"
+#include "linux/io/lockfile.h"
+#include "linux/io/signals.h"
+#include "linux/io/userfile.h"
+#include "text/text.h"
+
+namespace typra {
+
+namespace {
+
+const char* const aclname = "system.posix_acl_access";
+
+// The file as it was read: what a change meanwhile is told by.
+struct seen {
+	bool exists;
+	struct stat st;
+	size_t n;
+	char acl[1024];
+	ssize_t acllen;  // 0: none
+};
+
+char before[rewritemost];
+char after[rewritemost];
+char again[rewritemost];
+
+bool samefile(const struct stat& a, const struct stat& b)
+{
+	return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+	       a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The whole of the file named in f, never through a link: 0, ENOENT, or why
+// it can't be read.
+int readin(const folder& f, char* buf, size_t most, seen& s)
+{
+	s.exists = false;
+	s.n = 0;
+	s.acllen = 0;
+	const int fd = openat(f.fd, f.name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+	if (fd < 0)
+		return errno;
+	int error = fstat(fd, &s.st) == 0 ? 0 : errno;
+	if (!error && !S_ISREG(s.st.st_mode))
+		error = notregular;
+	if (!error && static_cast<unsigned long long>(s.st.st_size) > most)
+		error = EFBIG;
+	while (!error) {
+		const ssize_t got = read(fd, buf + s.n, most - s.n);
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0)
+			error = errno;
+		if (got <= 0)
+			break;
+		s.n += static_cast<size_t>(got);
+		if (s.n == most) {
+			char extra;
+			if (read(fd, &extra, 1) > 0)
+				error = EFBIG;
+			break;
+		}
+	}
+	if (!error) {
+		s.acllen = fgetxattr(fd, aclname, s.acl, sizeof s.acl);
+		if (s.acllen < 0)
+			s.acllen = errno == ENODATA || errno == ENOTSUP ? 0 : -errno;
+	}
+	close(fd);
+	s.exists = !error;
+	return error;
+}
+
+// Whether typra's user may write it: root as its owner would.
+bool writable(const folder& f, const struct stat& st)
+{
+	const uid_t self = geteuid();
+	if (self == 0 || self == st.st_uid)
+		return (st.st_mode & S_IWUSR) != 0;
+	return faccessat(f.fd, f.name, W_OK, AT_EACCESS) == 0;
+}
+
+// The file still the one read: the same inode, size, time and bytes (a
+// file's time moves only once a clock tick).
+bool unchanged(const folder& f, const seen& s, const char* bytes)
+{
+	struct stat now = {};
+	const bool there = fstatat(f.fd, f.name, &now, AT_SYMLINK_NOFOLLOW) == 0;
+	if (there != s.exists)
+		return false;
+	if (!there)
+		return true;
+	if (!samefile(now, s.st))
+		return false;
+	static seen later;
+	static char text[rewritemost];
+	return readin(f, text, sizeof text, later) == 0 && later.n == s.n &&
+	       memcmp(text, bytes, s.n) == 0;
+}
+
+class out {
+public:
+	out(char* detail, size_t size) : t_(detail, size) {}
+	text& t() { return t_; }
+	rewritten say(rewritten r, const char* path, const char* what, int error = 0)
+	{
+		t_.add(path);
+		t_.add(what);
+		if (error) {
+			t_.add(fileerror(error));
+		}
+		return r;
+	}
+
+private:
+	text t_;
+};
+
+mode_t newmode()
+{
+	const mode_t mask = umask(077);
+	umask(mask);
+	return 0666 & ~mask;
+}
+
+int writeall(int fd, const char* p, size_t n)
+{
+	while (n > 0) {
+		const ssize_t k = write(fd, p, n);
+		if (k < 0 && errno == EINTR)
+			continue;
+		if (k < 0)
+			return errno;
+		p += k;
+		n -= static_cast<size_t>(k);
+	}
+	return 0;
+}
+
+// A new file beside the old one, named after it and this process.
+int maketemp(const folder& f, char* temp, size_t size)
+{
+	const unsigned pid = static_cast<unsigned>(getpid());
+	for (unsigned i = 0; i < 100; ++i) {
+		text t(temp, size);
+		t.add(f.name);
+		t.add(".typra-");
+		t.number(pid);
+		t.add("-");
+		t.number(i);
+		if (t.cut())
+			return -ENAMETOOLONG;
+		const int fd = openat(f.fd, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+		if (fd >= 0 || errno != EEXIST)
+			return fd >= 0 ? fd : -errno;
+	}
+	return -EEXIST;
+}
+
+enum class step : uint8_t { ok, owner, acl, write, changed };
+
+// The new text into a temporary file, made as the old one is (owner,
+// group, mode, ACL), then renamed over it unless the file changed since s.
+step replace(const folder& f, const seen& s, const char* data, size_t n, rewriteio& io,
+	const char* path, int& error)
+{
+	char temp[NAME_MAX + 1];
+	const int fd = maketemp(f, temp, sizeof temp);
+	if (fd < 0) {
+		error = -fd;
+		return step::write;
+	}
+	step st = step::ok;
+	const uid_t uid = s.exists ? s.st.st_uid : f.uid;
+	const gid_t gid = s.exists ? s.st.st_gid : f.gid;
+	struct stat made = {};
+	error = fstat(fd, &made) == 0 ? 0 : errno;
+	const bool chown = s.exists || geteuid() == 0;
+	if (!error && chown && (made.st_uid != uid || made.st_gid != gid) && fchown(fd, uid, gid) != 0) {
+		error = errno;
+		st = step::owner;
+	}
+	if (!error && fchmod(fd, s.exists ? s.st.st_mode & 07777 : newmode()) != 0)
+		error = errno;
+	if (!error && s.acllen > 0 &&
+		fsetxattr(fd, aclname, s.acl, static_cast<size_t>(s.acllen), 0) != 0) {
+		error = errno;
+		st = step::acl;
+	}
+	if (!error)
+		error = writeall(fd, data, n);
+	if (!error && fsync(fd) != 0)
+		error = errno;
+	if (close(fd) != 0 && !error)
+		error = errno;
+	if (!error) {
+		io.beforerename(path);
+		if (!unchanged(f, s, before))
+			st = step::changed;
+	}
+	if (!error && st == step::ok && renameat(f.fd, temp, f.fd, f.name) != 0)
+		error = errno;
+	if (error || st != step::ok) {
+		unlinkat(f.fd, temp, 0);
+		return st == step::ok ? step::write : st;
+	}
+	if (fsync(f.fd) != 0)
+		error = errno;
+	return error ? step::write : step::ok;
+}
+
+// Waits a little, within the deadline: false when it has passed.
+bool pause(long long deadline)
+{
+	const long long left = deadline - nowms();
+	if (left <= 0)
+		return false;
+	const long long ms = left < 20 ? left : 20;
+	timespec ts{0, static_cast<long>(ms) * 1000000};
+	nanosleep(&ts, nullptr);
+	return true;
+}
+
+// Lock, read, edit, write: one try, with a change since the read noticed.
+class attempt {
+public:
+	attempt(const rewritejob& job, fileedit& edit, out& o, rewriteio& io)
+	    : job_(job), edit_(edit), o_(o), io_(io)
+	{}
+	// True when done or left alone for good; false to try again.
+	bool run(rewritten& r);
+
+private:
+	bool lockandwrite(folder& f, rewritten& r);
+	bool write(folder& f, rewritten& r);
+	const rewritejob& job_;
+	fileedit& edit_;
+	out& o_;
+	rewriteio& io_;
+};
+
+bool attempt::run(rewritten& r)
+{
+	folder f;
+	const int error = openfolder(job_.path, false, f);
+	if (error == ENOENT) {
+		// No folder yet: no file, and the folders made only for a new one.
+		static seen none{};
+		none = seen{};
+		char why[256] = "";
+		const size_t n = edit_.edit(before, 0, false, after, sizeof after, why, sizeof why);
+		if (n == 0) {
+			r = o_.say(rewritten::refused, job_.path, " ");
+			o_.t().add(why);
+			return true;
+		}
+		const int made = openfolder(job_.path, true, f);
+		if (made) {
+			r = o_.say(rewritten::failed, job_.path, ": ", made);
+			return true;
+		}
+	} else if (error) {
+		r = o_.say(error == foreignlink ? rewritten::foreign : rewritten::failed, job_.path,
+			": ", error);
+		return true;
+	}
+	return lockandwrite(f, r);
+}
+
+bool attempt::lockandwrite(folder& f, rewritten& r)
+{
+	if (job_.lock == lockstyle::none) {
+		heldsignals hold;
+		return write(f, r);
+	}
+	char lockname[NAME_MAX + 1];
+	text l(lockname, sizeof lockname);
+	l.add(f.name);
+	l.add(".lock");
+	if (l.cut()) {
+		r = o_.say(rewritten::failed, job_.path, ": ", ENAMETOOLONG);
+		return true;
+	}
+	const budget b = budgetfor(lockwaitms);
+	lockholder who{};
+	for (;;) {
+		{
+			heldsignals hold;
+			lockfile lock;
+			const int error = lock.take(f.fd, lockname, f.uid, f.gid, who);
+			if (error == 0)
+				return write(f, r);
+			if (error != EEXIST) {
+				r = o_.say(rewritten::failed, job_.path, ".lock: ", error);
+				return true;
+			}
+		}
+		if (!pause(b.deadline))
+			break;
+	}
+	o_.t().add(job_.path);
+	o_.t().add(" is being written by ");
+	o_.t().add(who.name[0] ? who.name : "another program");
+	if (who.pid > 0) {
+		o_.t().add(" (pid ");
+		o_.t().number(static_cast<unsigned>(who.pid));
+		o_.t().add(")");
+	}
+	o_.t().add(", which holds ");
+	o_.t().add(lockname);
+	o_.t().add("; left alone");
+	r = rewritten::locked;
+	return true;
+}
+
+bool attempt::write(folder& f, rewritten& r)
+{
+	seen s{};
+	const size_t most = job_.most < rewritemost ? job_.most : rewritemost;
+	const int error = readin(f, before, most, s);
+	if (error && error != ENOENT) {
+		r = o_.say(error == ELOOP ? rewritten::foreign : rewritten::unreadable, job_.path,
+			": ", error == ELOOP ? foreignlink : error);
+		o_.t().add("; left alone");
+		return true;
+	}
+	if (s.exists && !writable(f, s.st)) {
+		r = o_.say(rewritten::readonly, job_.path, " is read-only; left alone");
+		return true;
+	}
+	if (s.acllen < 0) {
+		r = o_.say(rewritten::foreign, job_.path, "'s ACL can't be read: ",
+			static_cast<int>(-s.acllen));
+		return true;
+	}
+	char why[256] = "";
+	const size_t n = edit_.edit(before, s.n, s.exists, after, sizeof after, why, sizeof why);
+	if (n == 0) {
+		r = o_.say(rewritten::refused, job_.path, " ");
+		o_.t().add(why);
+		return true;
+	}
+	if (!s.exists || n != s.n || memcmp(before, after, n) != 0) {
+		int failed = 0;
+		switch (replace(f, s, after, n, io_, job_.path, failed)) {
+		case step::ok:
+			break;
+		case step::changed:
+			return false;
+		case step::owner:
+			r = o_.say(rewritten::foreign, job_.path, ": its owner can't be kept (", failed);
+			o_.t().add("); left alone");
+			return true;
+		case step::acl:
+			r = o_.say(rewritten::foreign, job_.path, ": its ACL can't be kept (", failed);
+			o_.t().add("); left alone");
+			return true;
+		case step::write:
+			r = o_.say(rewritten::failed, job_.path, ": can't write it: ", failed);
+			return true;
+		}
+	}
+	size_t back = 0;
+	const int reread = io_.readback(job_.path, again, sizeof again, back);
+	if (reread) {
+		r = o_.say(rewritten::unsure, job_.path, " can't be read back (", reread);
+		o_.t().add("): it may have changed");
+		return true;
+	}
+	if (!edit_.holds(again, back, why, sizeof why)) {
+		r = o_.say(rewritten::nothold, job_.path, " does not hold ");
+		o_.t().add(why);
+		o_.t().add(" after writing it");
+		return true;
+	}
+	r = rewritten::done;
+	return true;
+}
+
+}  // namespace
+
+rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size, rewriteio& io)
+{
+	if (size > 0)
+		detail[0] = '\0';
+	for (int i = 0; i < rewritetries; ++i) {
+		out o(detail, size);
+		attempt a(job, edit, o, io);
+		rewritten r = rewritten::failed;
+		if (a.run(r))
+			return r;
+	}
+	text t(detail, size);
+	t.add(job.path);
+	t.add(" changed while typra edited it, each of ");
+	t.number(static_cast<unsigned>(rewritetries));
+	t.add(" times; left alone");
+	return rewritten::changed;
+}
+
+rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size)
+{
+	systemrewrite io;
+	return rewrite(job, edit, detail, size, io);
+}
+
+}  // namespace typra

@@ -1,0 +1,459 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "fakes/rewriteio.h"
+#include "linux/io/deadline.h"
+#include "linux/io/lockfile.h"
+#include "linux/io/rewrite.h"
+#include "text/text.h"
+
+namespace {
+
+// Sets the one line "typra=VALUE", every other line kept; refuses a text
+// or a value holding "bad", as a store refuses what its reader would not read.
+class lineedit final : public typra::fileedit {
+public:
+	explicit lineedit(std::string value) : line_("typra=" + std::move(value) + "\n") {}
+	size_t edit(const char* old, size_t n, bool, char* out, size_t size, char* why,
+		size_t whysize) override
+	{
+		++edits;
+		std::string text(old, n);
+		if (text.find("bad") != std::string::npos || line_.find("bad") != std::string::npos) {
+			typra::copy(why, whysize, "is bad");
+			return 0;
+		}
+		const size_t at = text.find("typra=");
+		if (at != std::string::npos)
+			text.erase(at, text.find('\n', at) + 1 - at);
+		text += line_;
+		if (text.size() > size)
+			return 0;
+		memcpy(out, text.data(), text.size());
+		return text.size();
+	}
+	bool holds(const char* text, size_t n, char* why, size_t whysize) override
+	{
+		if (std::string(text, n).find(line_) != std::string::npos)
+			return true;
+		typra::copy(why, whysize, line_.substr(0, line_.size() - 1).c_str());
+		return false;
+	}
+	int edits = 0;
+
+private:
+	std::string line_;
+};
+
+std::string contents(const std::string& path)
+{
+	char buf[4096];
+	size_t n = 0;
+	return typra::readfile(path.c_str(), buf, sizeof buf, n) == 0 ? std::string(buf, n)
+								      : "(unreadable)";
+}
+
+void put(const std::string& path, const std::string& text, mode_t mode)
+{
+	const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	ASSERT_GE(fd, 0) << path;
+	ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+	close(fd);
+	ASSERT_EQ(chmod(path.c_str(), mode), 0);
+}
+
+struct stat statof(const std::string& path)
+{
+	struct stat st = {};
+	lstat(path.c_str(), &st);
+	return st;
+}
+
+// The names in a directory, sorted: a temporary or lock file left shows here.
+std::string names(const std::string& dir)
+{
+	std::set<std::string> found;
+	DIR* d = opendir(dir.c_str());
+	if (!d)
+		return "(no directory)";
+	while (const dirent* e = readdir(d))
+		if (e->d_name[0] != '.')
+			found.insert(e->d_name);
+	closedir(d);
+	std::string all;
+	for (const std::string& name : found)
+		all += (all.empty() ? "" : " ") + name;
+	return all;
+}
+
+class rewrite : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		char dir[] = "/tmp/typra-rewriteXXXXXX";
+		ASSERT_NE(mkdtemp(dir), nullptr);
+		dir_ = dir;
+	}
+	void TearDown() override
+	{
+		typra::stoprun();
+		const std::string rm = "rm -rf '" + dir_ + "'";
+		ASSERT_EQ(std::system(rm.c_str()), 0);
+	}
+	std::string at(const std::string& name) const { return dir_ + "/" + name; }
+	typra::rewritten run(const std::string& path, typra::fileedit& e,
+		typra::lockstyle lock = typra::lockstyle::none, size_t most = 1024)
+	{
+		const typra::rewritejob job{path.c_str(), lock, most};
+		return typra::rewrite(job, e, detail_, sizeof detail_, io_);
+	}
+	std::string dir_;
+	char detail_[512] = "";
+	fakerewrite io_;
+};
+
+using typra::rewritten;
+
+// Each kind of file there, and what becomes of it: the outcome, the bytes
+// left, the line. Nothing of typra's is left beside it.
+TEST_F(rewrite, eachfileasitsownerleftit)
+{
+	struct outcome {
+		const char* name;
+		std::function<void(const std::string& dir)> setup;
+		rewritten want;
+		const char* after;  // the file's bytes then
+		const char* says;   // in the line, after the path
+	};
+	const std::string big(2000, 'x');
+	const outcome cases[] = {
+		{"nofile", [](const std::string&) {}, rewritten::done, "typra=5\n", ""},
+		{"edited", [](const std::string& d) { put(d + "/f", "a=1\ntypra=1\nb=2\n", 0640); },
+			rewritten::done, "a=1\nb=2\ntypra=5\n", ""},
+		{"alreadyheld", [](const std::string& d) { put(d + "/f", "typra=5\n", 0600); },
+			rewritten::done, "typra=5\n", ""},
+		{"readonly", [](const std::string& d) { put(d + "/f", "typra=1\n", 0444); },
+			rewritten::readonly, "typra=1\n", " is read-only; left alone"},
+		{"refused", [](const std::string& d) { put(d + "/f", "bad\n", 0600); },
+			rewritten::refused, "bad\n", " is bad"},
+		{"toolarge", [&](const std::string& d) { put(d + "/f", big, 0600); },
+			rewritten::unreadable, nullptr, ": larger than typra reads; left alone"},
+		{"fifo", [](const std::string& d) { ASSERT_EQ(mkfifo((d + "/f").c_str(), 0600), 0); },
+			rewritten::unreadable, nullptr,
+			": not a regular file (a FIFO or device?), not read; left alone"},
+		{"folder", [](const std::string& d) { ASSERT_EQ(mkdir((d + "/f").c_str(), 0700), 0); },
+			rewritten::unreadable, nullptr,
+			": not a regular file (a FIFO or device?), not read; left alone"},
+	};
+	for (const outcome& c : cases) {
+		const std::string dir = at(c.name);
+		ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+		c.setup(dir);
+		const struct stat was = statof(dir + "/f");
+		lineedit e("5");
+		EXPECT_EQ(run(dir + "/f", e), c.want) << c.name << ": " << detail_;
+		EXPECT_EQ(std::string(detail_), c.want == rewritten::done ? "" : dir + "/f" + c.says)
+			<< c.name;
+		if (c.after) {
+			EXPECT_EQ(contents(dir + "/f"), c.after) << c.name;
+		}
+		if (was.st_ino != 0 && c.want != rewritten::done) {
+			EXPECT_EQ(statof(dir + "/f").st_ino, was.st_ino) << c.name << ": replaced";
+		}
+		if (was.st_ino != 0 && c.want == rewritten::done) {
+			EXPECT_EQ(statof(dir + "/f").st_mode, was.st_mode) << c.name << ": mode";
+		}
+		EXPECT_EQ(names(dir), "f") << c.name;
+	}
+}
+
+TEST_F(rewrite, analreadyheldfileisnotwritten)
+{
+	put(at("f"), "typra=5\n", 0600);
+	const ino_t was = statof(at("f")).st_ino;
+	lineedit e("5");
+	EXPECT_EQ(run(at("f"), e), rewritten::done);
+	EXPECT_EQ(statof(at("f")).st_ino, was);
+	EXPECT_EQ(io_.renames, 0);
+}
+
+TEST_F(rewrite, anewfilegetstheumasksmodeinnewprivatefolders)
+{
+	const int fd = open(at("plain").c_str(), O_WRONLY | O_CREAT, 0666);
+	ASSERT_GE(fd, 0);
+	close(fd);
+	lineedit e("5");
+	ASSERT_EQ(run(at("lxqt/deeper/f"), e), rewritten::done) << detail_;
+	EXPECT_EQ(statof(at("lxqt/deeper/f")).st_mode, statof(at("plain")).st_mode);
+	EXPECT_EQ(statof(at("lxqt")).st_mode & 07777, 0700u);
+	EXPECT_EQ(statof(at("lxqt/deeper")).st_mode & 07777, 0700u);
+	// A refused edit makes no folder.
+	lineedit bad("bad");
+	EXPECT_EQ(run(at("other/f"), bad), rewritten::refused);
+	EXPECT_EQ(names(dir_), "lxqt plain");
+}
+
+TEST_F(rewrite, alinkstaysandthefileitnamesisedited)
+{
+	put(at("real"), "typra=1\n", 0600);
+	ASSERT_EQ(symlink("real", at("f").c_str()), 0);
+	lineedit e("5");
+	EXPECT_EQ(run(at("f"), e), rewritten::done) << detail_;
+	EXPECT_TRUE(S_ISLNK(statof(at("f")).st_mode));
+	EXPECT_EQ(contents(at("real")), "typra=5\n");
+	EXPECT_EQ(names(dir_), "f real");
+}
+
+// A read-back that fails says the file may have changed, never that it
+// did not; one that doesn't hold the change says what it lacks.
+TEST_F(rewrite, areadbackthatfailssaysitmayhavechanged)
+{
+	put(at("f"), "typra=1\n", 0600);
+	io_.readerror = EIO;
+	lineedit e("5");
+	EXPECT_EQ(run(at("f"), e), rewritten::unsure);
+	EXPECT_EQ(std::string(detail_),
+		at("f") + " can't be read back (Input/output error): it may have changed");
+	io_.readerror = 0;
+	// The read-back sees what another writer put there after the rename.
+	class lying final : public typra::fileedit {
+	public:
+		size_t edit(const char*, size_t, bool, char* out, size_t, char*, size_t) override
+		{
+			memcpy(out, "x\n", 2);
+			return 2;
+		}
+		bool holds(const char*, size_t, char* why, size_t whysize) override
+		{
+			typra::copy(why, whysize, "x");
+			return false;
+		}
+	} never;
+	EXPECT_EQ(run(at("f"), never), rewritten::nothold);
+	EXPECT_EQ(std::string(detail_), at("f") + " does not hold x after writing it");
+}
+
+// A writer that replaces the file between typra's read and its rename:
+// its change is kept, typra's made over it; one that always does wins.
+TEST_F(rewrite, achangemeanwhileisstartedoverfrom)
+{
+	struct writer {
+		const char* name;
+		typra::lockstyle lock;
+		int times;  // how many renames it gets in before
+		bool inplace;  // writes the same size in place, within the same tick
+		rewritten want;
+		const char* after;
+	};
+	const writer cases[] = {
+		{"onceunlocked", typra::lockstyle::none, 1, false, rewritten::done,
+			"a=1\nw=1\ntypra=5\n"},
+		{"oncelocked", typra::lockstyle::qlockfile, 1, false, rewritten::done,
+			"a=1\nw=1\ntypra=5\n"},
+		{"inplace", typra::lockstyle::none, 1, true, rewritten::done, "a=2\ntypra=5\n"},
+		{"always", typra::lockstyle::none, 100, false, rewritten::changed,
+			"a=1\nw=1\nw=1\nw=1\n"},
+	};
+	for (const writer& c : cases) {
+		const std::string dir = at(c.name);
+		ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+		const std::string f = dir + "/f";
+		put(f, "a=1\n", 0600);
+		int left = c.times;
+		fakerewrite io;
+		io.meanwhile = [&](const std::string& path) {
+			if (left-- <= 0)
+				return;
+			if (c.inplace) {
+				const struct timespec was = statof(path).st_mtim;
+				const int fd = open(path.c_str(), O_WRONLY);
+				ASSERT_EQ(pwrite(fd, "a=2\n", 4, 0), 4);
+				struct timespec keep[2] = {{0, UTIME_OMIT}, was};
+				futimens(fd, keep);  // the time as it was: only the bytes tell
+				close(fd);
+				return;
+			}
+			const std::string now = contents(path);
+			put(path + ".new", now + "w=1\n", 0600);
+			ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+		};
+		lineedit e("5");
+		const typra::rewritejob job{f.c_str(), c.lock, 1024};
+		EXPECT_EQ(typra::rewrite(job, e, detail_, sizeof detail_, io), c.want)
+			<< c.name << ": " << detail_;
+		EXPECT_EQ(contents(f), c.after) << c.name;
+		EXPECT_EQ(names(dir), "f") << c.name;
+		if (c.want == rewritten::changed) {
+			EXPECT_EQ(std::string(detail_),
+				f + " changed while typra edited it, each of 3 times; left alone");
+			EXPECT_EQ(e.edits, typra::rewritetries);
+		}
+	}
+}
+
+// The group a user shares and the ACL she set stay the file's.
+TEST_F(rewrite, keepsthegroupandtheacl)
+{
+	put(at("f"), "typra=1\n", 0660);
+	// A group typra's user is in but is not its own (root: any).
+	gid_t groups[64];
+	const int n = getgroups(64, groups);
+	gid_t other = getegid();
+	for (int i = 0; i < n; ++i)
+		if (groups[i] != getegid())
+			other = groups[i];
+	if (geteuid() == 0)
+		other = 100;
+	ASSERT_EQ(chown(at("f").c_str(), static_cast<uid_t>(-1), other), 0);
+	const std::string acl = "setfacl -m u:65534:rw '" + at("f") + "' 2>/dev/null";
+	const bool hasacl = std::system(acl.c_str()) == 0;
+	char before[256];
+	const ssize_t len = getxattr(at("f").c_str(), "system.posix_acl_access", before, sizeof before);
+	lineedit e("5");
+	ASSERT_EQ(run(at("f"), e), rewritten::done) << detail_;
+	EXPECT_EQ(statof(at("f")).st_gid, other);
+	EXPECT_EQ(statof(at("f")).st_mode & 07777, 0660u);
+	if (!hasacl) {
+		const char* ci = std::getenv("CI");
+		ASSERT_FALSE(ci && strcmp(ci, "true") == 0) << "setfacl (Debian acl) is missing";
+		GTEST_SKIP() << "setfacl (Debian acl) is missing";
+	}
+	char after[256];
+	ASSERT_EQ(getxattr(at("f").c_str(), "system.posix_acl_access", after, sizeof after), len);
+	EXPECT_EQ(memcmp(before, after, static_cast<size_t>(len)), 0);
+}
+
+// The lock as QLockFile takes it: a live holder waited for, then named;
+// a stale one taken over; typra's own gone after it.
+TEST_F(rewrite, qtslockisheldtakenoverandreleased)
+{
+	char self[64] = "";
+	{
+		char target[4096];
+		const ssize_t k = readlink("/proc/self/exe", target, sizeof target - 1);
+		ASSERT_GT(k, 0);
+		target[k] = '\0';
+		typra::copy(self, sizeof self, strrchr(target, '/') + 1);
+	}
+	char boot[64] = "";
+	char machine[64] = "";
+	char host[256] = "";
+	gethostname(host, sizeof host);
+	{
+		size_t n = 0;
+		typra::readfile("/proc/sys/kernel/random/boot_id", boot, sizeof boot - 1, n);
+		boot[n ? n - 1 : 0] = '\0';
+		typra::readfile("/etc/machine-id", machine, sizeof machine - 1, n);
+		machine[n ? n - 1 : 0] = '\0';
+	}
+	const pid_t gone = fork();
+	if (gone == 0)
+		_exit(0);
+	waitpid(gone, nullptr, 0);
+	const std::string me = std::to_string(getpid());
+	const std::string tail = std::string("\n") + host + "\n" + machine + "\n" + boot + "\n";
+	struct lock {
+		const char* name;
+		std::string text;
+		rewritten want;
+	};
+	const lock cases[] = {
+		{"live", me + "\n" + self + tail, rewritten::locked},
+		{"gone", std::to_string(gone) + "\nlxqt-config-input" + tail, rewritten::done},
+		{"othername", me + "\nlxqt-config-input" + tail, rewritten::done},
+		{"otherboot", me + "\n" + self + "\n" + host + "\n" + machine + "\nx\n",
+			rewritten::done},
+		// Another host's, as old as it is: only its age would tell.
+		{"otherhost", me + "\n" + self + "\nelsewhere\n" + machine + "\n" + boot + "\n",
+			rewritten::locked},
+		{"empty", "", rewritten::locked},
+	};
+	for (const lock& c : cases) {
+		const std::string dir = at(c.name);
+		ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+		put(dir + "/f", "typra=1\n", 0600);
+		put(dir + "/f.lock", c.text, 0644);
+		typra::startrun(150);
+		const long long start = typra::nowms();
+		lineedit e("5");
+		EXPECT_EQ(run(dir + "/f", e, typra::lockstyle::qlockfile), c.want)
+			<< c.name << ": " << detail_;
+		const long long took = typra::nowms() - start;
+		typra::stoprun();
+		if (c.want == rewritten::locked) {
+			EXPECT_EQ(contents(dir + "/f"), "typra=1\n") << c.name;
+			EXPECT_EQ(contents(dir + "/f.lock"), c.text) << c.name;
+			EXPECT_GE(took, 140) << c.name << ": not waited for";
+			EXPECT_LT(took, 1000) << c.name << ": waited past the run's budget";
+		} else {
+			EXPECT_EQ(contents(dir + "/f"), "typra=5\n") << c.name;
+			EXPECT_EQ(names(dir), "f") << c.name;
+		}
+	}
+	EXPECT_EQ(std::string(detail_), at("empty/f") + " is being written by another program, " +
+						"which holds f.lock; left alone");
+	typra::startrun(0);
+	lineedit e("5");
+	put(at("live/f.lock"), me + "\n" + self + tail, 0644);
+	EXPECT_EQ(run(at("live/f"), e, typra::lockstyle::qlockfile), rewritten::locked);
+	EXPECT_EQ(std::string(detail_), at("live/f") + " is being written by " + self + " (pid " +
+						me + "), which holds f.lock; left alone");
+}
+
+// typra's own lock, while it writes: QLockFile's five lines, which Qt
+// takes for a live holder's.
+TEST_F(rewrite, itsownlockiswhatqlockfilewrites)
+{
+	put(at("f"), "typra=1\n", 0600);
+	std::string held;
+	io_.meanwhile = [&](const std::string& path) { held = contents(path + ".lock"); };
+	lineedit e("5");
+	ASSERT_EQ(run(at("f"), e, typra::lockstyle::qlockfile), rewritten::done) << detail_;
+	typra::lockholder who{};
+	EXPECT_FALSE(typra::stalelock(held.data(), held.size(), 0, who)) << held;
+	EXPECT_EQ(who.pid, getpid());
+	EXPECT_EQ(std::count(held.begin(), held.end(), '\n'), 5) << held;
+	EXPECT_EQ(names(dir_), "f");
+}
+
+// A signal in the middle of the write ends typra only once the file is
+// whole and nothing of typra's is left beside it.
+TEST_F(rewrite, asignalmidwriteleavesnothingbehind)
+{
+	const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+	for (const int sig : signals) {
+		put(at("f"), "typra=1\n", 0600);
+		const pid_t child = fork();
+		if (child == 0) {
+			fakerewrite io;
+			io.meanwhile = [&](const std::string&) { kill(getpid(), sig); };
+			lineedit e("5");
+			char detail[256];
+			const std::string path = at("f");
+			const typra::rewritejob job{path.c_str(), typra::lockstyle::qlockfile, 1024};
+			typra::rewrite(job, e, detail, sizeof detail, io);
+			_exit(0);
+		}
+		int status = 0;
+		ASSERT_EQ(waitpid(child, &status, 0), child);
+		EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+		EXPECT_EQ(contents(at("f")), "typra=5\n") << sig;
+		EXPECT_EQ(names(dir_), "f") << sig;
+	}
+}
+
+}  // namespace

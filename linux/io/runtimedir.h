@@ -1,0 +1,28 @@
+#ifndef TYPRA_LINUX_IO_RUNTIMEDIR_H
+#define TYPRA_LINUX_IO_RUNTIMEDIR_H
+
+namespace typra {
+
+// What finding the user's runtime dir looks at.
+class runtimeio {
+public:
+	// The variable's value; null when unset or empty.
+	virtual const char* env(const char* name) = 0;
+	// The user typra runs as (effective).
+	virtual unsigned uid() = 0;
+	// dir exists and belongs to uid.
+	virtual bool owndir(const char* dir, unsigned uid) = 0;
+
+protected:
+	~runtimeio() = default;
+};
+
+// XDG_RUNTIME_DIR, else /run/user/UID when that is a directory of this
+// user's (where pam_systemd makes it, and a shell from ssh may not be told);
+// null when neither.
+const char* runtimedir(runtimeio& io);
+const char* runtimedir();
+
+}  // namespace typra
+
+#endif
