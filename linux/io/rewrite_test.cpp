@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "fakes/rewriteio.h"
+#include "linux/io/rewriteiofake.h"
 #include "linux/io/deadline.h"
 #include "linux/io/lockfile.h"
 #include "linux/io/rewrite.h"
