@@ -30,9 +30,12 @@ int compositorat(const session& s)
 
 bool serves(const session& s, const signs& d)
 {
-	for (int i = 0; i < s.nknown; ++i)
-		if (s.known[i] == &d)
-			return (s.desktops & (1u << i)) != 0;
+	// Only the desktops found are looked at: one, as a rule.
+	for (unsigned m = s.desktops; m != 0; m &= m - 1) {
+		const int i = __builtin_ctz(m);
+		if (i < s.nknown && s.known[i] == &d)
+			return true;
+	}
 	return false;
 }
 
@@ -69,7 +72,7 @@ unsigned finddesktops(const session& s)
 	}
 	unsigned found = 0;
 	for (int i = 0; i < s.nknown; ++i) {
-		for (const char* const* n = s.known[i]->names; n && *n; ++n)
+		for (const char* const* n = s.known[i]->names; s.currentdesktop && n && *n; ++n)
 			if (desktopnamed(s, *n))
 				found |= 1u << i;
 		// In an X11 session a SWAYSOCK is left over from elsewhere.
