@@ -111,7 +111,7 @@ int checklink(int at, const char* name, const struct stat& link, bool& dangling)
 
 }  // namespace
 
-int openfolder(const char* path, bool make, folder& f)
+int openfolder(const char* path, bool make, folder& f, bool follow)
 {
 	static rest left;
 	if (path[0] != '/' || !left.set(path))
@@ -136,7 +136,7 @@ int openfolder(const char* path, bool make, folder& f)
 				error = reopen(at, at, name);
 			continue;
 		}
-		if (!S_ISLNK(st.st_mode)) {
+		if (!S_ISLNK(st.st_mode) || (last && !follow)) {
 			if (!last)
 				error = reopen(at, at, name);
 			if (last)

@@ -285,9 +285,17 @@ bool attempt::lockandwrite(folder& f, rewritten& r)
 		heldsignals hold;
 		return write(f, r);
 	}
+	folder beside;
+	const bool given = job_.lock == lockstyle::qlockfile && f.link;
+	const int error = given ? openfolder(job_.path, false, beside, false) : 0;
+	if (error) {
+		r = o_.say(rewritten::failed, job_.path, ": ", error);
+		return true;
+	}
+	const folder& at = given ? beside : f;
 	char lockname[NAME_MAX + 1];
 	text l(lockname, sizeof lockname);
-	l.add(f.name);
+	l.add(at.name);
 	l.add(".lock");
 	if (l.cut()) {
 		r = o_.say(rewritten::failed, job_.path, ": ", ENAMETOOLONG);
@@ -299,11 +307,11 @@ bool attempt::lockandwrite(folder& f, rewritten& r)
 		{
 			heldsignals hold;
 			lockfile lock;
-			const int error = lock.take(f.fd, lockname, f.uid, f.gid, who);
-			if (error == 0)
+			const int taken = lock.take(at.fd, lockname, at.uid, at.gid, who);
+			if (taken == 0)
 				return write(f, r);
-			if (error != EEXIST) {
-				r = o_.say(rewritten::failed, job_.path, ".lock: ", error);
+			if (taken != EEXIST) {
+				r = o_.say(rewritten::failed, job_.path, ".lock: ", taken);
 				return true;
 			}
 		}

@@ -11,7 +11,9 @@ namespace typra {
 // How the file's own writers keep each other out while they write it.
 enum class lockstyle : uint8_t {
 	none,       // none shared (rc.xml, desktop.conf): a change meanwhile is noticed
-	qlockfile,  // FILE.lock as Qt's QLockFile takes it (QSettings, KConfig)
+	qlockfile,  // FILE.lock as Qt's QLockFile takes it, beside the path as
+		    // given even when that is a link (QSettings)
+	qlockfilereal,  // the same beside the file a link leads to (KConfig)
 };
 
 // What a store does to its file's text.

@@ -457,3 +457,131 @@ TEST_F(rewrite, asignalmidwriteleavesnothingbehind)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uid_t her = 65534;  // nobody: a user of the machine's own, no one's login
+
+// As root in a folder of another user's: her files stay hers, and no link
+// of hers leads root to a file that is not.
+TEST_F(rewrite, asrootanotherusersfilesstayhers)
+{
+	if (geteuid() != 0) {
+		const char* ci = std::getenv("CI");
+		ASSERT_FALSE(ci && strcmp(ci, "true") == 0) << "needs root (run the tests as root)";
+		GTEST_SKIP() << "needs root";
+	}
+	const std::string home = at("home");
+	const std::string root = at("root");
+	ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+	ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+	ASSERT_EQ(chown(home.c_str(), her, her), 0);
+	put(root + "/system.conf", "typra=1\n", 0644);
+	auto hers = [&](const std::string& path) { ASSERT_EQ(lchown(path.c_str(), her, her), 0); };
+	struct whose {
+		const char* name;
+		std::function<void(const std::string& d)> setup;
+		rewritten want;
+		const char* says;
+	};
+	const whose cases[] = {
+		{"linktoroots",
+			[&](const std::string& d) {
+				ASSERT_EQ(symlink((root + "/system.conf").c_str(), (d + "/f").c_str()), 0);
+				hers(d + "/f");
+			},
+			rewritten::foreign, ": a symbolic link to another user's file, not followed"},
+		{"folderlinktoroots",
+			[&](const std::string& d) {
+				ASSERT_EQ(rmdir(d.c_str()), 0);
+				ASSERT_EQ(symlink(root.c_str(), d.c_str()), 0);
+				hers(d);
+			},
+			rewritten::foreign, ": a symbolic link to another user's file, not followed"},
+		{"own0600",
+			[&](const std::string& d) {
+				put(d + "/f", "typra=1\n", 0600);
+				hers(d + "/f");
+			},
+			rewritten::done, ""},
+		{"linktoown",
+			[&](const std::string& d) {
+				put(d + "/real", "typra=1\n", 0640);
+				hers(d + "/real");
+				ASSERT_EQ(symlink("real", (d + "/f").c_str()), 0);
+				hers(d + "/f");
+			},
+			rewritten::done, ""},
+	};
+	for (const whose& c : cases) {
+		const std::string dir = home + "/" + c.name;
+		ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+		hers(dir);
+		c.setup(dir);
+		std::string lockowner;
+		io_.meanwhile = [&](const std::string& path) {
+			lockowner = std::to_string(statof(path + ".lock").st_uid);
+		};
+		lineedit e("5");
+		EXPECT_EQ(run(dir + "/f", e, typra::lockstyle::qlockfile), c.want)
+			<< c.name << ": " << detail_;
+		EXPECT_EQ(std::string(detail_), c.says[0] ? dir + "/f" + c.says : "") << c.name;
+		EXPECT_EQ(contents(root + "/system.conf"), "typra=1\n") << c.name;
+		EXPECT_EQ(statof(root + "/system.conf").st_mode & 07777, 0644u) << c.name;
+		EXPECT_EQ(names(root), "system.conf") << c.name;
+		if (c.want != rewritten::done)
+			continue;
+		struct stat st = {};
+		ASSERT_EQ(stat((dir + "/f").c_str(), &st), 0);
+		EXPECT_EQ(st.st_uid, her) << c.name;
+		EXPECT_EQ(st.st_gid, her) << c.name;
+		EXPECT_EQ(st.st_mode & 07777, std::string(c.name) == "own0600" ? 0600u : 0640u)
+			<< c.name;
+		EXPECT_EQ(lockowner, std::to_string(her)) << c.name << ": the lock is hers";
+		EXPECT_EQ(contents(dir + "/f"), "typra=5\n") << c.name;
+	}
+	// Missing folders and a new file: hers, the folders 0700.
+	lineedit e("5");
+	ASSERT_EQ(run(home + "/new/lxqt/f", e, typra::lockstyle::qlockfile), rewritten::done)
+		<< detail_;
+	for (const char* made : {"/new", "/new/lxqt", "/new/lxqt/f"}) {
+		EXPECT_EQ(statof(home + made).st_uid, her) << made;
+		EXPECT_EQ(statof(home + made).st_gid, her) << made;
+	}
+	EXPECT_EQ(statof(home + "/new/lxqt").st_mode & 07777, 0700u);
+	EXPECT_EQ(names(home + "/new/lxqt"), "f");
+}
+
+// A file its reader can't read is refused, never replaced by a new one.
+TEST_F(rewrite, anunreadablefileisleftalone)
+{
+	if (geteuid() != 0) {
+		const char* ci = std::getenv("CI");
+		ASSERT_FALSE(ci && strcmp(ci, "true") == 0) << "needs root (run the tests as root)";
+		GTEST_SKIP() << "needs root";
+	}
+	ASSERT_EQ(chown(dir_.c_str(), her, her), 0);
+	put(at("f"), "typra=1\n", 0600);  // root's, in her folder
+	const pid_t child = fork();
+	if (child == 0) {
+		if (setresgid(her, her, her) != 0 || setresuid(her, her, her) != 0)
+			_exit(2);
+		lineedit e("5");
+		char detail[256];
+		const std::string path = at("f");
+		const typra::rewritejob job{path.c_str(), typra::lockstyle::none, 1024};
+		const rewritten r = typra::rewrite(job, e, detail, sizeof detail);
+		_exit(r == rewritten::unreadable &&
+				      std::string(detail) == path + ": Permission denied; left alone"
+			      ? 0
+			      : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+	EXPECT_EQ(contents(at("f")), "typra=1\n");
+	EXPECT_EQ(statof(at("f")).st_uid, 0u);
+	EXPECT_EQ(names(dir_), "f");
+}
+
+}  // namespace
