@@ -5,6 +5,7 @@
 #include "linux/targets/gnome/gnome.h"
 #include "linux/targets/kde/kde.h"
 #include "linux/targets/labwc/labwc.h"
+#include "linux/targets/lxde/lxde.h"
 #include "linux/targets/lxqt/lxqt.h"
 #include "linux/targets/mate/mate.h"
 #include "linux/targets/sway/sway.h"
@@ -23,6 +24,7 @@ const target* const targets[] = {
 	&matetarget,
 	&xfcetarget,
 	&lxqttarget,
+	&lxdetarget,
 	&swaytarget,
 	&labwctarget,
 	&waylandtarget,

@@ -70,6 +70,8 @@ unsigned finddesktops(const session& s)
 			return 0;
 		return 1u << i;
 	}
+	if (!wayland && s.leaders)
+		return s.leaders;
 	unsigned found = 0;
 	for (int i = 0; i < s.nknown; ++i) {
 		for (const char* const* n = s.known[i]->names; s.currentdesktop && n && *n; ++n)

@@ -9,14 +9,17 @@ namespace typra {
 // - on Wayland, the process serving the socket alone (a desktop variable
 //   inherited into another compositor's session is not followed), or
 //   XDG_CURRENT_DESKTOP when that process can't be found;
-// - elsewhere, XDG_CURRENT_DESKTOP (a colon-separated list, names whole and
-//   case as written), else which desktop's own service has its name on the
-//   session bus.
+// - elsewhere, its session process, where a variable of its own names a
+//   live one of this user's; else XDG_CURRENT_DESKTOP (a colon-separated
+//   list, names whole and case as written); else which desktop's own
+//   service has its name on the session bus.
 struct signs {
 	const char* const* comms;  // its compositor's /proc/PID/comm names, null-ended
 	const char* const* names;  // its XDG_CURRENT_DESKTOP names, null-ended
 	const char* busname;       // a name its service owns on the bus while it runs (Debian 12)
 	bool swaysock;             // reached through SWAYSOCK: present where that is set
+	const char* pidvar = nullptr;   // what its session process tells its children its pid in
+	const char* pidcomm = nullptr;  // that process's /proc/PID/comm
 };
 
 // What the environment and the session's sockets show about where the user
@@ -32,6 +35,8 @@ struct session {
 	int nknown;                  // at most 32: bit i of the masks is known[i]
 	unsigned desktops;           // the desktops serving the session
 	unsigned busdesktops;        // those whose service is on the bus
+	unsigned leaders = 0;        // those whose session process runs (signs::pidvar)
+	int leader = 0;              // that process's pid
 	bool vt;                     // the controlling terminal is a virtual console
 	bool foundwayland;           // waylanddisplay was found in runtimedir, not given
 	int compositorerror = 0;     // why compositor is unknown: errno or compositor.h's codes

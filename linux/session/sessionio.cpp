@@ -155,6 +155,19 @@ unsigned systemsession::busowned(
 	return owned;
 }
 
+int systemsession::owner(int pid, unsigned& uid)
+{
+	char path[32];
+	text out(path, sizeof path);
+	out.add("/proc/");
+	out.number(static_cast<unsigned>(pid));
+	struct stat st = {};
+	if (stat(path, &st) != 0)
+		return errno;
+	uid = st.st_uid;
+	return 0;
+}
+
 bool systemsession::username(unsigned uid, char* name, size_t size)
 {
 	static char passwd[1 << 16];

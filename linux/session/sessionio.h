@@ -25,6 +25,8 @@ public:
 	// at address, or else runtimedir/bus: bit i for known[i].
 	virtual unsigned busowned(const char* address, const char* runtimedir,
 		const signs* const* known, int nknown) = 0;
+	// Who runs the process: 0, or errno.
+	virtual int owner(int pid, unsigned& uid) = 0;
 	// uid's login name, from the password file: false when it has none.
 	virtual bool username(unsigned uid, char* name, size_t size) = 0;
 
@@ -47,6 +49,7 @@ public:
 	int waylandsockets(const char* dir, socketname* names, int max) override;
 	unsigned busowned(const char* address, const char* runtimedir, const signs* const* known,
 		int nknown) override;
+	int owner(int pid, unsigned& uid) override;
 	bool username(unsigned uid, char* name, size_t size) override;
 };
 
