@@ -9,6 +9,7 @@
 #include "linux/targets/lxqt/lxqt.h"
 #include "linux/targets/mate/mate.h"
 #include "linux/targets/sway/sway.h"
+#include "linux/targets/wayfire/wayfire.h"
 #include "linux/targets/wayland/wayland.h"
 #include "linux/targets/x11/x11.h"
 #include "linux/targets/xfce/xfce.h"
@@ -27,6 +28,7 @@ const target* const targets[] = {
 	&lxdetarget,
 	&swaytarget,
 	&labwctarget,
+	&wayfiretarget,
 	&waylandtarget,
 	&vttarget,
 	&consoletarget,

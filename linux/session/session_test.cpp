@@ -12,6 +12,7 @@
 #include "linux/targets/gnome/gnome.h"
 #include "linux/targets/kde/kde.h"
 #include "linux/targets/labwc/labwc.h"
+#include "linux/targets/lxde/lxde.h"
 #include "linux/targets/lxqt/lxqt.h"
 #include "linux/targets/mate/mate.h"
 #include "linux/targets/sway/sway.h"
@@ -44,6 +45,7 @@ struct system {
 	int owner;
 	int busasked;
 	const char* ownername;  // "" for none
+	std::vector<listener> processes = {};  // besides the sockets' servers
 };
 
 void PrintTo(const system& row, std::ostream* os)
@@ -127,6 +129,21 @@ const system systems[] = {
 	// A bare X server keeps no user's files: no owner asked for.
 	{"sudobarex11", 0, {{"DISPLAY", ":0"}}, {{"/tmp/.X11-unix/X0", alicex}}, {}, 0, 0, "", -1,
 		1, ""},
+	// lxsession by the pid it gives its children: its own, live, this user's.
+	{"lxsession", 1000,
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {}, {},
+		0, bit(typra::lxdetarget), "", -1, 0, "", {{40, 1000, "lxsession"}}},
+	{"lxsessionofanother", 1000,
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {}, {},
+		0, gnome, "", -1, 0, "", {{40, 1001, "lxsession"}}},
+	{"lxsessionpidreused", 1000,
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {}, {},
+		0, gnome, "", -1, 0, "", {{40, 1000, "bash"}}},
+	{"lxsessiongone", 1000,
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "LXDE"}}, {}, {},
+		0, bit(typra::lxdetarget), "", -1, 0, ""},
+	{"lxsessionpidnotanumber", 1000, {{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40x"}}, {}, {}, 0,
+		0, "", -1, 1, "", {{40, 1000, "lxsession"}}},
 	// A remote display has no local socket to ask.
 	{"remotex11", 0, {{"DISPLAY", "host:0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
 		{{"/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", -1, 0, ""},
@@ -143,6 +160,7 @@ TEST_P(readsessiontest, findsthedesktopanditsowner)
 	io.sockets = row.sockets;
 	io.listed = row.listed;
 	io.bus = row.bus;
+	io.processes = row.processes;
 	io.dirs = {"/run/user/1000"};
 	io.users = {{0, "root"}, {1000, "alice"}};
 	const typra::session s = typra::readsession(io, known().list, known().n);

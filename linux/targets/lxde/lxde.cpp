@@ -43,52 +43,6 @@ void faulty(size_t line, char* why, size_t size)
 	w.add(" is no group, key or comment as GLib reads them; typra changes nothing in it");
 }
 
-// [Keyboard] Delay and Interval set, every other byte kept; with no file
-// yet, the system's one it stood in for.
-class keyboardedit final : public fileedit {
-public:
-	keyboardedit(const char* const* values, const char* base, size_t n)
-		: values_(values), base_(base), basen_(n)
-	{
-	}
-	size_t edit(const char* old, size_t n, bool exists, char* out, size_t size, char* why,
-		size_t whysize) override
-	{
-		const char* from = exists ? old : base_;
-		const size_t len = exists ? n : basen_;
-		const size_t fault = keyfilefault(from, len);
-		if (fault) {
-			faulty(fault, why, whysize);
-			return 0;
-		}
-		const size_t made = keyfileset(from, len, group, keys, values_, nkeys, out, size);
-		if (made == 0)
-			copy(why, whysize, "is larger than typra edits");
-		return made;
-	}
-	bool holds(const char* conf, size_t n, char* why, size_t whysize) override
-	{
-		for (size_t i = 0; i < nkeys; ++i) {
-			char held[16];
-			if (!keyfilevalue(conf, n, group, keys[i], held, sizeof held) ||
-				strcmp(held, values_[i]) != 0) {
-				text w(why, whysize);
-				w.add("[Keyboard] ");
-				w.add(keys[i]);
-				w.add("=");
-				w.add(values_[i]);
-				return false;
-			}
-		}
-		return true;
-	}
-
-private:
-	const char* const* values_;
-	const char* base_;
-	size_t basen_;
-};
-
 // The system's desktop.conf that lxsession reads while the user has none:
 // the first in XDG_CONFIG_DIRS's absolute folders, or /etc/xdg's when it
 // names none; only one that GKeyFile reads whole. Its length, 0 for none.
@@ -129,18 +83,73 @@ size_t readbase(lxdeio& io, const char* file)
 	return 0;
 }
 
-// The option's value when arg is it (-sNAME, --session=NAME), or "" when
-// it is the next argument's; null when arg is not it.
+// [Keyboard] Delay and Interval set, every other byte kept; with no file
+// yet, the system's one it stood in for, read once.
+class keyboardedit final : public fileedit {
+public:
+	keyboardedit(const char* const* values, lxdeio& io, const char* file)
+		: values_(values), io_(io), file_(file)
+	{
+	}
+	size_t edit(const char* old, size_t n, bool exists, char* out, size_t size, char* why,
+		size_t whysize) override
+	{
+		if (!exists && !read_) {
+			basen_ = readbase(io_, file_);
+			read_ = true;
+		}
+		const char* from = exists ? old : base;
+		const size_t len = exists ? n : basen_;
+		const size_t fault = keyfilefault(from, len);
+		if (fault) {
+			faulty(fault, why, whysize);
+			return 0;
+		}
+		const size_t made = keyfileset(from, len, group, keys, values_, nkeys, out, size);
+		if (made == 0)
+			copy(why, whysize, "is larger than typra edits");
+		return made;
+	}
+	bool holds(const char* conf, size_t n, char* why, size_t whysize) override
+	{
+		for (size_t i = 0; i < nkeys; ++i) {
+			char held[16];
+			if (!keyfilevalue(conf, n, group, keys[i], held, sizeof held) ||
+				strcmp(held, values_[i]) != 0) {
+				text w(why, whysize);
+				w.add("[Keyboard] ");
+				w.add(keys[i]);
+				w.add("=");
+				w.add(values_[i]);
+				return false;
+			}
+		}
+		return true;
+	}
+
+private:
+	const char* const* values_;
+	lxdeio& io_;
+	const char* file_;
+	bool read_ = false;
+	size_t basen_ = 0;
+};
+
+// What optionvalue returns for an option whose value is the next argument.
+const char nextarg[] = "";
+
+// The option's value when arg is it (-sNAME, --session=NAME), or nextarg;
+// null when arg is not it.
 const char* optionvalue(const char* arg, char letter, const char* name)
 {
 	if (arg[0] != '-')
 		return nullptr;
 	if (arg[1] == letter)
-		return arg + 2;
+		return arg[2] ? arg + 2 : nextarg;
 	const size_t n = strlen(name);
 	if (arg[1] == '-' && strncmp(arg + 2, name, n) == 0) {
 		if (arg[2 + n] == '\0')
-			return "";
+			return nextarg;
 		if (arg[2 + n] == '=')
 			return arg + 3 + n;
 	}
@@ -170,12 +179,14 @@ const char* lxdesession(const char* args, size_t n, char* name, size_t size)
 		if (!other)
 			other = optionvalue(arg, 'c', "compatibility");
 		const char* value = session ? session : other;
-		if (value && *value == '\0' && p < end) {
+		if (value == nextarg && p >= end)
+			value = nullptr;
+		if (value == nextarg) {
 			value = p;
 			const char* next = static_cast<const char*>(memchr(p, '\0', static_cast<size_t>(end - p)));
 			p = next ? next + 1 : end;
 		}
-		if (session)
+		if (session && value)
 			found = value;
 	}
 	if (!*found || strchr(found, '/') || strcmp(found, ".") == 0 || strcmp(found, "..") == 0 ||
@@ -217,8 +228,7 @@ bool lxdeapply(lxdeio& io, rewriteio& files, const session& s, const setting& wa
 	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
 	decimal(interval, sizeof interval, static_cast<unsigned>(want.period));
 	const char* const values[] = {delay, interval};
-	const size_t n = readbase(io, file);
-	keyboardedit edit(values, base, n);
+	keyboardedit edit(values, io, file);
 	const rewritejob job{path, lockstyle::none, most};
 	if (rewrite(job, edit, detail, size, files) == rewritten::done)
 		return true;
