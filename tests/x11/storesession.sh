@@ -159,6 +159,10 @@ lxqt)
 	store_from="300 25" store_fast="500 33" store_slow="500 500"
 	others="true 24 false"
 	;;
+*)
+	# shellcheck source=/dev/null
+	. "$DESKTOPFILE"
+	;;
 esac
 
 seed || unavailable "$DESKTOP: can't put the user's own settings into its store"
@@ -166,7 +170,7 @@ start
 xkbbecomes "300 25 on" || unavailable "$DESKTOP: its daemon did not apply the user's repeat (X clients get $(xkb))"
 [ "$(store)" = "$store_from" ] || bad seed "the store holds '$(store)', not '$store_from'"
 # What the desktop made of its file, which typra is to keep.
-[ "$DESKTOP" = lxqt ] && started=$(cat "$conf")
+[ -n "${conf:-}" ] && started=$(cat "$conf")
 
 # runs NAME STDOUT STDERR XKB STORE ARGS...: typra as the desktop's user,
 # with the variables in typraenv.
@@ -181,6 +185,8 @@ runs() {
 	got_err=$(cat "$WORK/run/err")
 	if [ $status -ne 0 ] || [ "$got" != "$out" ] || [ "$got_err" != "$err" ]; then
 		bad "$name" "exit $status, stdout '$got' (want '$out'), stderr '$got_err' (want '$err')"
+	elif declare -F settle >/dev/null && ! settle "$want"; then
+		bad "$name" "X clients get '$(xkb)' and not yet '$want'"
 	elif [ "$(xkb)" != "$want" ]; then
 		bad "$name" "X clients get '$(xkb)', want '$want'"
 	elif [ "$(store)" != "$held" ]; then
@@ -213,6 +219,7 @@ if [ "$DESKTOP" = lxqt ]; then
 	[ "$(cat "$conf")" = "$kept" ] && [ "$kept" != "$started" ] && ok "filekept" ||
 		bad filekept "session.conf is now: $(cat "$conf")"
 fi
+declare -F kept >/dev/null && kept
 
 # The next login: the desktop starts again from its store, over an X
 # server whose repeat something else changed meanwhile.
@@ -264,6 +271,7 @@ lxqt)
 		bad nofilemade "session.conf is: $(cat "$conf")"
 	;;
 esac
+declare -F extra >/dev/null && extra
 
 echo "$DESKTOP: $passed passed, $failed failed"
 [ $failed -eq 0 ]
