@@ -83,6 +83,24 @@ stopdaemon() {  # [SIGNAL]
 	return 0
 }
 
+# A store of GSettings keys in dconf: the keyboard's in schema, the
+# interval's key and its value at first, fast and slow; another schema's.
+gsettingsstore() {
+	g() { gsettings "$@" | sed 's/^uint32 //'; }
+	seed() {
+		gsettings set $schema repeat true && gsettings set $schema delay 300 &&
+			gsettings set $schema $interval $first &&
+			gsettings set $schema remember-numlock-state false &&
+			gsettings set $other gtk-theme Adwaita-dark &&
+			[ -f "$XDG_CONFIG_HOME/dconf/user" ] ||
+			unavailable "GSettings did not reach dconf (dconf-gsettings-backend)"
+	}
+	store() { echo "$(g get $schema repeat) $(g get $schema delay) $(g get $schema $interval)"; }
+	others() { echo "$(g get $schema remember-numlock-state) $(g get $other gtk-theme)"; }
+	store_from="true 300 $first" store_fast="true 500 $fastvalue" store_slow="true 500 $slowvalue"
+	others="false 'Adwaita-dark'"
+}
+
 # Each desktop: its name in XDG_CURRENT_DESKTOP and the typra row's; seed
 # (the user's repeat and other settings), start and stop (the daemon
 # that applies them, and the store's service), store (the repeat it holds,
@@ -125,19 +143,7 @@ cinnamon | mate)
 		start() { startdaemon "$msd"; }
 		stop() { stopdaemon && endowner ca.desrt.dconf; }
 	fi
-	g() { gsettings "$@" | sed 's/^uint32 //'; }
-	seed() {
-		gsettings set $schema repeat true && gsettings set $schema delay 300 &&
-			gsettings set $schema $interval $first &&
-			gsettings set $schema remember-numlock-state false &&
-			gsettings set $other gtk-theme Adwaita-dark &&
-			[ -f "$XDG_CONFIG_HOME/dconf/user" ] ||
-			unavailable "GSettings did not reach dconf (dconf-gsettings-backend)"
-	}
-	store() { echo "$(g get $schema repeat) $(g get $schema delay) $(g get $schema $interval)"; }
-	others() { echo "$(g get $schema remember-numlock-state) $(g get $other gtk-theme)"; }
-	store_from="true 300 $first" store_fast="true 500 $fastvalue" store_slow="true 500 $slowvalue"
-	others="false 'Adwaita-dark'"
+	gsettingsstore
 	;;
 lxqt)
 	current=LXQt row="LXQt at its next start"
@@ -162,6 +168,7 @@ lxqt)
 *)
 	# shellcheck source=/dev/null
 	. "$DESKTOPFILE"
+	[ "${dconf:-}" = yes ] && gsettingsstore
 	;;
 esac
 
