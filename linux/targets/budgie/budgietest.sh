@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # sourced; the harness reads the variables
 # Budgie's part of tests/x11/storetest.sh, which sources it: budgie-wm on
 # X11, which applies GNOME's keyboard keys from dconf as mutter does.
 needs() {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # sourced; the harness reads the variables
 # GNOME Flashback's part of tests/x11/storetest.sh, which sources it:
 # gnome-flashback, which applies GNOME's keyboard keys from dconf, beside
 # metacity, without gnome-session (it needs a system bus).

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # sourced; the harness reads the variables
 # LXDE's part of tests/x11/storetest.sh, which sources it: lxsession and
 # its desktop.conf, with the user's other groups and keys; lxsession found
 # by the pid it gives its children, and its session named by -s; no file
