@@ -99,8 +99,8 @@ struct parsed {
 	enum { none, section, option } is = none;
 	char name[128];
 	bool long_ = false;  // longer than name holds: none typra looks for
-	const char* value = nullptr;
-	const char* valueend = nullptr;
+	const char* value = nullptr;     // its first byte
+	const char* valueend = nullptr;  // past its last
 };
 
 void addto(parsed& r, size_t& k, char c)
@@ -149,13 +149,16 @@ parsed parse(const logical& l, const char* end)
 	eachbyte(l, end, [&](const char* p) {
 		if (p >= first && nameend && p <= nameend)
 			addto(r, k, *p);
-		if (p > equals && !r.value && !space(*p))
-			r.value = p;
+		if (p > equals && !space(*p)) {
+			if (!r.value)
+				r.value = p;
+			r.valueend = p + 1;
+		}
 	});
 	r.name[k] = '\0';
-	r.valueend = l.last.stop - (l.open ? 1 : 0);
-	if (!r.value || r.value > r.valueend)
-		r.value = r.valueend;
+	// An empty value goes right after the '='.
+	if (!r.value)
+		r.value = r.valueend = equals + 1;
 	return r;
 }
 
@@ -236,11 +239,13 @@ size_t wayfireset(const char* text, size_t n, const char* section, const char* c
 	bool have[most] = {};
 	const char* after = nullptr;  // the missing options go in after this line's end
 	logical at{};
+	bool open = false;  // the last line goes on past the end
 	{
 		lines all(text, n);
 		logical l;
 		bool in = false;
 		while (all.next(l)) {
+			open = l.open;
 			const parsed r = parse(l, all.end());
 			if (r.is == parsed::section)
 				in = is(r, section);
@@ -284,7 +289,7 @@ size_t wayfireset(const char* text, size_t n, const char* section, const char* c
 	if (!after) {
 		if (n > 0 && text[n - 1] != '\n')
 			b.put("\n");
-		if (n > 0 && !(n >= 2 && text[n - 2] == '\n'))
+		if (n > 0 && (open || !(n >= 2 && text[n - 2] == '\n')))
 			b.put("\n");
 		b.put("[");
 		b.put(section);

@@ -45,6 +45,11 @@ const edit edits[] = {
 	{"namejoined", "[input]\nkb_repeat_\\\nrate = 40\n",
 		"[input]\nkb_repeat_\\\nrate = 30\nkb_repeat_delay = 500\n"},
 	{"openatend", "[input]\nxkb_options = a\\", "[input]\nxkb_options = a\\\n\n" BOTH},
+	{"openvalueatend", "[input]\nkb_repeat_rate = \\",
+		"[input]\nkb_repeat_rate =30 \\\n\nkb_repeat_delay = 500\n"},
+	{"openlastline", "u\\\n\\", "u\\\n\\\n\n[input]\n" BOTH},
+	{"joinedblank", "[input]\nkb_repeat_rate = 4\\\n\n",
+		"[input]\nkb_repeat_rate = 30\\\n\nkb_repeat_delay = 500\n"},
 	{"joinedheader", "[in\\\nput]\nkb_repeat_rate = 4\n",
 		"[in\\\nput]\nkb_repeat_rate = 30\nkb_repeat_delay = 500\n"},
 	// Sections as wayfire names them.
