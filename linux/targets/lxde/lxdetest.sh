@@ -22,10 +22,20 @@ mine() {  # the user's file with this delay and interval
 }
 seed() { mkdir -p "${conf%/*}" && mine 300 25 >"$conf"; }
 session=LXDE
-# lxsession's children learn its pid from it, as typra does here.
+# lxsession's children learn its pid from it, as typra does here. When it
+# starts it writes its own keys into the file one by one, each change
+# reloading its settings into the X server: started once its log is still.
 start() {
+	local log=$HOME/.cache/lxsession/$session/run.log size=-1 still=0
+	rm -f "$log"
 	startdaemon lxsession -s "$session" -e LXDE
 	export _LXSESSION_PID=$daemon
+	for _ in $(seq 100); do
+		[ "$(stat -c %s "$log" 2>/dev/null || echo -1)" = "$size" ] && still=$((still + 1)) || still=0
+		[ $still -ge 3 ] && [ "$size" != -1 ] && return 0
+		size=$(stat -c %s "$log" 2>/dev/null || echo -1)
+		sleep 0.1
+	done
 }
 stop() { stopdaemon; }
 store() { echo "$(v Keyboard Delay) $(v Keyboard Interval)"; }
@@ -33,7 +43,7 @@ others() { echo "$(v GTK sNet/ThemeName) $(v Mouse LeftHanded) $(v Keyboard Beep
 store_from="300 25" store_fast="500 33" store_slow="500 500"
 others="Clearlooks 1 1 all"
 
-# lxsession applies a changed file by itself, at first what it held before.
+# lxsession applies a changed file by itself, a moment after typra.
 settle() { xkbbecomes "$1"; }
 
 # Every byte but the two values as lxsession left it: it writes its own
