@@ -116,8 +116,8 @@ void findleaders(sessionio& io, session& s, unsigned uid)
 		const int pid = digitsof(io.env(d.pidvar));
 		char name[16];
 		unsigned owner = 0;
-		if (pid > 0 && io.comm(pid, name, sizeof name) == 0 && strcmp(name, d.pidcomm) == 0 &&
-			io.owner(pid, owner) == 0 && owner == uid) {
+		if (pid > 0 && io.comm(pid, name, sizeof name) == 0 &&
+			strcmp(name, d.pidcomm) == 0 && io.owner(pid, owner) == 0 && owner == uid) {
 			s.leaders |= 1u << i;
 			s.leader = pid;
 		}

@@ -44,7 +44,7 @@ struct system {
 	const char* wayland;  // "" for none
 	int owner;
 	int busasked;
-	const char* ownername;  // "" for none
+	const char* ownername;                 // "" for none
 	std::vector<listener> processes = {};  // besides the sockets' servers
 };
 
@@ -131,17 +131,17 @@ const system systems[] = {
 		1, ""},
 	// lxsession by the pid it gives its children: its own, live, this user's.
 	{"lxsession", 1000,
-		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {}, {},
-		0, bit(typra::lxdetarget), "", -1, 0, "", {{40, 1000, "lxsession"}}},
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {},
+		{}, 0, bit(typra::lxdetarget), "", -1, 0, "", {{40, 1000, "lxsession"}}},
 	{"lxsessionofanother", 1000,
-		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {}, {},
-		0, gnome, "", -1, 0, "", {{40, 1001, "lxsession"}}},
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {},
+		{}, 0, gnome, "", -1, 0, "", {{40, 1001, "lxsession"}}},
 	{"lxsessionpidreused", 1000,
-		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {}, {},
-		0, gnome, "", -1, 0, "", {{40, 1000, "bash"}}},
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {},
+		{}, 0, gnome, "", -1, 0, "", {{40, 1000, "bash"}}},
 	{"lxsessiongone", 1000,
-		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "LXDE"}}, {}, {},
-		0, bit(typra::lxdetarget), "", -1, 0, ""},
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "LXDE"}}, {},
+		{}, 0, bit(typra::lxdetarget), "", -1, 0, ""},
 	{"lxsessionpidnotanumber", 1000, {{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40x"}}, {}, {}, 0,
 		0, "", -1, 1, "", {{40, 1000, "lxsession"}}},
 	// A remote display has no local socket to ask.

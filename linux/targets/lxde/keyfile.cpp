@@ -58,9 +58,10 @@ bool keyname(const char* a, const char* b)
 		return false;
 	if (q < b && *q == '[') {
 		++q;
-		while (q < b && (static_cast<unsigned char>(*q) >= 0x80 || (*q >= '0' && *q <= '9') ||
-					(*q >= 'a' && *q <= 'z') || (*q >= 'A' && *q <= 'Z') || *q == '-' ||
-					*q == '_' || *q == '.' || *q == '@'))
+		while (q < b &&
+			(static_cast<unsigned char>(*q) >= 0x80 || (*q >= '0' && *q <= '9') ||
+				(*q >= 'a' && *q <= 'z') || (*q >= 'A' && *q <= 'Z') || *q == '-' ||
+				*q == '_' || *q == '.' || *q == '@'))
 			++q;
 		if (q == b || *q != ']')
 			return false;
@@ -93,7 +94,8 @@ void classify(line& l)
 			return;
 		}
 	}
-	const char* eq = static_cast<const char*>(memchr(l.p, '=', static_cast<size_t>(l.stop - l.p)));
+	const char* eq =
+		static_cast<const char*>(memchr(l.p, '=', static_cast<size_t>(l.stop - l.p)));
 	if (!eq || eq == l.p)
 		return;
 	const char* end = eq;
@@ -119,7 +121,8 @@ public:
 			return false;
 		l = line{};
 		l.begin = at_;
-		const char* eol = static_cast<const char*>(memchr(at_, '\n', static_cast<size_t>(end_ - at_)));
+		const char* eol = static_cast<const char*>(
+			memchr(at_, '\n', static_cast<size_t>(end_ - at_)));
 		l.newline = eol != nullptr;
 		l.stop = eol ? eol : end_;
 		l.next = eol ? eol + 1 : end_;
@@ -284,7 +287,8 @@ size_t keyfileset(const char* text, size_t n, const char* group, const char* con
 	if (!after) {
 		if (n > 0 && text[n - 1] != '\n')
 			b.put("\n");
-		if (n > 0 && !(n >= 2 && text[n - 2] == '\n') && !(n >= 3 && text[n - 3] == '\n' && text[n - 2] == '\r'))
+		if (n > 0 && !(n >= 2 && text[n - 2] == '\n') &&
+			!(n >= 3 && text[n - 3] == '\n' && text[n - 2] == '\r'))
 			b.put("\n");
 		b.put("[");
 		b.put(group);

@@ -36,7 +36,8 @@ const edit edits[] = {
 	// The spaces around '=' and after the value, a CR LF, kept.
 	{"spaces", "  [Keyboard]\t\n  Delay = 300\r\nInterval\t=\t25\n",
 		"  [Keyboard]\t\n  Delay = 500\r\nInterval\t=\t33\n"},
-	{"crlfadded", "[Keyboard]\r\nBeep=1\r\n", "[Keyboard]\r\nBeep=1\r\nDelay=500\r\nInterval=33\r\n"},
+	{"crlfadded", "[Keyboard]\r\nBeep=1\r\n",
+		"[Keyboard]\r\nBeep=1\r\nDelay=500\r\nInterval=33\r\n"},
 	// Every group and line that sets one: GKeyFile takes the last.
 	{"everyone", "[Keyboard]\nDelay=1\n[Mouse]\nA=1\n[Keyboard]\nDelay=2\n",
 		"[Keyboard]\nDelay=500\n[Mouse]\nA=1\n[Keyboard]\nDelay=500\nInterval=33\n"},
@@ -46,7 +47,8 @@ const edit edits[] = {
 	{"othercase", "[keyboard]\nDelay=1\n",
 		"[keyboard]\nDelay=1\n\n[Keyboard]\nDelay=500\nInterval=33\n"},
 	{"otherkeycase", "[Keyboard]\ndelay=1\n", "[Keyboard]\ndelay=1\nDelay=500\nInterval=33\n"},
-	{"locale", "[Keyboard]\nDelay[de]=1\n", "[Keyboard]\nDelay[de]=1\nDelay=500\nInterval=33\n"},
+	{"locale", "[Keyboard]\nDelay[de]=1\n",
+		"[Keyboard]\nDelay[de]=1\nDelay=500\nInterval=33\n"},
 	{"commented", "[Keyboard]\n#Delay=1\n  # Interval=2\n",
 		"[Keyboard]\nDelay=500\nInterval=33\n#Delay=1\n  # Interval=2\n"},
 	{"spacedgroup", "[ Keyboard ]\nDelay=1\n",
@@ -54,7 +56,8 @@ const edit edits[] = {
 	{"headertail", "[Keyboard] \t\nDelay=1\n", "[Keyboard] \t\nDelay=500\nInterval=33\n"},
 	// A backslash joins nothing: the next line is a key of its own.
 	{"nojoin", "[Keyboard]\nX=1\\\nDelay=2\n", "[Keyboard]\nX=1\\\nDelay=500\nInterval=33\n"},
-	{"emptyvalue", "[Keyboard]\nDelay=\nInterval=  \n", "[Keyboard]\nDelay=500\nInterval=  33\n"},
+	{"emptyvalue", "[Keyboard]\nDelay=\nInterval=  \n",
+		"[Keyboard]\nDelay=500\nInterval=  33\n"},
 };
 
 class keyfileedit : public testing::TestWithParam<edit> {};
@@ -67,8 +70,8 @@ TEST_P(keyfileedit, setsthetwokeysandkeepstherest)
 	const edit& e = GetParam();
 	const std::string in = e.in;
 	char out[256];
-	const size_t n =
-		typra::keyfileset(in.data(), in.size(), "Keyboard", keys, values, 2, out, sizeof out);
+	const size_t n = typra::keyfileset(
+		in.data(), in.size(), "Keyboard", keys, values, 2, out, sizeof out);
 	EXPECT_EQ(std::string(out, n), e.out);
 	char held[16];
 	for (int i = 0; i < 2; ++i) {
@@ -122,17 +125,17 @@ TEST(keyfilevalue, readsasgkeyfiledoes)
 	for (const auto& c : cases) {
 		const std::string text = c.text;
 		char out[32] = "unset";
-		const bool found =
-			typra::keyfilevalue(text.data(), text.size(), "Keyboard", "Delay", out, sizeof out);
+		const bool found = typra::keyfilevalue(
+			text.data(), text.size(), "Keyboard", "Delay", out, sizeof out);
 		EXPECT_EQ(found, c.value != nullptr) << c.text;
 		if (c.value) {
 			EXPECT_STREQ(out, c.value) << c.text;
 		}
 		EXPECT_EQ(typra::keyfilefault(text.data(), text.size()), c.fault) << c.text;
-		char edited[256];
 		if (c.fault) {
-			EXPECT_EQ(typra::keyfileset(text.data(), text.size(), "Keyboard", keys, values, 2,
-					  edited, sizeof edited),
+			char edited[256];
+			EXPECT_EQ(typra::keyfileset(text.data(), text.size(), "Keyboard", keys,
+					  values, 2, edited, sizeof edited),
 				0u)
 				<< c.text;
 		}

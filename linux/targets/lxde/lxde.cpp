@@ -88,9 +88,8 @@ size_t readbase(lxdeio& io, const char* file)
 class keyboardedit final : public fileedit {
 public:
 	keyboardedit(const char* const* values, lxdeio& io, const char* file)
-		: values_(values), io_(io), file_(file)
-	{
-	}
+	    : values_(values), io_(io), file_(file)
+	{}
 	size_t edit(const char* old, size_t n, bool exists, char* out, size_t size, char* why,
 		size_t whysize) override
 	{
@@ -167,7 +166,8 @@ const char* lxdesession(const char* args, size_t n, char* name, size_t size)
 	p = p ? p + 1 : end;
 	while (p < end) {
 		const char* arg = p;
-		const char* stop = static_cast<const char*>(memchr(p, '\0', static_cast<size_t>(end - p)));
+		const char* stop =
+			static_cast<const char*>(memchr(p, '\0', static_cast<size_t>(end - p)));
 		if (!stop)
 			break;
 		p = stop + 1;
@@ -183,7 +183,8 @@ const char* lxdesession(const char* args, size_t n, char* name, size_t size)
 			value = nullptr;
 		if (value == nextarg) {
 			value = p;
-			const char* next = static_cast<const char*>(memchr(p, '\0', static_cast<size_t>(end - p)));
+			const char* next = static_cast<const char*>(
+				memchr(p, '\0', static_cast<size_t>(end - p)));
 			p = next ? next + 1 : end;
 		}
 		if (session && value)
@@ -208,7 +209,9 @@ bool lxdeapply(lxdeio& io, rewriteio& files, const session& s, const setting& wa
 		size_t n = 0;
 		const int error = io.cmdline(s.leader, args, sizeof args, n);
 		if ((error == 0 || error == EFBIG) && !lxdesession(args, n, name, sizeof name)) {
-			copy(detail, size, "lxsession's session name is no folder's name; typra changes nothing");
+			copy(detail, size,
+				"lxsession's session name is no folder's name; typra changes "
+				"nothing");
 			return false;
 		}
 	}
@@ -218,7 +221,8 @@ bool lxdeapply(lxdeio& io, rewriteio& files, const session& s, const setting& wa
 	f.add(name);
 	f.add("/desktop.conf");
 	char path[PATH_MAX];
-	const int where = configfrom(io.env("XDG_CONFIG_HOME"), io.env("HOME"), file, path, sizeof path);
+	const int where =
+		configfrom(io.env("XDG_CONFIG_HOME"), io.env("HOME"), file, path, sizeof path);
 	if (where) {
 		copy(detail, size, fileerror(where));
 		return false;

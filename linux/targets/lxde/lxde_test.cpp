@@ -176,9 +176,10 @@ TEST_F(lxderow, thesessionlxsessionwasstartedwith)
 	EXPECT_EQ(slurp(conf("LXDE-pi")), "[Keyboard]\nDelay=500\nInterval=33\n");
 	struct stat st = {};
 	EXPECT_NE(stat(conf().c_str(), &st), 0);
-	io_.args[42] = std::string("lxsession\0-s\0..\0", 17);
+	io_.args[42] = std::string("lxsession\0-s\0..\0", 16);
 	EXPECT_FALSE(apply());
-	EXPECT_STREQ(detail_, "lxsession's session name is no folder's name; typra changes nothing");
+	EXPECT_STREQ(
+		detail_, "lxsession's session name is no folder's name; typra changes nothing");
 }
 
 TEST_F(lxderow, anotherusersessionisleftalone)

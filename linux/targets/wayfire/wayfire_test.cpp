@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <errno.h>
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
 
@@ -30,7 +30,8 @@ TEST(wayfirefile, theonewayfirereads)
 	} const cases[] = {
 		{"given", "/etc/w.ini", "/c", "/h", "/c/wayfire/wayfire.ini", 0, "/etc/w.ini"},
 		{"givenrelative", "w.ini", "/c", "/h", "", EINVAL, ""},
-		{"folder", nullptr, "/c", "/h", "/c/wayfire/wayfire.ini", 0, "/c/wayfire/wayfire.ini"},
+		{"folder", nullptr, "/c", "/h", "/c/wayfire/wayfire.ini", 0,
+			"/c/wayfire/wayfire.ini"},
 		{"nofolder", nullptr, "/c", "/h", "/c/wayfire.ini", 0, "/c/wayfire.ini"},
 		{"neither", nullptr, "/c", "/h", "", 0, "/c/wayfire.ini"},
 		{"home", nullptr, nullptr, "/h", "/h/.config/wayfire/wayfire.ini", 0,
@@ -41,7 +42,8 @@ TEST(wayfirefile, theonewayfirereads)
 	for (const auto& c : cases) {
 		fakewayfire io;
 		io.vars = {{"WAYFIRE_CONFIG_FILE", c.given ? c.given : ""},
-			{"XDG_CONFIG_HOME", c.config ? c.config : ""}, {"HOME", c.home ? c.home : ""}};
+			{"XDG_CONFIG_HOME", c.config ? c.config : ""},
+			{"HOME", c.home ? c.home : ""}};
 		io.there = {c.there};
 		char path[PATH_MAX] = "";
 		EXPECT_EQ(typra::wayfirefile(io, path, sizeof path), c.error) << c.name;
@@ -64,21 +66,22 @@ TEST(wayfirerow, writesthefileitreadsandrefusesarelativeone)
 	char dir[] = "/tmp/typra-wayfireXXXXXX";
 	ASSERT_NE(mkdtemp(dir), nullptr);
 	const std::string ini = std::string(dir) + "/mine.ini";
-	std::ofstream(ini) << "# mine\n[core]\nplugins = cube\n\n[input]\nkb_repeat_rate = 40 # x\n";
+	std::ofstream(ini)
+		<< "# mine\n[core]\nplugins = cube\n\n[input]\nkb_repeat_rate = 40 # x\n";
 	fakewayfire io;
 	io.vars = {{"WAYFIRE_CONFIG_FILE", ini}, {"XDG_CONFIG_HOME", dir}};
 	fakerewrite files;
 	typra::session s{};
 	char detail[256] = "";
-	EXPECT_TRUE(
-		typra::wayfireapply(io, files, s, typra::decode(0x011F), detail, sizeof detail))
+	EXPECT_TRUE(typra::wayfireapply(io, files, s, typra::decode(0x011F), detail, sizeof detail))
 		<< detail;
 	EXPECT_EQ(slurp(ini), "# mine\n[core]\nplugins = cube\n\n[input]\nkb_repeat_rate = 2 # "
 			      "x\nkb_repeat_delay = 500\n");
 	io.vars["WAYFIRE_CONFIG_FILE"] = "mine.ini";
 	EXPECT_FALSE(
 		typra::wayfireapply(io, files, s, typra::decode(0x0100), detail, sizeof detail));
-	EXPECT_STREQ(detail, "WAYFIRE_CONFIG_FILE=mine.ini is no absolute path; typra changes no file");
+	EXPECT_STREQ(
+		detail, "WAYFIRE_CONFIG_FILE=mine.ini is no absolute path; typra changes no file");
 	EXPECT_EQ(files.renames, 1);
 	ASSERT_EQ(std::system(("rm -rf '" + std::string(dir) + "'").c_str()), 0);
 }

@@ -22,7 +22,10 @@ struct physical {
 	bool newline;
 	// It goes on into the next line: it ends in a backslash, not an
 	// escaped one.
-	bool joins() const { return stop > begin && stop[-1] == '\\' && !(stop - 1 > begin && stop[-2] == '\\'); }
+	bool joins() const
+	{
+		return stop > begin && stop[-1] == '\\' && !(stop - 1 > begin && stop[-2] == '\\');
+	}
 };
 
 physical physicalat(const char* p, const char* end)
@@ -80,8 +83,7 @@ private:
 };
 
 // Each byte of the line's text, joined, as a pointer into the file.
-template <class F>
-void eachbyte(const logical& l, const char* end, F f)
+template <class F> void eachbyte(const logical& l, const char* end, F f)
 {
 	for (const char* p = l.begin; p < l.next;) {
 		const physical x = physicalat(p, end);
@@ -98,7 +100,7 @@ void eachbyte(const logical& l, const char* end, F f)
 struct parsed {
 	enum { none, section, option } is = none;
 	char name[128];
-	bool long_ = false;  // longer than name holds: none typra looks for
+	bool long_ = false;              // longer than name holds: none typra looks for
 	const char* value = nullptr;     // its first byte
 	const char* valueend = nullptr;  // past its last
 };

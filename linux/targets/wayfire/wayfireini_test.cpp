@@ -34,7 +34,8 @@ const edit edits[] = {
 		"[input]\r\nkb_repeat_rate = 30\r\nkb_repeat_delay = 500\n"},
 	// A comment after the value, an escaped # in another, kept.
 	{"comment", "[input] # keys\nkb_repeat_rate = 40 # fast\nxkb_variant = a\\#b\n",
-		"[input] # keys\nkb_repeat_rate = 30 # fast\nxkb_variant = a\\#b\nkb_repeat_delay = 500\n"},
+		"[input] # keys\nkb_repeat_rate = 30 # fast\nxkb_variant = a\\#b\nkb_repeat_delay "
+		"= 500\n"},
 	{"commentedout", "[input]\n# kb_repeat_rate = 40\n",
 		"[input]\n" BOTH "# kb_repeat_rate = 40\n"},
 	{"commentbare", "[input]\nkb_repeat_rate = 40#x\n",
