@@ -6,8 +6,8 @@
 
 #include "linux/io/dbus.h"
 #include "linux/io/deadline.h"
-#include "linux/io/socket.h"
 #include "linux/io/runtimedir.h"
+#include "linux/io/socket.h"
 
 namespace typra {
 

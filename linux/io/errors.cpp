@@ -17,6 +17,7 @@ const cause causes[] = {
 	{noruntimedir, "XDG_RUNTIME_DIR is not set"},
 	{nopid, "its process is not visible from here"},
 	{foreignlink, "a symbolic link to another user's file, not followed"},
+	{notabsolute, "not an absolute path (is HOME one?)"},
 };
 
 }  // namespace

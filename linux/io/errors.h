@@ -11,6 +11,7 @@ constexpr int notregular = -2;    // a FIFO, a device or a directory, not read
 constexpr int noruntimedir = -3;  // a relative WAYLAND_DISPLAY and no XDG_RUNTIME_DIR
 constexpr int nopid = -4;         // the peer's pid is not visible (another pid namespace)
 constexpr int foreignlink = -5;   // a symbolic link to what another user owns
+constexpr int notabsolute = -6;   // a path that does not start at /
 
 // What an error means, for a diagnostic: strerror's text for an errno.
 const char* errortext(int error);

@@ -68,7 +68,7 @@ public:
 	}
 
 private:
-	char buf_[PATH_MAX * 2];
+	char buf_[PATH_MAX * 2] = "";
 	const char* at_ = buf_;
 };
 
@@ -114,7 +114,9 @@ int checklink(int at, const char* name, const struct stat& link, bool& dangling)
 int openfolder(const char* path, bool make, folder& f, bool follow)
 {
 	static rest left;
-	if (path[0] != '/' || !left.set(path))
+	if (path[0] != '/')
+		return notabsolute;
+	if (!left.set(path))
 		return ENAMETOOLONG;
 	int at = -1;
 	int error = reopen(at, AT_FDCWD, "/");

@@ -12,20 +12,20 @@ namespace typra {
 // the link). The file is then opened in it by name, O_NOFOLLOW, so that a
 // link put there after the walk is refused rather than followed.
 struct folder {
-	int fd = -1;          // the folder, open for reading
-	char name[NAME_MAX + 1];  // the file's name in it
-	uid_t uid = 0;        // the folder's owner and group
+	int fd = -1;                   // the folder, open for reading
+	char name[NAME_MAX + 1] = "";  // the file's name in it
+	uid_t uid = 0;                 // the folder's owner and group
 	gid_t gid = 0;
-	bool link = false;    // the path named a link to the file
+	bool link = false;  // the path named a link to the file
 	folder() = default;
 	~folder();
 	folder(const folder&) = delete;
 	folder& operator=(const folder&) = delete;
 };
 
-// Where the file at the absolute path lives: 0, foreignlink, ENOENT for a
-// missing folder (or, with make, each made 0700 as the owner of the one
-// above), or errno. A final link whose target is missing is the path's own
+// Where the file at the absolute path lives: 0, foreignlink, notabsolute,
+// ENOENT for a missing folder (or, with make, each made 0700 as the owner
+// of the one above), or errno. A final link whose target is missing is the path's own
 // name: writing there replaces the link. With follow false, a final link is
 // not followed either: its own folder and name.
 int openfolder(const char* path, bool make, folder& f, bool follow = true);

@@ -89,7 +89,8 @@ lines split(const char* text, size_t n)
 	const char* p = text;
 	const char* end = text + n;
 	while (l.n < 5 && p < end) {
-		const char* nl = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+		const char* nl =
+			static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
 		const char* stop = nl ? nl : end;
 		l.at[l.n] = p;
 		l.len[l.n] = static_cast<size_t>(stop - p);
@@ -212,7 +213,8 @@ int lockfile::take(int dir, const char* name, uid_t uid, gid_t gid, lockholder& 
 		return ENAMETOOLONG;
 	// Twice: a stale lock removed, then the try again.
 	for (int i = 0; i < 2; ++i) {
-		const int fd = openat(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+		const int fd =
+			openat(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 		if (fd >= 0) {
 			dir_ = dir;
 			fd_ = fd;

@@ -49,7 +49,8 @@ int readin(const folder& f, char* buf, size_t most, seen& s)
 	s.exists = false;
 	s.n = 0;
 	s.acllen = 0;
-	const int fd = openat(f.fd, f.name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+	const int fd =
+		openat(f.fd, f.name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
 	if (fd < 0)
 		return errno;
 	int error = fstat(fd, &s.st) == 0 ? 0 : errno;
@@ -128,9 +129,12 @@ private:
 	text t_;
 };
 
+// The umask is read only by setting it; cppcheck takes it for Windows' own.
 mode_t newmode()
 {
+	// cppcheck-suppress umaskCalled
 	const mode_t mask = umask(077);
+	// cppcheck-suppress umaskCalled
 	umask(mask);
 	return 0666 & ~mask;
 }
@@ -162,7 +166,8 @@ int maketemp(const folder& f, char* temp, size_t size)
 		t.number(i);
 		if (t.cut())
 			return -ENAMETOOLONG;
-		const int fd = openat(f.fd, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+		const int fd = openat(
+			f.fd, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 		if (fd >= 0 || errno != EEXIST)
 			return fd >= 0 ? fd : -errno;
 	}
@@ -188,7 +193,8 @@ step replace(const folder& f, const seen& s, const char* data, size_t n, rewrite
 	struct stat made = {};
 	error = fstat(fd, &made) == 0 ? 0 : errno;
 	const bool chown = s.exists || geteuid() == 0;
-	if (!error && chown && (made.st_uid != uid || made.st_gid != gid) && fchown(fd, uid, gid) != 0) {
+	if (!error && chown && (made.st_uid != uid || made.st_gid != gid) &&
+		fchown(fd, uid, gid) != 0) {
 		error = errno;
 		st = step::owner;
 	}
@@ -349,8 +355,8 @@ bool attempt::write(folder& f, rewritten& r)
 		return true;
 	}
 	if (s.acllen < 0) {
-		r = o_.say(rewritten::foreign, job_.path, "'s ACL can't be read: ",
-			static_cast<int>(-s.acllen));
+		r = o_.say(rewritten::foreign, job_.path,
+			"'s ACL can't be read: ", static_cast<int>(-s.acllen));
 		return true;
 	}
 	char why[256] = "";
@@ -368,11 +374,13 @@ bool attempt::write(folder& f, rewritten& r)
 		case step::changed:
 			return false;
 		case step::owner:
-			r = o_.say(rewritten::foreign, job_.path, ": its owner can't be kept (", failed);
+			r = o_.say(rewritten::foreign, job_.path, ": its owner can't be kept (",
+				failed);
 			o_.t().add("); left alone");
 			return true;
 		case step::acl:
-			r = o_.say(rewritten::foreign, job_.path, ": its ACL can't be kept (", failed);
+			r = o_.say(
+				rewritten::foreign, job_.path, ": its ACL can't be kept (", failed);
 			o_.t().add("); left alone");
 			return true;
 		case step::write:

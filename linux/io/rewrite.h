@@ -10,9 +10,9 @@ namespace typra {
 
 // How the file's own writers keep each other out while they write it.
 enum class lockstyle : uint8_t {
-	none,       // none shared (rc.xml, desktop.conf): a change meanwhile is noticed
-	qlockfile,  // FILE.lock as Qt's QLockFile takes it, beside the path as
-		    // given even when that is a link (QSettings)
+	none,           // none shared (rc.xml, desktop.conf): a change meanwhile is noticed
+	qlockfile,      // FILE.lock as Qt's QLockFile takes it, beside the path as
+			// given even when that is a link (QSettings)
 	qlockfilereal,  // the same beside the file a link leads to (KConfig)
 };
 
@@ -22,8 +22,8 @@ public:
 	// The new text from the old one (exists false: no file yet, n 0) into
 	// out: its length, or 0 with the reason in why when the old text can't
 	// be edited (its reader would not read it; out too small).
-	virtual size_t edit(const char* old, size_t n, bool exists, char* out, size_t size, char* why,
-		size_t whysize) = 0;
+	virtual size_t edit(const char* old, size_t n, bool exists, char* out, size_t size,
+		char* why, size_t whysize) = 0;
 	// Whether text, read back after the write, holds the change; else what
 	// it lacks into why, as "[Keyboard] delay=500".
 	virtual bool holds(const char* text, size_t n, char* why, size_t whysize) = 0;
@@ -69,8 +69,7 @@ enum class rewritten : uint8_t {
 // folder is made 0700, owned as the folder above it. job.path as given
 // starts each line in detail. But for done, unsure and nothold, the file
 // is as it was.
-rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size,
-	rewriteio& io);
+rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size, rewriteio& io);
 rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size);
 
 }  // namespace typra

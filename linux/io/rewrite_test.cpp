@@ -33,7 +33,8 @@ public:
 	{
 		++edits;
 		std::string text(old, n);
-		if (text.find("bad") != std::string::npos || line_.find("bad") != std::string::npos) {
+		if (text.find("bad") != std::string::npos ||
+			line_.find("bad") != std::string::npos) {
 			typra::copy(why, whysize, "is bad");
 			return 0;
 		}
@@ -43,7 +44,7 @@ public:
 		text += line_;
 		if (text.size() > size)
 			return 0;
-		memcpy(out, text.data(), text.size());
+		text.copy(out, text.size());
 		return text.size();
 	}
 	bool holds(const char* text, size_t n, char* why, size_t whysize) override
@@ -152,10 +153,14 @@ TEST_F(rewrite, eachfileasitsownerleftit)
 			rewritten::refused, "bad\n", " is bad"},
 		{"toolarge", [&](const std::string& d) { put(d + "/f", big, 0600); },
 			rewritten::unreadable, nullptr, ": larger than typra reads; left alone"},
-		{"fifo", [](const std::string& d) { ASSERT_EQ(mkfifo((d + "/f").c_str(), 0600), 0); },
+		{"fifo",
+			[](const std::string& d) {
+				ASSERT_EQ(mkfifo((d + "/f").c_str(), 0600), 0);
+			},
 			rewritten::unreadable, nullptr,
 			": not a regular file (a FIFO or device?), not read; left alone"},
-		{"folder", [](const std::string& d) { ASSERT_EQ(mkdir((d + "/f").c_str(), 0700), 0); },
+		{"folder",
+			[](const std::string& d) { ASSERT_EQ(mkdir((d + "/f").c_str(), 0700), 0); },
 			rewritten::unreadable, nullptr,
 			": not a regular file (a FIFO or device?), not read; left alone"},
 	};
@@ -166,7 +171,8 @@ TEST_F(rewrite, eachfileasitsownerleftit)
 		const struct stat was = statof(dir + "/f");
 		lineedit e("5");
 		EXPECT_EQ(run(dir + "/f", e), c.want) << c.name << ": " << detail_;
-		EXPECT_EQ(std::string(detail_), c.want == rewritten::done ? "" : dir + "/f" + c.says)
+		EXPECT_EQ(
+			std::string(detail_), c.want == rewritten::done ? "" : dir + "/f" + c.says)
 			<< c.name;
 		if (c.after) {
 			EXPECT_EQ(contents(dir + "/f"), c.after) << c.name;
@@ -179,6 +185,14 @@ TEST_F(rewrite, eachfileasitsownerleftit)
 		}
 		EXPECT_EQ(names(dir), "f") << c.name;
 	}
+}
+
+// A path from a relative HOME is no file of typra's to guess at.
+TEST_F(rewrite, onlyanabsolutepath)
+{
+	lineedit e("5");
+	EXPECT_EQ(run("rel/.config/f", e), rewritten::failed);
+	EXPECT_STREQ(detail_, "rel/.config/f: not an absolute path (is HOME one?)");
 }
 
 TEST_F(rewrite, analreadyheldfileisnotwritten)
@@ -234,7 +248,8 @@ TEST_F(rewrite, areadbackthatfailssaysitmayhavechanged)
 	public:
 		size_t edit(const char*, size_t, bool, char* out, size_t, char*, size_t) override
 		{
-			memcpy(out, "x\n", 2);
+			out[0] = 'x';
+			out[1] = '\n';
 			return 2;
 		}
 		bool holds(const char*, size_t, char* why, size_t whysize) override
@@ -253,20 +268,20 @@ TEST_F(rewrite, achangemeanwhileisstartedoverfrom)
 {
 	struct writer {
 		const char* name;
-		typra::lockstyle lock;
+		const char* after;
 		int times;  // how many renames it gets in before
+		typra::lockstyle lock;
 		bool inplace;  // writes the same size in place, within the same tick
 		rewritten want;
-		const char* after;
 	};
 	const writer cases[] = {
-		{"onceunlocked", typra::lockstyle::none, 1, false, rewritten::done,
-			"a=1\nw=1\ntypra=5\n"},
-		{"oncelocked", typra::lockstyle::qlockfile, 1, false, rewritten::done,
-			"a=1\nw=1\ntypra=5\n"},
-		{"inplace", typra::lockstyle::none, 1, true, rewritten::done, "a=2\ntypra=5\n"},
-		{"always", typra::lockstyle::none, 100, false, rewritten::changed,
-			"a=1\nw=1\nw=1\nw=1\n"},
+		{"onceunlocked", "a=1\nw=1\ntypra=5\n", 1, typra::lockstyle::none, false,
+			rewritten::done},
+		{"oncelocked", "a=1\nw=1\ntypra=5\n", 1, typra::lockstyle::qlockfile, false,
+			rewritten::done},
+		{"inplace", "a=2\ntypra=5\n", 1, typra::lockstyle::none, true, rewritten::done},
+		{"always", "a=1\nw=1\nw=1\nw=1\n", 100, typra::lockstyle::none, false,
+			rewritten::changed},
 	};
 	for (const writer& c : cases) {
 		const std::string dir = at(c.name);
@@ -322,7 +337,8 @@ TEST_F(rewrite, keepsthegroupandtheacl)
 	const std::string acl = "setfacl -m u:65534:rw '" + at("f") + "' 2>/dev/null";
 	const bool hasacl = std::system(acl.c_str()) == 0;
 	char before[256];
-	const ssize_t len = getxattr(at("f").c_str(), "system.posix_acl_access", before, sizeof before);
+	const ssize_t len =
+		getxattr(at("f").c_str(), "system.posix_acl_access", before, sizeof before);
 	lineedit e("5");
 	ASSERT_EQ(run(at("f"), e), rewritten::done) << detail_;
 	EXPECT_EQ(statof(at("f")).st_gid, other);
@@ -444,7 +460,8 @@ TEST_F(rewrite, asignalmidwriteleavesnothingbehind)
 			lineedit e("5");
 			char detail[256];
 			const std::string path = at("f");
-			const typra::rewritejob job{path.c_str(), typra::lockstyle::qlockfile, 1024};
+			const typra::rewritejob job{
+				path.c_str(), typra::lockstyle::qlockfile, 1024};
 			typra::rewrite(job, e, detail, sizeof detail, io);
 			_exit(0);
 		}
@@ -487,17 +504,21 @@ TEST_F(rewrite, asrootanotherusersfilesstayhers)
 	const whose cases[] = {
 		{"linktoroots",
 			[&](const std::string& d) {
-				ASSERT_EQ(symlink((root + "/system.conf").c_str(), (d + "/f").c_str()), 0);
+				ASSERT_EQ(symlink((root + "/system.conf").c_str(),
+						  (d + "/f").c_str()),
+					0);
 				hers(d + "/f");
 			},
-			rewritten::foreign, ": a symbolic link to another user's file, not followed"},
+			rewritten::foreign,
+			": a symbolic link to another user's file, not followed"},
 		{"folderlinktoroots",
 			[&](const std::string& d) {
 				ASSERT_EQ(rmdir(d.c_str()), 0);
 				ASSERT_EQ(symlink(root.c_str(), d.c_str()), 0);
 				hers(d);
 			},
-			rewritten::foreign, ": a symbolic link to another user's file, not followed"},
+			rewritten::foreign,
+			": a symbolic link to another user's file, not followed"},
 		{"own0600",
 			[&](const std::string& d) {
 				put(d + "/f", "typra=1\n", 0600);
@@ -540,6 +561,7 @@ TEST_F(rewrite, asrootanotherusersfilesstayhers)
 		EXPECT_EQ(lockowner, std::to_string(her)) << c.name << ": the lock is hers";
 		EXPECT_EQ(contents(dir + "/f"), "typra=5\n") << c.name;
 	}
+	io_.meanwhile = nullptr;
 	// Missing folders and a new file: hers, the folders 0700.
 	lineedit e("5");
 	ASSERT_EQ(run(home + "/new/lxqt/f", e, typra::lockstyle::qlockfile), rewritten::done)
@@ -571,10 +593,10 @@ TEST_F(rewrite, anunreadablefileisleftalone)
 		const std::string path = at("f");
 		const typra::rewritejob job{path.c_str(), typra::lockstyle::none, 1024};
 		const rewritten r = typra::rewrite(job, e, detail, sizeof detail);
-		_exit(r == rewritten::unreadable &&
-				      std::string(detail) == path + ": Permission denied; left alone"
-			      ? 0
-			      : 1);
+		_exit(r == rewritten::unreadable && std::string(detail) ==
+							    path + ": Permission denied; left alone"
+				? 0
+				: 1);
 	}
 	int status = 0;
 	ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -35,6 +35,31 @@ int configfrom(const char* config, const char* home, const char* file, char* pat
 	return out.cut() ? ENAMETOOLONG : 0;
 }
 
+int configdir(const char* dirs, int i, const char* file, char* path, size_t size)
+{
+	if (!dirs || !*dirs)
+		dirs = "/etc/xdg";
+	for (const char* p = dirs; *p;) {
+		const size_t len = strcspn(p, ":");
+		if (p[0] == '/' && i-- == 0) {
+			text out(path, size);
+			char dir[PATH_MAX];
+			if (len >= sizeof dir)
+				return ENAMETOOLONG;
+			memcpy(dir, p, len);
+			dir[len] = '\0';
+			out.add(dir);
+			out.add("/");
+			out.add(file);
+			return out.cut() ? ENAMETOOLONG : 0;
+		}
+		p += len;
+		if (*p == ':')
+			++p;
+	}
+	return ENOENT;
+}
+
 int readfile(const char* path, void* buf, size_t size, size_t& n, links l)
 {
 	n = 0;

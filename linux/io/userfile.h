@@ -15,6 +15,11 @@ namespace typra {
 // XDG base-directory rules say.
 int configpath(const char* file, char* path, size_t size);
 
+// The i-th (from 0) system folder of dirs (XDG_CONFIG_DIRS' value; null or
+// empty: /etc/xdg) followed by /file, a relative entry skipped as the XDG
+// base-directory rules say: 0, ENOENT past the last, or ENAMETOOLONG.
+int configdir(const char* dirs, int i, const char* file, char* path, size_t size);
+
 // The same from another process's values of XDG_CONFIG_HOME and HOME (null
 // or empty when unset).
 int configfrom(const char* config, const char* home, const char* file, char* path, size_t size);

@@ -191,3 +191,66 @@ TEST(configpath, apaththatdoesnotfitisanerror)
 }
 
 }  // namespace
+
+namespace {
+
+// Where the desktops' files are: XDG_CONFIG_HOME only when absolute (an
+// empty or relative one means ~/.config), XDG_CONFIG_DIRS' absolute entries.
+TEST(configfrom, onlyanabsolutexdgconfighome)
+{
+	struct {
+		const char* config;
+		const char* home;
+		int error;
+		const char* path;
+	} const cases[] = {
+		{"/x/cfg", "/home/a", 0, "/x/cfg/lxqt/session.conf"},
+		{"", "/home/a", 0, "/home/a/.config/lxqt/session.conf"},
+		{"rel", "/home/a", 0, "/home/a/.config/lxqt/session.conf"},
+		{"./rel", "/home/a", 0, "/home/a/.config/lxqt/session.conf"},
+		{nullptr, "/home/a", 0, "/home/a/.config/lxqt/session.conf"},
+		{"rel", nullptr, typra::nohome, nullptr},
+		{nullptr, "", typra::nohome, nullptr},
+	};
+	for (const auto& c : cases) {
+		char path[256] = "";
+		EXPECT_EQ(
+			typra::configfrom(c.config, c.home, "lxqt/session.conf", path, sizeof path),
+			c.error)
+			<< (c.config ? c.config : "(unset)");
+		if (c.path) {
+			EXPECT_STREQ(path, c.path) << (c.config ? c.config : "(unset)");
+		}
+	}
+}
+
+TEST(configdir, theabsoluteentriesinturn)
+{
+	struct {
+		const char* dirs;
+		const char* paths[3];  // entries 0, 1, 2; null: ENOENT
+	} const cases[] = {
+		{nullptr, {"/etc/xdg/labwc/rc.xml", nullptr, nullptr}},
+		{"", {"/etc/xdg/labwc/rc.xml", nullptr, nullptr}},
+		{"/a:/b", {"/a/labwc/rc.xml", "/b/labwc/rc.xml", nullptr}},
+		{"rel:/b::./c:/d", {"/b/labwc/rc.xml", "/d/labwc/rc.xml", nullptr}},
+		{"rel", {nullptr, nullptr, nullptr}},
+	};
+	for (const auto& c : cases) {
+		for (int i = 0; i < 3; ++i) {
+			char path[256] = "";
+			const int error =
+				typra::configdir(c.dirs, i, "labwc/rc.xml", path, sizeof path);
+			EXPECT_EQ(error, c.paths[i] ? 0 : ENOENT)
+				<< (c.dirs ? c.dirs : "(unset)") << i;
+			if (c.paths[i]) {
+				EXPECT_STREQ(path, c.paths[i])
+					<< (c.dirs ? c.dirs : "(unset)") << i;
+			}
+		}
+	}
+	char small[8];
+	EXPECT_EQ(typra::configdir("/a", 0, "labwc/rc.xml", small, sizeof small), ENAMETOOLONG);
+}
+
+}  // namespace

@@ -32,7 +32,7 @@ unsigned hexdigits(const char* p, const char* stop, int n)
 		if (p >= stop)
 			return ~0u;
 		const char c = *p;
-		const int d = c >= '0' && c <= '9'	 ? c - '0'
+		const int d = c >= '0' && c <= '9'   ? c - '0'
 			      : c >= 'a' && c <= 'f' ? c - 'a' + 10
 			      : c >= 'A' && c <= 'F' ? c - 'A' + 10
 						     : -1;
@@ -56,7 +56,8 @@ size_t unescape(const char* a, const char* b, char* out, size_t size)
 	};
 	while (a < b) {
 		const unsigned byte = *a == '%' ? hexdigits(a + 1, b, 2) : ~0u;
-		const unsigned point = *a == '%' && a + 1 < b && a[1] == 'U' ? hexdigits(a + 2, b, 4) : ~0u;
+		const unsigned point =
+			*a == '%' && a + 1 < b && a[1] == 'U' ? hexdigits(a + 2, b, 4) : ~0u;
 		if (point != ~0u) {
 			if (point < 0x80) {
 				put(point);
@@ -111,7 +112,7 @@ bool groupis(const char* p, const char* stop, const char* name)
 	if (sameletters(a, len, "general"))
 		return strcmp(name, "General") == 0;
 	if (sameletters(a, len, "%general"))
-		return len - 1 == strlen(name) && memcmp(a + 1, name, len - 1) == 0;
+		return strlen(name) == 7 && memcmp(a + 1, name, 7) == 0;
 	char group[256];
 	const size_t n = unescape(a, b, group, sizeof group);
 	return n == strlen(name) && n < sizeof group && memcmp(group, name, n) == 0;

@@ -1,7 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
+#include "fakes/rewriteio.h"
+#include "kbdservice/setting.h"
+#include "linux/io/userfile.h"
+#include "linux/session/session.h"
+#include "linux/targets/lxqt/lxqt.h"
 #include "linux/targets/lxqt/qsettings.h"
 
 namespace {
@@ -53,7 +64,8 @@ const edit edits[] = {
 	// Headers as Qt reads them: a comment after one, an escape in one.
 	{"commentedheader", "[Mouse] ; pointer\ndelay=1\n",
 		"[Mouse] ; pointer\ndelay=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
-	{"headercomment", "[Keyboard] ; keys\ndelay=1\n", "[Keyboard] ; keys\ndelay=500\ninterval=33\n"},
+	{"headercomment", "[Keyboard] ; keys\ndelay=1\n",
+		"[Keyboard] ; keys\ndelay=500\ninterval=33\n"},
 	{"escapedheader", "[%4Beyboard]\ndelay=1\n", "[%4Beyboard]\ndelay=500\ninterval=33\n"},
 	{"unclosedheader", "[Keyboard\ndelay=1\n", "[Keyboard\ndelay=500\ninterval=33\n"},
 };
@@ -139,6 +151,92 @@ TEST(qsettingsvalue, readsasqtdoes)
 			EXPECT_STREQ(out, c.value) << c.ini;
 		}
 	}
+}
+
+// The row on a HOME of the test's own: session.conf written, or left
+// alone with the line saying why; the read-back through the seam.
+TEST(lxqtapply, writesorsayswhy)
+{
+	char dir[] = "/tmp/typra-lxqtXXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	const std::string home = dir;
+	const std::string conf = home + "/.config/lxqt/session.conf";
+	const std::string tail = "; lxqt-session sets the repeat it holds when it starts";
+	auto put = [&](const std::string& text) {
+		ASSERT_EQ(std::system(("mkdir -p '" + home + "/.config/lxqt'").c_str()), 0);
+		const int fd = open(conf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		ASSERT_GE(fd, 0);
+		ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+		close(fd);
+	};
+	const std::string big(70000, ';');
+	struct row {
+		const char* name;
+		std::function<void()> setup;
+		int owner;      // the session's, -1 typra's own
+		int readerror;  // the read-back fails with it
+		bool applied;
+		std::string says;  // the line; for a file left, its bytes stay
+	};
+	const row rows[] = {
+		{"nofile", [] {}, -1, 0, true, ""},
+		{"edited", [&] { put("[Mouse] ; pointer\ndelay=1\n"); }, -1, 0, true, ""},
+		{"toolarge", [&] { put(big); }, -1, 0, false,
+			conf + ": larger than typra reads; left alone" + tail},
+		{"fifo",
+			[&] {
+				put("");
+				ASSERT_EQ(unlink(conf.c_str()), 0);
+				ASSERT_EQ(mkfifo(conf.c_str(), 0600), 0);
+			},
+			-1, 0, false,
+			conf + ": not a regular file (a FIFO or device?), not read; left alone" +
+				tail},
+		{"readbackfails", [&] { put("[Keyboard]\ndelay=1\n"); }, -1, EACCES, false,
+			conf + " can't be read back (Permission denied): it may have changed" +
+				tail},
+		{"anotherusers", [&] { put("[Keyboard]\ndelay=1\n"); }, 1234, 0, false,
+			"the session belongs to alice; run typra as alice, without sudo"},
+	};
+	const char* oldhome = std::getenv("HOME");
+	const std::string keephome = oldhome ? oldhome : "";
+	setenv("HOME", dir, 1);
+	setenv("XDG_CONFIG_HOME", "", 1);  // empty: ~/.config
+	for (const row& r : rows) {
+		ASSERT_EQ(std::system(("rm -rf '" + home + "/.config'").c_str()), 0);
+		r.setup();
+		char before[128] = "";
+		size_t n = 0;
+		const bool existed = typra::readfile(conf.c_str(), before, sizeof before, n) == 0;
+		typra::session s{};
+		s.currentdesktop = "LXQt";
+		s.owner = r.owner;
+		s.ownername = r.owner >= 0 ? "alice" : nullptr;
+		const typra::setting want = typra::decode(0x0100);  // 500 ms, 30.0 a second
+		fakerewrite io;
+		io.readerror = r.readerror;
+		char detail[512] = "";
+		EXPECT_EQ(typra::lxqtapply(io, s, want, detail, sizeof detail), r.applied)
+			<< r.name;
+		EXPECT_EQ(std::string(detail), r.says) << r.name;
+		char after[128] = "";
+		size_t m = 0;
+		const int error = typra::readfile(conf.c_str(), after, sizeof after, m);
+		if (r.applied || r.readerror) {
+			EXPECT_EQ(error, 0) << r.name;
+			char held[16] = "";
+			EXPECT_TRUE(typra::qsettingsvalue(
+				after, m, "Keyboard", "delay", held, sizeof held))
+				<< r.name;
+			EXPECT_STREQ(held, "500") << r.name;
+		} else if (existed) {
+			EXPECT_EQ(std::string(after, m), std::string(before, n)) << r.name;
+		}
+	}
+	if (oldhome)
+		setenv("HOME", keephome.c_str(), 1);
+	unsetenv("XDG_CONFIG_HOME");
+	ASSERT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
 }
 
 }  // namespace
