@@ -44,42 +44,17 @@ void faulty(size_t line, char* why, size_t size)
 }
 
 // The system's desktop.conf that lxsession reads while the user has none:
-// the first in XDG_CONFIG_DIRS's absolute folders, or /etc/xdg's when it
-// names none; only one that GKeyFile reads whole. Its length, 0 for none.
+// the first in XDG_CONFIG_DIRS' absolute folders (or /etc/xdg), and only
+// one that GKeyFile reads whole. Its length, 0 for none.
 size_t readbase(lxdeio& io, const char* file)
 {
 	const char* dirs = io.env("XDG_CONFIG_DIRS");
-	bool any = false;
-	for (const char* p = dirs ? dirs : ""; *p;) {
-		const char* end = strchr(p, ':');
-		const size_t len = end ? static_cast<size_t>(end - p) : strlen(p);
-		if (len > 0 && p[0] == '/' && len < PATH_MAX) {
-			any = true;
-			char dir[PATH_MAX];
-			memcpy(dir, p, len);
-			dir[len] = '\0';
-			char path[PATH_MAX];
-			text at(path, sizeof path);
-			at.add(dir);
-			at.add("/");
-			at.add(file);
-			size_t n = 0;
-			if (!at.cut() && io.read(path, base, sizeof base, n) == 0)
-				return keyfilefault(base, n) == 0 ? n : 0;
-		}
-		p += len;
-		if (*p == ':')
-			++p;
-	}
-	if (any)
-		return 0;
 	char path[PATH_MAX];
-	text at(path, sizeof path);
-	at.add("/etc/xdg/");
-	at.add(file);
-	size_t n = 0;
-	if (!at.cut() && io.read(path, base, sizeof base, n) == 0)
-		return keyfilefault(base, n) == 0 ? n : 0;
+	for (int i = 0; configdir(dirs, i, file, path, sizeof path) != ENOENT; ++i) {
+		size_t n = 0;
+		if (io.read(path, base, sizeof base, n) == 0)
+			return keyfilefault(base, n) == 0 ? n : 0;
+	}
 	return 0;
 }
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "fakes/rewriteio.h"
 #include "kbdservice/setting.h"
+#include "linux/io/rewriteiofake.h"
 #include "linux/io/userfile.h"
 #include "linux/session/session.h"
 #include "linux/targets/lxqt/lxqt.h"
