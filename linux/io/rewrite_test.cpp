@@ -15,10 +15,10 @@
 #include <set>
 #include <string>
 
-#include "linux/io/rewriteiofake.h"
 #include "linux/io/deadline.h"
 #include "linux/io/lockfile.h"
 #include "linux/io/rewrite.h"
+#include "linux/io/rewriteiofake.h"
 #include "text/text.h"
 
 namespace {
