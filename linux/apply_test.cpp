@@ -110,6 +110,15 @@ const environment environments[] = {
 	{"lxqtwithoutdisplay", at(nullptr, nullptr, "LXQt", nullptr, nullptr, false),
 		{"LXQt at its next start"}},
 	{"cinnamonunprefixed", at(":0", nullptr, "Cinnamon", nullptr, nullptr, false), {"X11"}},
+	// LXDE keeps its own beside X11's; Budgie and GNOME Flashback are GNOME's.
+	{"lxde", at(":0", nullptr, "LXDE", nullptr, nullptr, false), {"X11", "LXDE"}},
+	{"budgie", at(":0", nullptr, "Budgie:GNOME", nullptr, nullptr, false), {"X11", "GNOME"}},
+	{"flashback", at(":0", nullptr, "GNOME-Flashback:GNOME", nullptr, nullptr, false),
+		{"X11", "GNOME"}},
+	// wayfire keeps the repeat in its file, over Xwayland's.
+	{"wayfire", at(":1", "wayland-1", nullptr, nullptr, "wayfire", false), {"wayfire"}},
+	{"wayfireonavt", at(nullptr, "wayland-1", nullptr, nullptr, "wayfire", true),
+		{"wayfire", "console"}},
 	// X11: the console behind it is left alone unless typra runs on a VT.
 	{"x11", at(":0", nullptr, nullptr, nullptr, nullptr, false), {"X11"}},
 	{"x11fromavt", at(":0", nullptr, nullptr, nullptr, nullptr, true), {"X11", "console"}},

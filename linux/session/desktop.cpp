@@ -70,6 +70,8 @@ unsigned finddesktops(const session& s)
 			return 0;
 		return 1u << i;
 	}
+	if (!wayland && s.leaders)
+		return s.leaders;
 	unsigned sway = 0;
 	for (int i = 0; i < s.nknown; ++i)
 		// In an X11 session a SWAYSOCK is left over from elsewhere.

@@ -16,8 +16,8 @@ bool serves(const session& s, const signs& d);
 bool foreignsession(const session& s, char* detail, size_t size);
 
 // The desktops serving s, as readsession fills s.desktops: from
-// s.waylanddisplay, s.compositor, s.currentdesktop, s.swaysock, s.display and
-// s.busdesktops (the rules are at struct signs), bit i for s.known[i].
+// s.waylanddisplay, s.compositor, s.leaders, s.currentdesktop, s.swaysock,
+// s.display and s.busdesktops (the rules are at struct signs), bit i for s.known[i].
 unsigned finddesktops(const session& s);
 
 // The first desktop of among (bits of s.known) that XDG_CURRENT_DESKTOP

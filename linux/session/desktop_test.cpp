@@ -7,9 +7,11 @@
 #include "linux/targets/gnome/gnome.h"
 #include "linux/targets/kde/kde.h"
 #include "linux/targets/labwc/labwc.h"
+#include "linux/targets/lxde/lxde.h"
 #include "linux/targets/lxqt/lxqt.h"
 #include "linux/targets/mate/mate.h"
 #include "linux/targets/sway/sway.h"
+#include "linux/targets/wayfire/wayfire.h"
 #include "linux/targets/xfce/xfce.h"
 #include "tests/fakes/desktops.h"
 
@@ -63,6 +65,7 @@ struct seen {
 	const char* swaysock;
 	unsigned bus;  // the desktops whose service is on the bus
 	unsigned desktops;
+	unsigned leaders = 0;  // the desktops whose session process runs
 };
 
 void PrintTo(const seen& row, std::ostream* os)
@@ -79,6 +82,9 @@ const seen seencases[] = {
 	{"phoc", nullptr, "w", "phoc", "Phosh:GNOME", nullptr, 0, bit(typra::phoshtarget)},
 	{"kwin", nullptr, "w", "kwin_wayland", nullptr, nullptr, 0, bit(typra::kdetarget)},
 	{"labwc", nullptr, "w", "labwc", "labwc:wlroots", nullptr, 0, bit(typra::labwctarget)},
+	{"wayfire", nullptr, "w", "wayfire", nullptr, nullptr, 0, bit(typra::wayfiretarget)},
+	{"lxsessionunderwayfire", nullptr, "w", "wayfire", "LXDE", nullptr, 0,
+		bit(typra::wayfiretarget), bit(typra::lxdetarget)},
 	{"sway", nullptr, "w", "sway", nullptr, "/s", 0, bit(typra::swaytarget)},
 	{"swaynosock", nullptr, "w", "sway", nullptr, nullptr, 0, 0},
 	{"gnomeinheritedintosway", nullptr, "w", "sway", "GNOME", "/s", 0, bit(typra::swaytarget)},
@@ -118,6 +124,14 @@ const seen seencases[] = {
 	// sudo keeps DISPLAY and the variable, not the bus: Phosh names itself first.
 	{"phoshundersudo", ":0", nullptr, nullptr, "Phosh:GNOME", nullptr, 0,
 		bit(typra::phoshtarget)},
+	// lxsession running decides before the variable and the bus.
+	{"lxsession", ":0", nullptr, nullptr, "LXDE", nullptr, 0, bit(typra::lxdetarget),
+		bit(typra::lxdetarget)},
+	{"lxsessionovervariable", ":0", nullptr, nullptr, "GNOME", nullptr, 0,
+		bit(typra::lxdetarget), bit(typra::lxdetarget)},
+	{"lxdebyname", ":0", nullptr, nullptr, "LXDE", nullptr, 0, bit(typra::lxdetarget)},
+	{"lxdebybus", ":0", nullptr, nullptr, nullptr, nullptr, bit(typra::lxdetarget),
+		bit(typra::lxdetarget)},
 	{"swaysockalone", nullptr, nullptr, nullptr, nullptr, "/s", 0, bit(typra::swaytarget)},
 };
 
@@ -133,6 +147,7 @@ TEST_P(finddesktopstest, whatservesthesessionoveritsvariables)
 	s.currentdesktop = row.current;
 	s.swaysock = row.swaysock;
 	s.busdesktops = row.bus;
+	s.leaders = row.leaders;
 	known().into(s);
 	EXPECT_EQ(typra::finddesktops(s), row.desktops);
 }

@@ -106,6 +106,26 @@ int findwayland(sessionio& io, session& s, unsigned uid)
 	return -1;
 }
 
+// The desktops whose session process, as its variable names it, is one of
+// uid's running under its own name: a variable alone is no sign, as it
+// outlives the process and crosses into other sessions.
+void findleaders(sessionio& io, session& s, unsigned uid)
+{
+	for (int i = 0; i < s.nknown; ++i) {
+		const signs& d = *s.known[i];
+		if (!d.pidvar || !d.pidcomm)
+			continue;
+		const int pid = digitsof(io.env(d.pidvar));
+		char name[16];
+		unsigned owner = 0;
+		if (pid > 0 && io.comm(pid, name, sizeof name) == 0 &&
+			strcmp(name, d.pidcomm) == 0 && io.owner(pid, owner) == 0 && owner == uid) {
+			s.leaders |= 1u << i;
+			s.leader = pid;
+		}
+	}
+}
+
 // The first of the users serving the session that is not uid, or -1.
 int findowner(sessionio& io, session& s, unsigned uid, int waylanduid)
 {
@@ -176,8 +196,11 @@ session readsession(sessionio& io, const signs* const* known, int nknown)
 	} else if (!s.display && s.runtimedir) {
 		waylanduid = findwayland(io, s, uid);
 	}
-	// Off Wayland the desktops' services on the bus tell, before the variable.
+	// Off Wayland a desktop's own session process tells, else the
+	// desktops' services on the bus, before the variable.
 	if (!s.waylanddisplay)
+		findleaders(io, s, uid);
+	if (!s.waylanddisplay && !s.leaders)
 		s.busdesktops = io.busowned(
 			io.env("DBUS_SESSION_BUS_ADDRESS"), s.runtimedir, s.known, s.nknown);
 	s.desktops = finddesktops(s);

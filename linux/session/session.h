@@ -10,9 +10,11 @@ namespace typra {
 // - on Wayland, the process serving the socket alone (a desktop variable
 //   inherited into another compositor's session is not followed), or
 //   XDG_CURRENT_DESKTOP when that process can't be found;
-// - elsewhere, the desktop whose own service has its name on the session
-//   bus; XDG_CURRENT_DESKTOP picks among several there, and stands alone
-//   only where none is (no bus, or a bus that does not answer).
+// - elsewhere, its session process, where a variable of its own names a
+//   live one of this user's; else the desktop whose own service has its
+//   name on the session bus; XDG_CURRENT_DESKTOP picks among several
+//   there, and stands alone only where none is (no bus, or a bus that
+//   does not answer).
 // XDG_CURRENT_DESKTOP is a colon-separated list, names whole and case as
 // written; its first entry typra knows is the desktop (Phosh:GNOME is
 // Phosh).
@@ -21,6 +23,8 @@ struct signs {
 	const char* const* names;  // its XDG_CURRENT_DESKTOP names, null-ended
 	const char* busname;       // a name its service owns on the bus while it runs (Debian 12)
 	bool swaysock;             // reached through SWAYSOCK: present where that is set
+	const char* pidvar = nullptr;   // what its session process tells its children its pid in
+	const char* pidcomm = nullptr;  // that process's /proc/PID/comm
 };
 
 // What the environment and the session's sockets show about where the user
@@ -36,6 +40,8 @@ struct session {
 	int nknown;                 // at most 32: bit i of the masks is known[i]
 	unsigned desktops;          // the desktops serving the session
 	unsigned busdesktops;       // those whose service is on the bus
+	unsigned leaders = 0;       // those whose session process runs (signs::pidvar)
+	int leader = 0;             // that process's pid
 	bool vt;                    // the controlling terminal is a virtual console
 	bool foundwayland;          // waylanddisplay was found in runtimedir, not given
 	int compositorerror = 0;    // why compositor is unknown: errno or compositor.h's codes

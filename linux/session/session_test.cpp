@@ -19,6 +19,7 @@
 #include "linux/targets/gnome/gnome.h"
 #include "linux/targets/kde/kde.h"
 #include "linux/targets/labwc/labwc.h"
+#include "linux/targets/lxde/lxde.h"
 #include "linux/targets/lxqt/lxqt.h"
 #include "linux/targets/mate/mate.h"
 #include "linux/targets/sway/sway.h"
@@ -50,8 +51,9 @@ struct system {
 	const char* wayland;  // "" for none
 	int owner;
 	int busasked;
-	const char* ownername;           // "" for none
-	const char* swaysock = nullptr;  // "" for none; null: not asked
+	const char* ownername;                 // "" for none
+	const char* swaysock = nullptr;        // "" for none; null: not asked
+	std::vector<listener> processes = {};  // besides the sockets' servers
 };
 
 void PrintTo(const system& row, std::ostream* os)
@@ -204,6 +206,22 @@ const system systems[] = {
 	// A bare X server keeps no user's files: no owner asked for.
 	{"sudobarex11", 0, {{"DISPLAY", ":0"}}, {{"/tmp/.X11-unix/X0", alicex}}, {}, 0, 0, "", -1,
 		1, ""},
+	// lxsession by the pid it gives its children: its own, live, this user's,
+	// decides before the bus is asked; without it the bus is asked as ever.
+	{"lxsession", 1000,
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {},
+		{}, 0, bit(typra::lxdetarget), "", -1, 0, "", nullptr, {{40, 1000, "lxsession"}}},
+	{"lxsessionofanother", 1000,
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {},
+		{}, 0, gnome, "", -1, 1, "", nullptr, {{40, 1001, "lxsession"}}},
+	{"lxsessionpidreused", 1000,
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {},
+		{}, 0, gnome, "", -1, 1, "", nullptr, {{40, 1000, "bash"}}},
+	{"lxsessiongone", 1000,
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "LXDE"}}, {},
+		{}, 0, bit(typra::lxdetarget), "", -1, 1, ""},
+	{"lxsessionpidnotanumber", 1000, {{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40x"}}, {}, {}, 0,
+		0, "", -1, 1, "", nullptr, {{40, 1000, "lxsession"}}},
 	// A remote display has no local socket to ask.
 	{"remotex11", 0, {{"DISPLAY", "host:0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
 		{{"/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", -1, 1, ""},
@@ -221,6 +239,7 @@ TEST_P(readsessiontest, findsthedesktopanditsowner)
 	io.listed = row.listed;
 	io.bus = row.bus;
 	io.dirs = {{"/run/user/1000", 1000}, {"/run/user/1001", 1001}, {"/run/user/0", 0}};
+	io.processes = row.processes;
 	io.users = {{0, "root"}, {1000, "alice"}};
 	const typra::session s = typra::readsession(io, known().list, known().n);
 	EXPECT_EQ(s.desktops, row.desktops);

@@ -72,6 +72,24 @@ stopdaemon() {  # [SIGNAL]
 	return 0
 }
 
+# A store of GSettings keys in dconf: the keyboard's in schema, the
+# interval's key and its value at first, fast and slow; another schema's.
+gsettingsstore() {
+	g() { gsettings "$@" | sed 's/^uint32 //'; }
+	seed() {
+		gsettings set $schema repeat true && gsettings set $schema delay 300 &&
+			gsettings set $schema $interval $first &&
+			gsettings set $schema remember-numlock-state false &&
+			gsettings set $other gtk-theme Adwaita-dark &&
+			[ -f "$XDG_CONFIG_HOME/dconf/user" ] ||
+			unavailable "GSettings did not reach dconf (dconf-gsettings-backend)"
+	}
+	store() { echo "$(g get $schema repeat) $(g get $schema delay) $(g get $schema $interval)"; }
+	others() { echo "$(g get $schema remember-numlock-state) $(g get $other gtk-theme)"; }
+	store_from="true 300 $first" store_fast="true 500 $fastvalue" store_slow="true 500 $slowvalue"
+	others="false 'Adwaita-dark'"
+}
+
 # Each desktop: its name in XDG_CURRENT_DESKTOP and the typra row's; seed
 # (the user's repeat and other settings), start and stop (the daemon
 # that applies them, and the store's service), store (the repeat it holds,
@@ -114,19 +132,7 @@ cinnamon | mate)
 		start() { startdaemon "$msd"; }
 		stop() { stopdaemon && endowner ca.desrt.dconf; }
 	fi
-	g() { gsettings "$@" | sed 's/^uint32 //'; }
-	seed() {
-		gsettings set $schema repeat true && gsettings set $schema delay 300 &&
-			gsettings set $schema $interval $first &&
-			gsettings set $schema remember-numlock-state false &&
-			gsettings set $other gtk-theme Adwaita-dark &&
-			[ -f "$XDG_CONFIG_HOME/dconf/user" ] ||
-			unavailable "GSettings did not reach dconf (dconf-gsettings-backend)"
-	}
-	store() { echo "$(g get $schema repeat) $(g get $schema delay) $(g get $schema $interval)"; }
-	others() { echo "$(g get $schema remember-numlock-state) $(g get $other gtk-theme)"; }
-	store_from="true 300 $first" store_fast="true 500 $fastvalue" store_slow="true 500 $slowvalue"
-	others="false 'Adwaita-dark'"
+	gsettingsstore
 	;;
 lxqt)
 	current=LXQt row="LXQt at its next start"
@@ -148,6 +154,11 @@ lxqt)
 	store_from="300 25" store_fast="500 33" store_slow="500 500"
 	others="true 24 false"
 	;;
+*)
+	# shellcheck source=/dev/null
+	. "$DESKTOPFILE"
+	[ "${dconf:-}" = yes ] && gsettingsstore
+	;;
 esac
 
 seed || unavailable "$DESKTOP: can't put the user's own settings into its store"
@@ -155,7 +166,7 @@ start
 xkbbecomes "300 25 on" || unavailable "$DESKTOP: its daemon did not apply the user's repeat (X clients get $(xkb))"
 [ "$(store)" = "$store_from" ] || fail "$DESKTOP seed: the store holds '$(store)', not '$store_from'"
 # What the desktop made of its file, which typra is to keep.
-[ "$DESKTOP" = lxqt ] && started=$(cat "$conf")
+[ -n "${conf:-}" ] && started=$(cat "$conf")
 
 # runs NAME STDOUT STDERR XKB STORE ARGS...: typra as the desktop's user,
 # with the variables in typraenv.
@@ -170,6 +181,8 @@ runs() {
 	got_err=$(cat "$WORK/run/err")
 	if [ $status -ne 0 ] || [ "$got" != "$out" ] || [ "$got_err" != "$err" ]; then
 		fail "$DESKTOP $name: exit $status, stdout '$got' (want '$out'), stderr '$got_err' (want '$err')"
+	elif declare -F settle >/dev/null && ! settle "$want"; then
+		fail "$DESKTOP $name: X clients get '$(xkb)' and not yet '$want'"
 	elif [ "$(xkb)" != "$want" ]; then
 		fail "$DESKTOP $name: X clients get '$(xkb)', want '$want'"
 	elif [ "$(store)" != "$held" ]; then
@@ -201,6 +214,7 @@ if [ "$DESKTOP" = lxqt ]; then
 	[ "$(cat "$conf")" = "$kept" ] && [ "$kept" != "$started" ] && pass "$DESKTOP filekept" ||
 		fail "$DESKTOP filekept: session.conf is now: $(cat "$conf")"
 fi
+declare -F kept >/dev/null && kept
 
 # The next login: the desktop starts again from its store, over an X
 # server whose repeat something else changed meanwhile.
@@ -286,5 +300,6 @@ lxqt)
 		fail "$DESKTOP nofilemade: session.conf is: $(cat "$conf")"
 	;;
 esac
+declare -F extra >/dev/null && extra
 
 results "$DESKTOP"
