@@ -69,6 +69,9 @@ extra() {
 
 	# The file can't be written: X11 is still set, and the line says why.
 	chmod 500 "${conf%/*}"
+	# lxsession reloads the file the case before wrote, a key at a time and
+	# late on a loaded machine: let it end before X11 is set again.
+	sleep 0.5
 	why="$conf: can't write it: Permission denied; lxsession sets the repeat it holds when it starts"
 	runs readonly "$fast" "typra: keyboard repeat not changed: $row ($why); changed: X11" \
 		"500 33 on" "$store_slow" 5
