@@ -87,10 +87,11 @@ long systemsession::nextwayland(const char* dir, long after)
 
 namespace {
 
-// A live bus answers NameHasOwner within a millisecond; one that takes
-// longer than this leaves the choice to XDG_CURRENT_DESKTOP, and the rows
-// the rest of the run.
-constexpr int namesdeadline = 250;
+// A live bus answers NameHasOwner within a millisecond, and within tens of
+// them on a machine under load (measured: over 250 ms beside the sanitizer
+// builds); one that takes longer than this leaves the choice to
+// XDG_CURRENT_DESKTOP, and the rows the rest of the run.
+constexpr int namesdeadline = 1000;
 
 }  // namespace
 

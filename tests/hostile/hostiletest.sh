@@ -269,8 +269,8 @@ t gnomeswaysilent five "XDG_CURRENT_DESKTOP=GNOME DBUS_SESSION_BUS_ADDRESS=unix:
 	"$not GNOME (the session bus at $run/silentbus did not answer within @(2000|1[0-9][0-9][0-9]) ms; see whether it is stopped or busy); sway (@($run/swaysilent: sway did not answer within @([0-9]|[1-4][0-9]|50) ms|no time left))"
 
 # Every wait at once: a silent bus, a silent sway. One budget for the run:
-# the bus's question of which desktop runs takes 250 ms, KWin's notice its
-# 2000, and sway what little is left, or none.
+# the bus's question of which desktop runs takes its 1000 ms, KWin's notice
+# what is left of its 2000, and sway what little is left, or none.
 t onebudget five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
 	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within @(1[0-9][0-9][0-9]|2000) ms; see whether it is stopped or busy); sway (@(no time left|$run/swaysilent: sway did not answer within @([0-9]|[1-9][0-9]) ms))" \
 	'[ "$(held)" = "$new" ]'
