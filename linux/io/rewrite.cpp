@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "linux/io/errors.h"
 #include "linux/io/folder.h"
 #include "linux/io/lockfile.h"
+#include "linux/io/rewriteio.h"
 #include "linux/io/signals.h"
 #include "linux/io/userfile.h"
 #include "text/text.h"

@@ -1,6 +1,5 @@
 #include "linux/targets/cinnamon/cinnamon.h"
 
-#include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/store/dconf.h"
 #include "linux/target.h"

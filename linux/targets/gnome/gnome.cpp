@@ -4,7 +4,6 @@
 #include <stdint.h>
 
 #include "kbdservice/setting.h"
-#include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/store/dconf.h"
 #include "linux/target.h"

@@ -1,5 +1,6 @@
 #include "linux/targets/kde/kconfig.h"
 
+#include <stdint.h>
 #include <string.h>
 
 namespace typra {

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "kbdservice/setting.h"
+#include "linux/io/peerio.h"
 #include "linux/io/rewrite.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"

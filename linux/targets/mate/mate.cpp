@@ -2,7 +2,6 @@
 
 #include <stddef.h>
 
-#include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/store/dconf.h"
 #include "linux/store/holds.h"
