@@ -196,7 +196,7 @@ int readlock(int dir, const char* name, char* buf, size_t size, size_t& n, long 
 	if (got > 0)
 		n = static_cast<size_t>(got);
 	timespec now{};
-	clock_gettime(CLOCK_REALTIME, &now);
+	(void)clock_gettime(CLOCK_REALTIME, &now);
 	agems = (static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) * 1000 +
 		(now.tv_nsec - st.st_mtim.tv_nsec) / 1000000;
 	if (agems < 0)

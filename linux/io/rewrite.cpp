@@ -236,7 +236,7 @@ bool pause(long long deadline)
 	if (left <= 0)
 		return false;
 	const long long ms = left < 20 ? left : 20;
-	timespec ts{0, static_cast<long>(ms) * 1000000};
+	const timespec ts{0, static_cast<long>(ms) * 1000000};
 	nanosleep(&ts, nullptr);
 	return true;
 }
@@ -290,7 +290,7 @@ bool attempt::run(rewritten& r)
 bool attempt::lockandwrite(folder& f, rewritten& r)
 {
 	if (job_.lock == lockstyle::none) {
-		heldsignals hold;
+		const heldsignals hold;
 		return write(f, r);
 	}
 	folder beside;
@@ -313,7 +313,7 @@ bool attempt::lockandwrite(folder& f, rewritten& r)
 	lockholder who{};
 	for (;;) {
 		{
-			heldsignals hold;
+			const heldsignals hold;
 			lockfile lock;
 			const int taken = lock.take(at.fd, lockname, at.uid, at.gid, who);
 			if (taken == 0)

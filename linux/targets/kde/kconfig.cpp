@@ -3,6 +3,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "text/text.h"
+
 namespace typra {
 
 namespace {
@@ -27,17 +29,6 @@ view trim(view v)
 	while (v.n > 0 && space(v.p[v.n - 1]))
 		--v.n;
 	return v;
-}
-
-int hexdigit(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
 }
 
 // Keeps what fits of what is put in out, and counts all of it.

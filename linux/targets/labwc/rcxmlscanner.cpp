@@ -401,7 +401,7 @@ bool scanner::reference(size_t& i)
 		i += len;
 		return true;
 	}
-	size_t j = i + 1;
+	const size_t j = i + 1;
 	if (j < n_ && in_[j] != '#' && ncname(j) > 0 && j + ncname(j) < n_ &&
 		in_[j + ncname(j)] == ';')
 		return fail(rcxmlfault::malformed, "an entity XML doesn't define", i);
@@ -561,7 +561,7 @@ bool scanner::declare(int& count)
 		const span uri{a.value, a.valueend - a.value};
 		const span prefix = isdefault ? span{} : a.name.local;
 		const bool xml = samestring(in_, prefix, "xml");
-		if (!(isdefault && uri.len == 0) && !plainuri(in_, uri) && !xml)
+		if ((!isdefault || uri.len != 0) && !plainuri(in_, uri) && !xml)
 			return fail(rcxmlfault::unsure, "a namespace name typra doesn't check",
 				a.value);
 		if (samestring(in_, prefix, "xmlns") || samestring(in_, uri, xmlnsns) ||
