@@ -185,6 +185,8 @@ private:
 	bool fail(rcxmlfault f, const char* why, size_t where);
 	bool fail(const char* why) { return fail(rcxmlfault::malformed, why, i_); }
 	bool declaration();
+	bool declvalue(size_t& i, span& v) const;
+	bool declared(int k, const span& v);
 	bool characters();
 	bool top();
 	bool content();
@@ -262,29 +264,48 @@ bool scanner::declaration()
 		if (k == 3 || i == before || (k == 0 && next != 0) || (k > 0 && next == 0))
 			return fail("a malformed XML declaration");
 		i += strlen(keys[k]);
-		skipblanks(i);
-		if (i >= n_ || in_[i] != '=')
+		span v{};
+		if (!declvalue(i, v))
 			return fail("a malformed XML declaration");
-		++i;
-		skipblanks(i);
-		if (i >= n_ || (in_[i] != '"' && in_[i] != '\''))
-			return fail("a malformed XML declaration");
-		const char quote = in_[i++];
-		const size_t begin = i;
-		while (i < n_ && in_[i] != quote && in_[i] != '?' && in_[i] != '>')
-			++i;
-		if (i >= n_ || in_[i] != quote)
-			return fail("a malformed XML declaration");
-		const span v{begin, i - begin};
-		++i;
-		if (k == 0 && !samestring(in_, v, "1.0"))
-			return fail("an XML version other than 1.0");
-		if (k == 1 && !rcxmlencodingnamed(in_ + v.at, v.len, enc_))
-			return fail(rcxmlfault::encoding, "an encoding typra doesn't check", begin);
-		if (k == 2 && !samestring(in_, v, "yes") && !samestring(in_, v, "no"))
-			return fail("standalone other than yes or no");
+		if (!declared(k, v))
+			return false;
 		next = k + 1;
 	}
+}
+
+// = and a quoted value after a declaration's name, from i on: false when
+// there are none.
+bool scanner::declvalue(size_t& i, span& v) const
+{
+	skipblanks(i);
+	if (i >= n_ || in_[i] != '=')
+		return false;
+	++i;
+	skipblanks(i);
+	if (i >= n_ || (in_[i] != '"' && in_[i] != '\''))
+		return false;
+	const char quote = in_[i++];
+	const size_t begin = i;
+	while (i < n_ && in_[i] != quote && in_[i] != '?' && in_[i] != '>')
+		++i;
+	if (i >= n_ || in_[i] != quote)
+		return false;
+	v = span{begin, i - begin};
+	++i;
+	return true;
+}
+
+// The value of the declaration's k-th name (version, encoding, standalone)
+// as XML allows it.
+bool scanner::declared(int k, const span& v)
+{
+	if (k == 0 && !samestring(in_, v, "1.0"))
+		return fail("an XML version other than 1.0");
+	if (k == 1 && !rcxmlencodingnamed(in_ + v.at, v.len, enc_))
+		return fail(rcxmlfault::encoding, "an encoding typra doesn't check", v.at);
+	if (k == 2 && !samestring(in_, v, "yes") && !samestring(in_, v, "no"))
+		return fail("standalone other than yes or no");
+	return true;
 }
 
 // Every character one of the encoding's and one XML allows.
