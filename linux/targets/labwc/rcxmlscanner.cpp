@@ -103,12 +103,12 @@ bool plainuri(const char* in, const span& u)
 {
 	const char* p = in + u.at;
 	const char* end = p + u.len;
-	const size_t scheme = u.len > 8 && memcmp(p, "https://", 8) == 0  ? 8
-			      : u.len > 7 && memcmp(p, "http://", 7) == 0 ? 7
-									  : 0;
-	if (scheme == 0)
+	if (u.len > 8 && memcmp(p, "https://", 8) == 0)
+		p += 8;
+	else if (u.len > 7 && memcmp(p, "http://", 7) == 0)
+		p += 7;
+	else
 		return false;
-	p += scheme;
 	const char* host = p;
 	while (p < end && (alnum(*p) || *p == '.' || *p == '-'))
 		++p;
