@@ -114,14 +114,14 @@ size_t decode(view in, char* out, size_t size)
 // KF5 decodes a key.
 bool named(view written, const char* want, bool twice)
 {
-	char once[64];
+	char once[64] = "";
 	const size_t wantn = strlen(want);
 	const size_t n = decode(written, once, sizeof once);
 	if (n == wantn && memcmp(once, want, n) == 0)
 		return true;
 	if (!twice || n > sizeof once)
 		return false;
-	char again[64];
+	char again[64] = "";
 	const size_t m = decode(view{once, n}, again, sizeof again);
 	return m == wantn && memcmp(again, want, m) == 0;
 }
@@ -227,7 +227,7 @@ private:
 	{
 		const view t = l.text;
 		groupimmutable_ = fileimmutable_;
-		char name[64];
+		char name[64] = "";
 		sink s{name, sizeof name, 0};
 		bool immutable = false;
 		size_t start = 1;
@@ -248,7 +248,7 @@ private:
 			} else {
 				if (s.used > 0)
 					s.put('\x1d');
-				char part[64];
+				char part[64] = "";
 				const size_t n =
 					decode(view{t.p + start, end - start}, part, sizeof part);
 				s.put(part, n < sizeof part ? n : sizeof part);

@@ -186,7 +186,7 @@ private:
 	bool fail(const char* why) { return fail(rcxmlfault::malformed, why, i_); }
 	bool declaration();
 	bool declvalue(size_t& i, span& v) const;
-	bool declared(int k, const span& v);
+	bool declcheck(int k, const span& v);
 	bool characters();
 	bool top();
 	bool content();
@@ -267,7 +267,7 @@ bool scanner::declaration()
 		span v{};
 		if (!declvalue(i, v))
 			return fail("a malformed XML declaration");
-		if (!declared(k, v))
+		if (!declcheck(k, v))
 			return false;
 		next = k + 1;
 	}
@@ -297,7 +297,7 @@ bool scanner::declvalue(size_t& i, span& v) const
 
 // The value of the declaration's k-th name (version, encoding, standalone)
 // as XML allows it.
-bool scanner::declared(int k, const span& v)
+bool scanner::declcheck(int k, const span& v)
 {
 	if (k == 0 && !samestring(in_, v, "1.0"))
 		return fail("an XML version other than 1.0");
