@@ -44,21 +44,24 @@ kdecheck="grep -qx 'RepeatDelay=500' $HOME/.config/kcminputrc &&
 		[ \$n -gt \$(cat $seen) ] && echo \$n >$seen && exit 0; sleep 0.005; done; exit 1"
 
 # A KWin of the bench's own, as tests/wayland starts one (a copy holds no
-# file capability), and the bus monitor that counts its reloads.
-cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
-QT_QPA_PLATFORM=offscreen "$work/kwin_wayland" --virtual --socket typra-bench \
-	>"$work/kwin.log" 2>&1 &
-kwin=$!
-dbus-monitor --session "type='signal',interface='org.kde.kconfig.notify',member='ConfigChanged'" \
-	>"$signals" 2>/dev/null &
-monitor=$!
-trap 'kill $kwin $monitor 2>/dev/null' EXIT
-for _ in $(seq 200); do
-	[ -S "$XDG_RUNTIME_DIR/typra-bench" ] && break
-	sleep 0.05
-done
-[ -S "$XDG_RUNTIME_DIR/typra-bench" ] || { echo "bench: kwin_wayland did not start" >&2; exit 1; }
-grep -q "member=NameAcquired" "$signals" 2>/dev/null || sleep 0.2
+# file capability), and the bus monitor that counts its reloads. Started
+# after GNOME's runs: KWin's name on the bus would make the session KDE's.
+startkwin() {
+	cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
+	QT_QPA_PLATFORM=offscreen "$work/kwin_wayland" --virtual --socket typra-bench \
+		>"$work/kwin.log" 2>&1 &
+	kwin=$!
+	dbus-monitor --session "type='signal',interface='org.kde.kconfig.notify',member='ConfigChanged'" \
+		>"$signals" 2>/dev/null &
+	monitor=$!
+	trap 'kill $kwin $monitor 2>/dev/null' EXIT
+	for _ in $(seq 200); do
+		[ -S "$XDG_RUNTIME_DIR/typra-bench" ] && break
+		sleep 0.05
+	done
+	[ -S "$XDG_RUNTIME_DIR/typra-bench" ] || { echo "bench: kwin_wayland did not start" >&2; exit 1; }
+	grep -q "member=NameAcquired" "$signals" 2>/dev/null || sleep 0.2
+}
 
 echo "| desktop | command | mean wall time (ms) | instructions (all processes) | wall time ratio (median of pairs) |"
 echo "|---|---|---|---|---|"
@@ -68,6 +71,7 @@ for desktop in GNOME KDE; do
 		own=$gnome reset=$gnomereset check=$gnomecheck ownname="three \`gsettings set\`"
 		unset WAYLAND_DISPLAY
 	else
+		startkwin
 		own=$kde reset=$kdereset check=$kdecheck
 		ownname="$(basename "$kwrite") three times, \`gdbus emit\`"
 		export WAYLAND_DISPLAY=typra-bench

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The longest a run of typra 5 takes: every place it tries stalls (a session
-# bus that never answers, for GNOME and KDE; a sway that never answers). Wall time of each run, beside the bound typra
+# bus that never answers, asked which desktop runs and then GNOME's; a sway
+# that never answers). Wall time of each run, beside the bound typra
 # states (2.5 s). Prints a markdown table. Runs everything as an
 # unprivileged user with an empty environment.
 # Usage: bench/stalls.sh [BUILD]   (the build's tests/hostile fakes)
@@ -31,12 +32,12 @@ done
 runs=10 most=0 least=999999 total=0
 for _ in $(seq $runs); do
 	began=$(date +%s%N)
-	"${user[@]}" XDG_CURRENT_DESKTOP=GNOME:KDE \
+	"${user[@]}" XDG_CURRENT_DESKTOP=GNOME \
 		DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus" SWAYSOCK="$work/run/sway" \
 		setsid -w "$work/typra" 5 >/dev/null 2>"$work/err" </dev/null
 	ms=$((($(date +%s%N) - began) / 1000000))
-	# Timed only as the run it is meant to be: all three named as stalled.
-	grep -q '^typra: keyboard repeat not changed: GNOME (.*KDE Plasma (.*sway (' "$work/err" ||
+	# Timed only as the run it is meant to be: both named as stalled.
+	grep -q '^typra: keyboard repeat not changed: GNOME (.*sway (' "$work/err" ||
 		{ echo "bench: not the stalled run: $(cat "$work/err")" >&2; exit 1; }
 	total=$((total + ms))
 	[ $ms -gt $most ] && most=$ms
@@ -44,6 +45,6 @@ for _ in $(seq $runs); do
 done
 echo "| every place stalls | fewest ms | mean ms | most ms | bound |"
 echo "|---|---|---|---|---|"
-echo "| GNOME, KDE Plasma and sway, \`typra 5\` | $least | $((total / runs)) | $most | 2500 |"
+echo "| GNOME and sway, \`typra 5\` | $least | $((total / runs)) | $most | 2500 |"
 echo
 echo "$runs runs; measured $(date -u +%Y-%m-%d) on $(nproc) cores."

@@ -42,11 +42,13 @@ size_t applyall(const session& s, const setting& want, const target* const* chos
 	bool all = true;
 	for (int i = 0; i < n; ++i) {
 		detail[i][0] = '\0';
-		if (runleft() > 0)
+		if (chosen[i]->userstore && foreignsession(s, detail[i], sizeof detail[i]))
+			took[i] = false;
+		else if (runleft() > 0)
 			took[i] = chosen[i]->apply(s, want, detail[i], sizeof detail[i]);
 		else
 			copy(detail[i], sizeof detail[i], "no time left");
-		all = all && took[i];
+		all = all && took[i] && !detail[i][0];
 	}
 	if (all || size < 2) {
 		if (size > 0)
@@ -58,14 +60,18 @@ size_t applyall(const session& s, const setting& want, const target* const* chos
 	out.add("typra: keyboard repeat not changed: ");
 	const char* sep = "";
 	for (int i = 0; i < n; ++i) {
-		if (took[i])
+		if (took[i] && !detail[i][0])
 			continue;
 		out.add(sep);
-		out.add(chosen[i]->name);
-		if (detail[i][0]) {
-			out.add(" (");
-			out.clean(detail[i]);  // it holds what others said
-			out.add(")");
+		if (took[i]) {
+			out.clean(detail[i]);  // the place it did not reach, named by it
+		} else {
+			out.add(chosen[i]->name);
+			if (detail[i][0]) {
+				out.add(" (");
+				out.clean(detail[i]);  // it holds what others said
+				out.add(")");
+			}
 		}
 		sep = "; ";
 	}

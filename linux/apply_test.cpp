@@ -1,5 +1,12 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -8,6 +15,14 @@
 #include "linux/io/deadline.h"
 #include "linux/session/desktop.h"
 #include "linux/target.h"
+#include "linux/targets/cinnamon/cinnamon.h"
+#include "linux/targets/gnome/gnome.h"
+#include "linux/targets/kde/kde.h"
+#include "linux/targets/labwc/labwc.h"
+#include "linux/targets/lxqt/lxqt.h"
+#include "linux/targets/mate/mate.h"
+#include "linux/targets/sway/sway.h"
+#include "linux/targets/xfce/xfce.h"
 #include "tests/fakes/desktops.h"
 
 namespace {
@@ -95,6 +110,15 @@ const environment environments[] = {
 	{"lxqtwithoutdisplay", at(nullptr, nullptr, "LXQt", nullptr, nullptr, false),
 		{"LXQt at its next start"}},
 	{"cinnamonunprefixed", at(":0", nullptr, "Cinnamon", nullptr, nullptr, false), {"X11"}},
+	// LXDE keeps its own beside X11's; Budgie and GNOME Flashback are GNOME's.
+	{"lxde", at(":0", nullptr, "LXDE", nullptr, nullptr, false), {"X11", "LXDE"}},
+	{"budgie", at(":0", nullptr, "Budgie:GNOME", nullptr, nullptr, false), {"X11", "GNOME"}},
+	{"flashback", at(":0", nullptr, "GNOME-Flashback:GNOME", nullptr, nullptr, false),
+		{"X11", "GNOME"}},
+	// wayfire keeps the repeat in its file, over Xwayland's.
+	{"wayfire", at(":1", "wayland-1", nullptr, nullptr, "wayfire", false), {"wayfire"}},
+	{"wayfireonavt", at(nullptr, "wayland-1", nullptr, nullptr, "wayfire", true),
+		{"wayfire", "console"}},
 	// X11: the console behind it is left alone unless typra runs on a VT.
 	{"x11", at(":0", nullptr, nullptr, nullptr, nullptr, false), {"X11"}},
 	{"x11fromavt", at(":0", nullptr, nullptr, nullptr, nullptr, true), {"X11", "console"}},
@@ -316,6 +340,220 @@ TEST(applyall, atargetthatgetsnotimeleftisnamedandnottried)
 		"three (no time left)\n");
 	EXPECT_EQ(applied, (std::vector<std::string>{"slow"}));
 	typra::stoprun();
+}
+
+}  // namespace
+
+namespace {
+
+// Every row that writes the session user's store, by name: in another
+// user's session applyall applies none of them, whatever each would do.
+struct store {
+	const typra::target* row;
+	int firstms;  // the run its first step needs (KDE keeps 200 ms to undo it)
+};
+
+const store userstores[] = {{&typra::gnometarget, 50}, {&typra::phoshtarget, 50},
+	{&typra::kdetarget, 1000}, {&typra::cinnamontarget, 50}, {&typra::matetarget, 50},
+	{&typra::xfcetarget, 50}, {&typra::lxqttarget, 50}, {&typra::swaytarget, 50},
+	{&typra::labwctarget, 50}};
+
+// A listening socket at path, not accepting: a connection shows as pending.
+int listening(const std::string& path)
+{
+	sockaddr_un addr{};
+	addr.sun_family = AF_UNIX;
+	std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+	const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+	if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+		listen(fd, 8) != 0) {
+		close(fd);
+		return -1;
+	}
+	return fd;
+}
+
+bool connected(int fd)
+{
+	const int c = accept(fd, nullptr, nullptr);
+	if (c < 0)
+		return errno != EAGAIN && errno != EWOULDBLOCK;
+	close(c);
+	return true;
+}
+
+// The names under dir, at any depth.
+void entries(const std::string& dir, std::vector<std::string>& found)
+{
+	DIR* d = opendir(dir.c_str());
+	if (!d)
+		return;
+	while (const dirent* e = readdir(d)) {
+		const std::string name = e->d_name;
+		if (name == "." || name == "..")
+			continue;
+		std::string path = dir;
+		path += "/";
+		path += name;
+		found.push_back(path);
+		entries(path, found);
+	}
+	closedir(d);
+}
+
+// The variables the rows read, pointed into a folder of the test's own.
+class sandbox {
+public:
+	std::string root;
+	int bus = -1;
+	int sway = -1;
+	int wayland = -1;  // what labwc asks first: who serves it
+
+	sandbox()
+	{
+		char dir[] = "/tmp/typra-storesXXXXXX";
+		root = mkdtemp(dir) ? dir : "";
+		for (const char* sub : {"/home", "/config", "/run"})
+			mkdir((root + sub).c_str(), 0700);
+		bus = listening(root + "/run/bus");
+		sway = listening(root + "/run/sway.sock");
+		wayland = listening(root + "/run/wayland-0");
+		keep("HOME", root + "/home");
+		keep("XDG_CONFIG_HOME", root + "/config");
+		keep("XDG_RUNTIME_DIR", root + "/run");
+		keep("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/run/bus");
+		keep("SWAYSOCK", root + "/run/sway.sock");
+		for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY", "LABWC_PID"})
+			keep(name, nullptr);
+	}
+	~sandbox()
+	{
+		for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+			if (it->set)
+				setenv(it->name, it->value.c_str(), 1);
+			else
+				unsetenv(it->name);
+		}
+		close(bus);
+		close(sway);
+		close(wayland);
+		std::vector<std::string> all;
+		entries(root, all);
+		for (auto it = all.rbegin(); it != all.rend(); ++it)
+			if (unlink(it->c_str()) != 0)
+				rmdir(it->c_str());
+		rmdir(root.c_str());
+	}
+	sandbox(const sandbox&) = delete;
+	sandbox& operator=(const sandbox&) = delete;
+
+private:
+	struct variable {
+		const char* name;
+		bool set;
+		std::string value;
+	};
+	std::vector<variable> saved_;
+
+	void keep(const char* name, const std::string& value) { keep(name, value.c_str()); }
+	void keep(const char* name, const char* value)
+	{
+		const char* was = std::getenv(name);
+		saved_.push_back({name, was != nullptr, was ? was : ""});
+		if (value)
+			setenv(name, value, 1);
+		else
+			unsetenv(name);
+	}
+};
+
+class userstoretest : public testing::TestWithParam<store> {};
+
+TEST_P(userstoretest, nothingwritteninanotherusersession)
+{
+	const typra::target& row = *GetParam().row;
+	EXPECT_TRUE(row.userstore);
+	sandbox box;
+	ASSERT_GE(box.bus, 0);
+	ASSERT_GE(box.sway, 0);
+	typra::session s{};
+	known().into(s);
+	s.desktops = bit(row);
+	s.swaysock = std::getenv("SWAYSOCK");
+	s.runtimedir = std::getenv("XDG_RUNTIME_DIR");
+	s.waylanddisplay = "wayland-0";
+	s.currentdesktop = "GNOME";
+	s.owner = 1001;
+	s.ownername = "bob";
+	const typra::target* chosen[] = {&row};
+	char line[512] = "";
+	typra::startrun(300);  // what a row that did try would wait
+	const size_t n = typra::applyall(s, typra::decode(0x0100), chosen, 1, line, sizeof line);
+	typra::stoprun();
+	EXPECT_EQ(std::string(line, n), std::string("typra: keyboard repeat not changed: ") +
+						row.name +
+						" (the session belongs to bob; run typra as bob, "
+						"without sudo)\n");
+	EXPECT_FALSE(connected(box.bus)) << "the session bus";
+	EXPECT_FALSE(connected(box.sway)) << "sway's socket";
+	EXPECT_FALSE(connected(box.wayland)) << "the Wayland socket";
+	std::vector<std::string> written;
+	entries(box.root + "/home", written);
+	entries(box.root + "/config", written);
+	EXPECT_EQ(written, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(rows, userstoretest, testing::ValuesIn(userstores),
+	[](const testing::TestParamInfo<store>& info) {
+		std::string name;
+		for (const char* p = info.param.row->name; *p && *p != ' '; ++p)
+			name += *p;
+		return name;
+	});
+
+// The same session of the user's own: each row does try its store (a
+// test above that nothing tried would pass for nothing).
+TEST_P(userstoretest, triedinthesessionofitsown)
+{
+	const typra::target& row = *GetParam().row;
+	sandbox box;
+	typra::session s{};
+	known().into(s);
+	s.desktops = bit(row);
+	s.swaysock = std::getenv("SWAYSOCK");
+	s.runtimedir = std::getenv("XDG_RUNTIME_DIR");
+	s.waylanddisplay = "wayland-0";
+	const typra::target* chosen[] = {&row};
+	char line[512] = "";
+	typra::startrun(GetParam().firstms);
+	typra::applyall(s, typra::decode(0x0100), chosen, 1, line, sizeof line);
+	typra::stoprun();
+	std::vector<std::string> written;
+	entries(box.root + "/config", written);
+	const bool bus = connected(box.bus);
+	const bool sway = connected(box.sway);
+	const bool wayland = connected(box.wayland);
+	EXPECT_TRUE(bus || sway || wayland || !written.empty()) << line;
+}
+
+// A row that took it but names a place it did not reach: a line all the
+// same, that place first, the row among the changed.
+bool notedapply(const typra::session&, const typra::setting&, char* detail, size_t size)
+{
+	std::strncpy(
+		detail, "the graphical session on tty7 (in graphics mode; run it there)", size - 1);
+	return true;
+}
+
+const typra::target noted = {"console", typra::kind::fallback, always, notedapply};
+
+TEST(applyall, aplacearownotreachedisnamedasnotchanged)
+{
+	EXPECT_EQ(run({&noted}), "typra: keyboard repeat not changed: the graphical session on "
+				 "tty7 (in graphics mode; run it there); changed: console\n");
+	EXPECT_EQ(run({&no1, &noted}),
+		"typra: keyboard repeat not changed: three (it said no; try again); the "
+		"graphical session on tty7 (in graphics mode; run it there); changed: console\n");
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include "linux/targets/gnome/gnome.h"
 #include "linux/targets/kde/kde.h"
 #include "linux/targets/labwc/labwc.h"
+#include "linux/targets/lxde/lxde.h"
 #include "linux/targets/lxqt/lxqt.h"
 #include "linux/targets/mate/mate.h"
 #include "linux/targets/sway/sway.h"
+#include "linux/targets/wayfire/wayfire.h"
 #include "linux/targets/wayland/wayland.h"
 #include "linux/targets/x11/x11.h"
 #include "linux/targets/xfce/xfce.h"
@@ -23,8 +25,10 @@ const target* const targets[] = {
 	&matetarget,
 	&xfcetarget,
 	&lxqttarget,
+	&lxdetarget,
 	&swaytarget,
 	&labwctarget,
+	&wayfiretarget,
 	&waylandtarget,
 	&vttarget,
 	&consoletarget,

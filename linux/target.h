@@ -17,15 +17,21 @@ enum class kind : uint8_t { desktop, fallback, behind };
 
 // A place that keeps key repeat. apply() sets it, reads it back and returns
 // true only when the place now holds the setting; otherwise it writes the
-// cause and what helps into detail (NUL-terminated, cut to size). A desktop's
-// row holds what shows it serves the session, and is present when it does,
-// without a present() of its own.
+// cause and what helps into detail (NUL-terminated, cut to size). A row that
+// took it but knows the user types where it did not reach writes that
+// place and why into detail all the same ("NAME (why; remedy)"): applyall
+// lists it as not changed. A desktop's row holds what shows it serves the
+// session, and is present when it does, without a present() of its own.
 struct target {
 	const char* name;  // for the diagnostic
 	typra::kind kind;
 	bool (*present)(const session& s);
 	bool (*apply)(const session& s, const setting& want, char* detail, size_t size);
 	const typra::signs* signs = nullptr;
+	// It writes the store of the session's user (files, the session bus,
+	// the compositor's socket): applyall does not apply it in another
+	// user's session.
+	bool userstore = false;
 };
 
 constexpr int maxtargets = 16;
@@ -42,8 +48,9 @@ int desktopsof(const target* const* table, int n, const signs** known);
 // chosen (room for maxtargets); returns how many.
 int choose(const session& s, const target* const* table, int n, const target** chosen);
 
-// Applies want to every chosen target. Returns the length of the one line
-// for standard error when any of them did not take it, 0 when all did.
+// Applies want to every chosen target, but for a userstore row in another
+// user's session (foreignsession()). Returns the length of the one line for
+// standard error when any of them did not take it, 0 when all did.
 size_t applyall(const session& s, const setting& want, const target* const* chosen, int count,
 	char* line, size_t size);
 

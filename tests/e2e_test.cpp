@@ -5,12 +5,16 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <pwd.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -239,5 +243,82 @@ TEST_P(terminaltest, thediagnosticstartsalineofitsown)
 
 INSTANTIATE_TEST_SUITE_P(table, terminaltest, testing::ValuesIn(terminals()),
 	[](const testing::TestParamInfo<streams>& info) { return info.param.name; });
+
+// su in another user's Plasma session: that user's variables, a runtime
+// dir of theirs (0700) whose sockets can't be reached, typra's own HOME.
+// The real typra, as nobody when root: the line names the session's owner,
+// and nothing is written in the HOME given.
+TEST(e2e, suintoanotherusersunreachablesession)
+{
+	char made[] = "/tmp/typra-suXXXXXX";
+	ASSERT_NE(mkdtemp(made), nullptr);
+	const std::string top = made;
+	const std::string home = top + "/home";
+	std::string runtime = top + "/run";
+	ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+	ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+	const char* setpriv = nullptr;
+	if (geteuid() == 0) {
+		for (const char* p : setprivs)
+			if (access(p, X_OK) == 0)
+				setpriv = p;
+		ASSERT_NE(setpriv, nullptr)
+			<< "setpriv (util-linux) is needed to run typra as nobody";
+		ASSERT_EQ(chmod(top.c_str(), 0755), 0);
+		ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+		ASSERT_EQ(chown(runtime.c_str(), 4242, 4242), 0);  // the session's user
+	} else {
+		// Not root: root's own 0700 HOME stands in for another user's runtime dir.
+		struct stat st {};
+		ASSERT_TRUE(stat("/root", &st) == 0 && st.st_uid != geteuid() &&
+			    access("/root", X_OK) != 0)
+			<< "no folder of another user's that this user can't enter";
+		runtime = "/root";
+	}
+	struct stat st {};
+	ASSERT_EQ(stat(runtime.c_str(), &st), 0);
+	const passwd* pw = getpwuid(st.st_uid);
+	const std::string owner = pw ? pw->pw_name : std::to_string(st.st_uid);
+	const std::vector<std::string> vars = {"HOME=" + home, "PATH=/usr/bin:/bin",
+		"XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=wayland-0",
+		"XDG_CURRENT_DESKTOP=KDE",
+		"DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime + "/bus"};
+	std::vector<char*> env;
+	env.reserve(vars.size() + 1);
+	for (const std::string& v : vars)
+		env.push_back(const_cast<char*>(v.c_str()));
+	env.push_back(nullptr);
+	int err[2];
+	ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+	const pid_t pid = fork();
+	ASSERT_GE(pid, 0);
+	if (pid == 0) {
+		dup2(err[1], 2);
+		const int null = open("/dev/null", O_RDWR);
+		dup2(null, 0);
+		dup2(null, 1);
+		setsid();  // no controlling terminal: no console behind the desktop
+		const char* real = TYPRA_REAL;
+		if (setpriv)
+			execle(setpriv, setpriv, "--reuid=65534", "--regid=65534", "--clear-groups",
+				"--no-new-privs", real, "5", static_cast<char*>(nullptr),
+				env.data());
+		else
+			execle(real, real, "5", static_cast<char*>(nullptr), env.data());
+		_exit(127);
+	}
+	close(err[1]);
+	const std::string line = drain(err[0]);
+	int status;
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+	EXPECT_EQ(line, "typra: keyboard repeat not changed: KDE Plasma (the session belongs to " +
+				owner + "; run typra as " + owner + ", without sudo)\n");
+	EXPECT_FALSE(std::ifstream(home + "/.config/kcminputrc").good());
+	EXPECT_EQ(rmdir(home.c_str()), 0) << "typra left something in " << home;
+	if (runtime != "/root")
+		rmdir(runtime.c_str());
+	rmdir(top.c_str());
+}
 
 }  // namespace

@@ -7,6 +7,18 @@
 
 namespace typra {
 
+namespace {
+
+// A bus answered at the session's address: typra already runs where its
+// session's bus is, and running it "inside" would change nothing.
+bool reached(busfault f)
+{
+	return f == busfault::timeout || f == busfault::closed || f == busfault::io ||
+	       f == busfault::protocol || f == busfault::error;
+}
+
+}  // namespace
+
 size_t describe(const busoutcome& what, char* detail, size_t size)
 {
 	text out(detail, size);
@@ -59,11 +71,13 @@ void busfailed(
 	char cause[200];
 	describe(what, cause, sizeof cause);
 	out.add(cause);
-	if (what.fault == busfault::error &&
+	if (what.fault == busfault::error && package &&
 		strcmp(what.name, "org.freedesktop.DBus.Error.ServiceUnknown") == 0) {
 		out.add("; install ");
 		out.add(package);
-	} else if (what.fault != busfault::error) {
+	} else if (what.fault == busfault::timeout) {
+		out.add("; see whether it is stopped or busy");
+	} else if (!reached(what.fault)) {
 		out.add("; run typra inside the ");
 		out.add(desktop);
 		out.add(" session");

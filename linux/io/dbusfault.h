@@ -33,8 +33,9 @@ struct busoutcome {
 size_t describe(const busoutcome& what, char* detail, size_t size);
 
 // describe(what) and what helps: installing package (as "dconf (Debian:
-// dconf-service)") when its service isn't on the bus, running typra inside
-// desktop's session when the bus itself failed.
+// dconf-service)"; null for none) when its service isn't on the bus,
+// running typra inside desktop's session when no bus was reached there,
+// looking at the bus when it was reached but did not answer in time.
 void busfailed(const busoutcome& what, const char* package, const char* desktop, char* detail,
 	size_t size);
 

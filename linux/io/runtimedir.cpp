@@ -1,12 +1,24 @@
 #include "linux/io/runtimedir.h"
 
-#include <stdlib.h>
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "linux/io/env.h"
 #include "text/text.h"
 
 namespace typra {
+
+int dirowner(const char* dir, unsigned& uid)
+{
+	struct stat st = {};
+	if (stat(dir, &st) != 0)
+		return errno;
+	if (!S_ISDIR(st.st_mode))
+		return ENOTDIR;
+	uid = st.st_uid;
+	return 0;
+}
 
 const char* runtimedir(runtimeio& io)
 {
@@ -18,24 +30,17 @@ const char* runtimedir(runtimeio& io)
 	text path(dir, sizeof dir);
 	path.add("/run/user/");
 	path.number(uid);
-	return io.owndir(dir, uid) ? dir : nullptr;
+	unsigned owner = 0;
+	return io.dirowner(dir, owner) == 0 && owner == uid ? dir : nullptr;
 }
 
 namespace {
 
 class systemruntime final : public runtimeio {
 public:
-	const char* env(const char* name) override
-	{
-		const char* value = getenv(name);
-		return value && *value ? value : nullptr;
-	}
+	const char* env(const char* name) override { return variable(name); }
 	unsigned uid() override { return static_cast<unsigned>(geteuid()); }
-	bool owndir(const char* dir, unsigned uid) override
-	{
-		struct stat st = {};
-		return stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid;
-	}
+	int dirowner(const char* dir, unsigned& uid) override { return typra::dirowner(dir, uid); }
 };
 
 }  // namespace

@@ -10,12 +10,15 @@ public:
 	virtual const char* env(const char* name) = 0;
 	// The user typra runs as (effective).
 	virtual unsigned uid() = 0;
-	// dir exists and belongs to uid.
-	virtual bool owndir(const char* dir, unsigned uid) = 0;
+	// The owner of the directory dir into uid: 0, ENOTDIR, or errno.
+	virtual int dirowner(const char* dir, unsigned& uid) = 0;
 
 protected:
 	~runtimeio() = default;
 };
+
+// The owner of the directory dir into uid: 0, ENOTDIR, or errno.
+int dirowner(const char* dir, unsigned& uid);
 
 // XDG_RUNTIME_DIR, else /run/user/UID when that is a directory of this
 // user's (where pam_systemd makes it, and a shell from ssh may not be told);

@@ -25,8 +25,8 @@ int waylandsocket(const char* runtimedir, const char* display, char* path, size_
 	return 0;
 }
 
-int findcompositor(
-	peerio& io, const char* runtimedir, const char* display, char* name, size_t size, int* uid)
+int findcompositor(peerio& io, const char* runtimedir, const char* display, char* name, size_t size,
+	peercred* served)
 {
 	char path[108];  // sockaddr_un's sun_path
 	const int error = waylandsocket(runtimedir, display, path, sizeof path);
@@ -36,8 +36,8 @@ int findcompositor(
 	const int failed = io.peer(path, who);
 	if (failed != 0)
 		return failed;
-	if (uid)
-		*uid = who.uid;
+	if (served)
+		*served = who;
 	if (who.pid == 0)
 		return nopid;
 	return io.comm(who.pid, name, size);

@@ -70,34 +70,39 @@ unsigned finddesktops(const session& s)
 			return 0;
 		return 1u << i;
 	}
-	unsigned found = 0;
-	for (int i = 0; i < s.nknown; ++i) {
-		for (const char* const* n = s.known[i]->names; s.currentdesktop && n && *n; ++n)
-			if (desktopnamed(s, *n))
-				found |= 1u << i;
+	if (!wayland && s.leaders)
+		return s.leaders;
+	unsigned sway = 0;
+	for (int i = 0; i < s.nknown; ++i)
 		// In an X11 session a SWAYSOCK is left over from elsewhere.
 		if (s.known[i]->swaysock && s.swaysock && (wayland || !s.display))
-			found |= 1u << i;
-	}
-	if (found == 0 && !wayland)
-		found = s.busdesktops;
-	return found;
+			sway |= 1u << i;
+	const unsigned all = s.nknown >= 32 ? ~0u : (1u << s.nknown) - 1;
+	const unsigned bus = wayland ? 0 : s.busdesktops;
+	if (bus == 0)
+		return firstnamed(s, all) | sway;
+	// The services on the bus; the variable only picks among several.
+	if ((bus & (bus - 1)) == 0)
+		return bus;
+	const unsigned named = firstnamed(s, bus);
+	return named ? named : bus;
 }
 
-bool desktopnamed(const session& s, const char* name)
+unsigned firstnamed(const session& s, unsigned among)
 {
-	if (!s.currentdesktop)
-		return false;
-	const size_t n = strlen(name);
-	for (const char* p = s.currentdesktop;;) {
+	for (const char* p = s.currentdesktop; p;) {
 		const char* end = strchr(p, ':');
 		const size_t len = end ? static_cast<size_t>(end - p) : strlen(p);
-		if (len == n && strncmp(p, name, n) == 0)
-			return true;
-		if (!end)
-			return false;
-		p = end + 1;
+		for (int i = 0; i < s.nknown; ++i) {
+			if (!(among & (1u << i)))
+				continue;
+			for (const char* const* n = s.known[i]->names; n && *n; ++n)
+				if (strlen(*n) == len && strncmp(p, *n, len) == 0)
+					return 1u << i;
+		}
+		p = end ? end + 1 : nullptr;
 	}
+	return 0;
 }
 
 const signs* compositordesktop(const session& s)

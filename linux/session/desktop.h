@@ -11,17 +11,19 @@ namespace typra {
 bool serves(const session& s, const signs& d);
 
 // The session belongs to another user than typra runs as: true, with why and
-// what helps in detail. A row that writes a desktop's own store (its files or
-// its session bus) calls this first and changes nothing when it is true.
+// what helps in detail. applyall() asks it for every row that writes the
+// user's store (target::userstore) and applies none of them when it is true.
 bool foreignsession(const session& s, char* detail, size_t size);
 
 // The desktops serving s, as readsession fills s.desktops: from
-// s.waylanddisplay, s.compositor, s.currentdesktop, s.swaysock, s.display and
-// s.busdesktops (the rules are at struct signs), bit i for s.known[i].
+// s.waylanddisplay, s.compositor, s.leaders, s.currentdesktop, s.swaysock,
+// s.display and s.busdesktops (the rules are at struct signs), bit i for s.known[i].
 unsigned finddesktops(const session& s);
 
-// XDG_CURRENT_DESKTOP (a colon-separated list) names name, whole.
-bool desktopnamed(const session& s, const char* name);
+// The first desktop of among (bits of s.known) that XDG_CURRENT_DESKTOP
+// names, in the list's order (its first entry is the desktop itself, the
+// rest those it borrows from): its bit, or 0.
+unsigned firstnamed(const session& s, unsigned among);
 
 // The known desktop whose compositor serves the Wayland socket, or null.
 const signs* compositordesktop(const session& s);

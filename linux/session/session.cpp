@@ -61,6 +61,8 @@ int digitsof(const char* value)
 // (sway-ipc.UID.PID.sock), when that very sway serves it.
 void findswaysock(sessionio& io, session& s, unsigned uid, int pid)
 {
+	if (!s.runtimedir || pid <= 0)
+		return;
 	text path(swaysocket, sizeof swaysocket);
 	path.add(s.runtimedir);
 	path.add("/sway-ipc.");
@@ -105,6 +107,26 @@ int findwayland(sessionio& io, session& s, unsigned uid)
 	return -1;
 }
 
+// The desktops whose session process, as its variable names it, is one of
+// uid's running under its own name: a variable alone is no sign, as it
+// outlives the process and crosses into other sessions.
+void findleaders(sessionio& io, session& s, unsigned uid)
+{
+	for (int i = 0; i < s.nknown; ++i) {
+		const signs& d = *s.known[i];
+		if (!d.pidvar || !d.pidcomm)
+			continue;
+		const int pid = digitsof(io.env(d.pidvar));
+		char name[16];
+		unsigned owner = 0;
+		if (pid > 0 && io.comm(pid, name, sizeof name) == 0 &&
+			strcmp(name, d.pidcomm) == 0 && io.owner(pid, owner) == 0 && owner == uid) {
+			s.leaders |= 1u << i;
+			s.leader = pid;
+		}
+	}
+}
+
 // The first of the users serving the session that is not uid, or -1.
 int findowner(sessionio& io, session& s, unsigned uid, int waylanduid)
 {
@@ -128,10 +150,16 @@ int findowner(sessionio& io, session& s, unsigned uid, int waylanduid)
 	}
 	// An X server running as root serves whoever logged in on it.
 	const int xuid = s.xowner > 0 ? s.xowner : -1;
+	// The runtime dir is its user's, even where its sockets can't be
+	// reached from here (su into another user's session).
+	unsigned diruid = 0;
+	const int runuid = s.runtimedir && io.dirowner(s.runtimedir, diruid) == 0
+				   ? static_cast<int>(diruid)
+				   : -1;
 	// Last, the user sudo was run by, where no socket tells (Xorg as root,
 	// the bus's address dropped): sudo keeps the session's variables.
 	const int sudouid = digitsof(io.env("SUDO_UID"));
-	const int owners[] = {waylanduid, xuid, busuid, sudouid};
+	const int owners[] = {waylanduid, xuid, busuid, runuid, sudouid};
 	for (const int owner : owners)
 		if (owner >= 0 && owner != self)
 			return owner;
@@ -155,19 +183,28 @@ session readsession(sessionio& io, const signs* const* known, int nknown)
 	int waylanduid = -1;
 	if (s.waylanddisplay) {
 		// libwayland itself looks only under XDG_RUNTIME_DIR.
+		peercred server{0, -1};
 		s.compositorerror = findcompositor(
-			io, given, s.waylanddisplay, compositor, sizeof compositor, &waylanduid);
+			io, given, s.waylanddisplay, compositor, sizeof compositor, &server);
+		waylanduid = server.uid;
 		if (s.compositorerror == 0 && compositor[0])
 			s.compositor = compositor;
+		// No SWAYSOCK where sway serves the socket (a terminal that D-Bus,
+		// tmux or a user service started): that sway's own.
+		const signs* served = compositordesktop(s);
+		if (served && served->swaysock && !s.swaysock && server.uid >= 0)
+			findswaysock(io, s, static_cast<unsigned>(server.uid), server.pid);
 	} else if (!s.display && s.runtimedir) {
 		waylanduid = findwayland(io, s, uid);
 	}
-	s.desktops = finddesktops(s);
-	if (s.desktops == 0 && !s.waylanddisplay) {
+	// Off Wayland a desktop's own session process tells, else the
+	// desktops' services on the bus, before the variable.
+	if (!s.waylanddisplay)
+		findleaders(io, s, uid);
+	if (!s.waylanddisplay && !s.leaders)
 		s.busdesktops = io.busowned(
 			io.env("DBUS_SESSION_BUS_ADDRESS"), s.runtimedir, s.known, s.nknown);
-		s.desktops = finddesktops(s);
-	}
+	s.desktops = finddesktops(s);
 	if (s.desktops != 0) {
 		s.owner = findowner(io, s, uid, waylanduid);
 		if (s.owner >= 0 &&

@@ -5,18 +5,26 @@ namespace typra {
 
 // What shows that a desktop serves the session; each desktop's row holds its
 // own (target.h). readsession decides once which desktops serve it
-// (finddesktops(), desktop.h):
+// (finddesktops(), desktop.h), from what serves the session before what
+// the environment says:
 // - on Wayland, the process serving the socket alone (a desktop variable
 //   inherited into another compositor's session is not followed), or
 //   XDG_CURRENT_DESKTOP when that process can't be found;
-// - elsewhere, XDG_CURRENT_DESKTOP (a colon-separated list, names whole and
-//   case as written), else which desktop's own service has its name on the
-//   session bus.
+// - elsewhere, its session process, where a variable of its own names a
+//   live one of this user's; else the desktop whose own service has its
+//   name on the session bus; XDG_CURRENT_DESKTOP picks among several
+//   there, and stands alone only where none is (no bus, or a bus that
+//   does not answer).
+// XDG_CURRENT_DESKTOP is a colon-separated list, names whole and case as
+// written; its first entry typra knows is the desktop (Phosh:GNOME is
+// Phosh).
 struct signs {
 	const char* const* comms;  // its compositor's /proc/PID/comm names, null-ended
 	const char* const* names;  // its XDG_CURRENT_DESKTOP names, null-ended
 	const char* busname;       // a name its service owns on the bus while it runs (Debian 12)
 	bool swaysock;             // reached through SWAYSOCK: present where that is set
+	const char* pidvar = nullptr;   // what its session process tells its children its pid in
+	const char* pidcomm = nullptr;  // that process's /proc/PID/comm
 };
 
 // What the environment and the session's sockets show about where the user
@@ -25,19 +33,23 @@ struct session {
 	const char* display;         // DISPLAY
 	const char* waylanddisplay;  // WAYLAND_DISPLAY, or the live socket found in runtimedir
 	const char* currentdesktop;  // XDG_CURRENT_DESKTOP
-	const char* swaysock;        // SWAYSOCK
-	const char* runtimedir;      // XDG_RUNTIME_DIR, else /run/user/UID when that is ours
-	const char* compositor;      // name of the process serving the Wayland socket, if known
-	const signs* const* known;   // the desktops typra knows, in table order
-	int nknown;                  // at most 32: bit i of the masks is known[i]
-	unsigned desktops;           // the desktops serving the session
-	unsigned busdesktops;        // those whose service is on the bus
-	bool vt;                     // the controlling terminal is a virtual console
-	bool foundwayland;           // waylanddisplay was found in runtimedir, not given
-	int compositorerror = 0;     // why compositor is unknown: errno or compositor.h's codes
-	// Whose session it is. owner is the user serving the Wayland socket, the
-	// local X server or the session bus when that is not the user typra runs
-	// as, else -1; a desktop's own store is then left alone (foreignsession()).
+	const char* swaysock;       // SWAYSOCK, else the IPC socket of the sway serving the session
+	const char* runtimedir;     // XDG_RUNTIME_DIR, else /run/user/UID when that is ours
+	const char* compositor;     // name of the process serving the Wayland socket, if known
+	const signs* const* known;  // the desktops typra knows, in table order
+	int nknown;                 // at most 32: bit i of the masks is known[i]
+	unsigned desktops;          // the desktops serving the session
+	unsigned busdesktops;       // those whose service is on the bus
+	unsigned leaders = 0;       // those whose session process runs (signs::pidvar)
+	int leader = 0;             // that process's pid
+	bool vt;                    // the controlling terminal is a virtual console
+	bool foundwayland;          // waylanddisplay was found in runtimedir, not given
+	int compositorerror = 0;    // why compositor is unknown: errno or compositor.h's codes
+	// Whose session it is. owner is the first of the users serving the
+	// Wayland socket, the local X server or the session bus, owning the
+	// runtime dir, or named by SUDO_UID that is not the user typra runs as,
+	// else -1; the rows that write the user's store then change nothing
+	// (applyall(), foreignsession()).
 	int owner = -1;
 	const char* ownername;  // owner's login name, or its number
 	int xowner = -1;        // uid serving the local X display, off Wayland; -1 unknown

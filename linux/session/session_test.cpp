@@ -20,6 +20,7 @@
 #include "linux/targets/gnome/gnome.h"
 #include "linux/targets/kde/kde.h"
 #include "linux/targets/labwc/labwc.h"
+#include "linux/targets/lxde/lxde.h"
 #include "linux/targets/lxqt/lxqt.h"
 #include "linux/targets/mate/mate.h"
 #include "linux/targets/sway/sway.h"
@@ -51,8 +52,9 @@ struct system {
 	const char* wayland;  // "" for none
 	int owner;
 	int busasked;
-	const char* ownername;           // "" for none
-	const char* swaysock = nullptr;  // "" for none; null: not asked
+	const char* ownername;                 // "" for none
+	const char* swaysock = nullptr;        // "" for none; null: not asked
+	std::vector<listener> processes = {};  // besides the sockets' servers
 };
 
 void PrintTo(const system& row, std::ostream* os)
@@ -120,29 +122,29 @@ const system systems[] = {
 		{{"/run/user/1000/wayland-0", mutter}}, {}, 0, gnome, "wayland-0", 1000, 0,
 		"alice"},
 	{"sudoingnomewayland", 0, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
-		{{"/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", 1000, 0, "alice"},
+		{{"/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", 1000, 1, "alice"},
 	{"sudoabstractxonly", 0, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
-		{{"@/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", 1000, 0, "alice"},
+		{{"@/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", 1000, 1, "alice"},
 	{"suinx11withrootxorg", 0,
 		{{"DISPLAY", ":0.0"}, {"XDG_CURRENT_DESKTOP", "KDE"},
 			{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus,guid=1"}},
 		{{"/tmp/.X11-unix/X0", rootx}, {"/run/user/1000/bus", alicebus}}, {}, 0, kde, "",
-		1000, 0, "alice"},
+		1000, 1, "alice"},
 	{"suwithanabstractbus", 0,
 		{{"XDG_CURRENT_DESKTOP", "KDE"},
 			{"DBUS_SESSION_BUS_ADDRESS", "unix:abstract=/tmp/dbus-a"}},
-		{{"@/tmp/dbus-a", alicebus}}, {}, 0, kde, "", 1000, 0, "alice"},
+		{{"@/tmp/dbus-a", alicebus}}, {}, 0, kde, "", 1000, 1, "alice"},
 	// Xorg as root and no bus: sudo's own record of who ran it.
 	{"sudoinx11withrootxorg", 0,
 		{{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "KDE"}, {"SUDO_UID", "1000"}},
-		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, kde, "", 1000, 0, "alice"},
+		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, kde, "", 1000, 1, "alice"},
 	{"sudouidbadnumber", 0,
 		{{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "KDE"}, {"SUDO_UID", "10x"}},
-		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, kde, "", -1, 0, ""},
+		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, kde, "", -1, 1, ""},
 	{"sudotoself", 0, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "KDE"}, {"SUDO_UID", "0"}},
-		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, kde, "", -1, 0, ""},
+		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, kde, "", -1, 1, ""},
 	{"ownernotinpasswd", 0, {{"DISPLAY", "unix:5"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
-		{{"/tmp/.X11-unix/X5", {22, 4242, "Xwayland"}}}, {}, 0, gnome, "", 4242, 0, ""},
+		{{"/tmp/.X11-unix/X5", {22, 4242, "Xwayland"}}}, {}, 0, gnome, "", 4242, 1, ""},
 	// On Wayland the X socket is not touched (it may start Xwayland).
 	{"waylandnotx", 1000,
 		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}},
@@ -155,22 +157,75 @@ const system systems[] = {
 		{{"/run/user/1000/wayland-0", mutter}, {"/run/user/1000/bus", alicebus}}, {}, 0,
 		gnome, "wayland-0", -1, 0, ""},
 	{"rootxorg", 1000, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
-		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, gnome, "", -1, 0, ""},
+		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, gnome, "", -1, 1, ""},
 	// An X11 session stays one, though the runtime dir holds the user's
 	// live Wayland socket too.
 	{"x11besidewayland", 1000,
 		{{"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", alice}, {"XDG_CURRENT_DESKTOP", "XFCE"}},
 		{{"/tmp/.X11-unix/X0", alicex}, {"/run/user/1000/wayland-0", mutter}},
-		{"wayland-0"}, 0, bit(typra::xfcetarget), "", -1, 0, "", ""},
+		{"wayland-0"}, 0, bit(typra::xfcetarget), "", -1, 1, "", ""},
 	{"x11bybus", 1000, {{"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", alice}},
 		{{"/tmp/.X11-unix/X0", alicex}, {"/run/user/1000/bus", alicebus}}, {}, kde, kde, "",
 		-1, 1, ""},
+	// su into another's session: its runtime dir shows whose it is, though
+	// none of its sockets can be reached from here (0700).
+	{"suinkdeunreachable", 1001,
+		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-0"},
+			{"XDG_CURRENT_DESKTOP", "KDE"},
+			{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus"}},
+		{}, {}, 0, kde, "wayland-0", 1000, 0, "alice"},
+	{"suinx11unreachable", 1001,
+		{{"XDG_RUNTIME_DIR", alice}, {"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "XFCE"}},
+		{}, {}, 0, bit(typra::xfcetarget), "", 1000, 1, "alice"},
+	{"ownruntimedir", 1000,
+		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-0"},
+			{"XDG_CURRENT_DESKTOP", "KDE"}},
+		{}, {}, 0, kde, "wayland-0", -1, 0, ""},
+	// X11: the desktop whose service is on the bus, whatever the variable.
+	{"xfcenamedgnome", 1000,
+		{{"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", alice}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+		{{"/tmp/.X11-unix/X0", rootx}, {"/run/user/1000/bus", alicebus}}, {},
+		bit(typra::xfcetarget), bit(typra::xfcetarget), "", -1, 1, ""},
+	// sway serving WAYLAND_DISPLAY, SWAYSOCK not given: its socket by its pid.
+	{"swaywithoutswaysock", 1000,
+		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-1"}},
+		{{"/run/user/1000/wayland-1", sway}, {"/run/user/1000/sway-ipc.1000.14.sock", sway},
+			{"/run/user/1000/sway-ipc.1000.15.sock", {15, 1000, "sway"}}},
+		{}, 0, bit(typra::swaytarget), "wayland-1", -1, 0, "",
+		"/run/user/1000/sway-ipc.1000.14.sock"},
+	{"swayipcofanotherbypid", 1000,
+		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-1"}},
+		{{"/run/user/1000/wayland-1", sway},
+			{"/run/user/1000/sway-ipc.1000.14.sock", {15, 1000, "sway"}}},
+		{}, 0, 0, "wayland-1", -1, 0, "", ""},
+	{"swaysockgivenbesidewayland", 1000,
+		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-1"},
+			{"SWAYSOCK", "/tmp/s.sock"}},
+		{{"/run/user/1000/wayland-1", sway},
+			{"/run/user/1000/sway-ipc.1000.14.sock", sway}},
+		{}, 0, bit(typra::swaytarget), "wayland-1", -1, 0, "", "/tmp/s.sock"},
 	// A bare X server keeps no user's files: no owner asked for.
 	{"sudobarex11", 0, {{"DISPLAY", ":0"}}, {{"/tmp/.X11-unix/X0", alicex}}, {}, 0, 0, "", -1,
 		1, ""},
+	// lxsession by the pid it gives its children: its own, live, this user's,
+	// decides before the bus is asked; without it the bus is asked as ever.
+	{"lxsession", 1000,
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {},
+		{}, 0, bit(typra::lxdetarget), "", -1, 0, "", nullptr, {{40, 1000, "lxsession"}}},
+	{"lxsessionofanother", 1000,
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {},
+		{}, 0, gnome, "", -1, 1, "", nullptr, {{40, 1001, "lxsession"}}},
+	{"lxsessionpidreused", 1000,
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {},
+		{}, 0, gnome, "", -1, 1, "", nullptr, {{40, 1000, "bash"}}},
+	{"lxsessiongone", 1000,
+		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "LXDE"}}, {},
+		{}, 0, bit(typra::lxdetarget), "", -1, 1, ""},
+	{"lxsessionpidnotanumber", 1000, {{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40x"}}, {}, {}, 0,
+		0, "", -1, 1, "", nullptr, {{40, 1000, "lxsession"}}},
 	// A remote display has no local socket to ask.
 	{"remotex11", 0, {{"DISPLAY", "host:0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
-		{{"/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", -1, 0, ""},
+		{{"/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", -1, 1, ""},
 };
 
 class readsessiontest : public testing::TestWithParam<system> {};
@@ -184,7 +239,8 @@ TEST_P(readsessiontest, findsthedesktopanditsowner)
 	io.sockets = row.sockets;
 	io.listed = row.listed;
 	io.bus = row.bus;
-	io.dirs = {"/run/user/1000"};
+	io.dirs = {{"/run/user/1000", 1000}, {"/run/user/1001", 1001}, {"/run/user/0", 0}};
+	io.processes = row.processes;
 	io.users = {{0, "root"}, {1000, "alice"}};
 	const typra::session s = typra::readsession(io, known().list, known().n);
 	EXPECT_EQ(s.desktops, row.desktops);

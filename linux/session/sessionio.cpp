@@ -45,10 +45,9 @@ bool systemsession::vt()
 	return vt;
 }
 
-bool systemsession::owndir(const char* dir, unsigned uid)
+int systemsession::dirowner(const char* dir, unsigned& uid)
 {
-	struct stat st = {};
-	return stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid;
+	return typra::dirowner(dir, uid);
 }
 
 long waylandnumber(const char* name)
@@ -82,6 +81,16 @@ long systemsession::nextwayland(const char* dir, long after)
 	return least;
 }
 
+namespace {
+
+// A live bus answers NameHasOwner within a millisecond, and within tens of
+// them on a machine under load (measured: over 250 ms beside the sanitizer
+// builds); one that takes longer than this leaves the choice to
+// XDG_CURRENT_DESKTOP, and the rows the rest of the run.
+constexpr int namesdeadline = 1000;
+
+}  // namespace
+
 unsigned systemsession::busowned(
 	const char* address, const char* runtimedir, const signs* const* known, int nknown)
 {
@@ -106,7 +115,7 @@ unsigned systemsession::busowned(
 	dbusreply replies[most];
 	systemdbus bus;
 	const busoutcome what = dbusexchange(bus, address, runtimedir, calls,
-		static_cast<size_t>(n), replies, budgetfor(busdeadline).ms);
+		static_cast<size_t>(n), replies, budgetfor(namesdeadline).ms);
 	if (what.fault != busfault::none)
 		return 0;
 	unsigned owned = 0;

@@ -15,7 +15,7 @@ long waylandnumber(const char* name);
 
 // Everything readsession looks at, behind an interface so the rules can be
 // faked in tests.
-// env(), uid() and owndir() are runtimeio's.
+// env(), uid() and dirowner() are runtimeio's.
 class sessionio : public peerio, public runtimeio {
 public:
 	// The controlling terminal is a virtual console.
@@ -43,7 +43,7 @@ public:
 	const char* env(const char* name) override;
 	unsigned uid() override;
 	bool vt() override;
-	bool owndir(const char* dir, unsigned uid) override;
+	int dirowner(const char* dir, unsigned& uid) override;
 	long nextwayland(const char* dir, long after) override;
 	unsigned busowned(const char* address, const char* runtimedir, const signs* const* known,
 		int nknown) override;

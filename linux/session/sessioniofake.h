@@ -11,7 +11,7 @@
 #include "linux/session/sessionio.h"
 
 // A system described by tables: variables, the sockets that answer and who
-// serves them, process names, the desktops whose service is on the bus.
+// serves them, processes, the desktops whose service is on the bus.
 class fakesession final : public typra::sessionio {
 public:
 	struct listener {
@@ -21,8 +21,9 @@ public:
 	};
 	std::map<std::string, std::string> vars;
 	unsigned self = 1000;
-	std::vector<std::string> dirs;            // existing, belonging to self
+	std::map<std::string, unsigned> dirs;     // directories and their owners
 	std::map<std::string, listener> sockets;  // by path; a refused one has pid -1
+	std::vector<listener> processes;          // besides those serving sockets
 	std::vector<std::string> listed;          // names of the sockets in runtime dirs
 	unsigned bus = 0;                         // bits of the known desktops on the bus
 	int busasked = 0;
@@ -38,26 +39,32 @@ public:
 		who = {it->second.pid, it->second.uid};
 		return 0;
 	}
+	const listener* process(int pid) const
+	{
+		for (const auto& s : sockets)
+			if (s.second.pid == pid && s.second.comm)
+				return &s.second;
+		for (const listener& p : processes)
+			if (p.pid == pid)
+				return &p;
+		return nullptr;
+	}
 	int comm(int pid, char* name, size_t size) override
 	{
-		for (const auto& s : sockets) {
-			if (s.second.pid == pid && s.second.comm) {
-				std::strncpy(name, s.second.comm, size - 1);
-				name[size - 1] = '\0';
-				return 0;
-			}
-		}
-		return ENOENT;
+		const listener* p = process(pid);
+		if (!p)
+			return ENOENT;
+		std::strncpy(name, p->comm, size - 1);
+		name[size - 1] = '\0';
+		return 0;
 	}
 	int owner(int pid, unsigned& uid) override
 	{
-		for (const auto& s : sockets) {
-			if (s.second.pid == pid) {
-				uid = static_cast<unsigned>(s.second.uid);
-				return 0;
-			}
-		}
-		return ENOENT;
+		const listener* p = process(pid);
+		if (!p)
+			return ENOENT;
+		uid = static_cast<unsigned>(p->uid);
+		return 0;
 	}
 	int cmdline(int /*pid*/, char* /*args*/, size_t /*size*/, size_t& n) override
 	{
@@ -71,14 +78,13 @@ public:
 	}
 	unsigned uid() override { return self; }
 	bool vt() override { return false; }
-	bool owndir(const char* dir, unsigned uid) override
+	int dirowner(const char* dir, unsigned& uid) override
 	{
-		if (uid != self)
-			return false;
-		for (const std::string& d : dirs)
-			if (d == dir)
-				return true;
-		return false;
+		const auto it = dirs.find(dir);
+		if (it == dirs.end())
+			return ENOENT;
+		uid = it->second;
+		return 0;
 	}
 	long nextwayland(const char* /*dir*/, long after) override
 	{

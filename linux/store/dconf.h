@@ -5,7 +5,6 @@
 #include <stdint.h>
 
 #include "kbdservice/setting.h"
-#include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/store/holds.h"
 
@@ -61,13 +60,10 @@ bool dconfapply(const dconfschema& schema, const setting& want, char* detail, si
 constexpr size_t nkeyboardkeys = 3;
 extern const dconfspec keyboardkeys[nkeyboardkeys];
 
-// A dconf desktop's row apply: nothing written in another user's session,
-// else dconfapply of schema.
+// A dconf desktop's row apply: dconfapply of schema.
 template <const dconfschema& schema>
-bool dconfrow(const session& s, const setting& want, char* detail, size_t size)
+bool dconfrow(const session& /*s*/, const setting& want, char* detail, size_t size)
 {
-	if (foreignsession(s, detail, size))
-		return false;
 	return dconfapply(schema, want, detail, size);
 }
 

@@ -8,7 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../..
 seconds=${1:-20}
 build=$root/build-fuzz
-targets=(atoi tail clean dconf kconfig qsettings sway display dbus xfconf x11 xauthority lockfile rcxml)
+targets=(atoi tail clean dconf kconfig qsettings keyfile wayfireini sway display dbus xfconf x11 xauthority
+	lockfile rcxml)
 
 CXX=clang++ cmake -S "$root" -B "$build" -DTYPRA_FUZZ=ON -DTYPRA_TESTS=OFF -DTYPRA_DOS=OFF \
 	-DTYPRA_STATIC=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -219,7 +219,7 @@ t kdexdgconfighome five "${kde[*]} $ok XDG_CONFIG_HOME=$work/xdg" "" \
 t kdebigendianbus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bigbus" ""
 t kdeabstractbus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:abstract=$abstract" ""
 t kdesilentbus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
-	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the Plasma session)"
+	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within @(1[0-9][0-9][0-9]|2000) ms; see whether it is stopped or busy)"
 t emptydisplays five "${kde[*]} $ok DISPLAY= WAYLAND_DISPLAY=" ""
 # ENAMETOOLONG's text: glibc's "File name too long", musl's "Filename too long".
 toolong='File*name too long'
@@ -263,15 +263,17 @@ t swaysock107 five "SWAYSOCK=$sock107" ""
 t swaysock108 five "SWAYSOCK=$sock108" "$not sway ($sock108: $toolong)"
 t swayemptywayland five "SWAYSOCK=$run/sway4095 WAYLAND_DISPLAY=" ""
 
-# Two desktops on one silent bus: XFCE waits only what GNOME left of the
-# run, and the run ends within its bound.
-t gnomexfcesilentbus five "XDG_CURRENT_DESKTOP=GNOME:XFCE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
-	"$not GNOME (the session bus at $run/silentbus did not answer within @(2000|1[0-9][0-9][0-9]) ms; run typra inside the GNOME session); XFCE (@(the session bus at $run/silentbus did not answer within @([0-9]|[1-9][0-9]|[12][0-9][0-9]|300) ms; run typra inside the XFCE session|no time left))"
+# A silent bus asked which desktop runs, then GNOME's wait on it: sway
+# waits only what they left of the run, and the run ends within its bound.
+t gnomeswaysilent five "XDG_CURRENT_DESKTOP=GNOME DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
+	"$not GNOME (the session bus at $run/silentbus did not answer within @(2000|1[0-9][0-9][0-9]) ms; see whether it is stopped or busy); sway (@($run/swaysilent: sway did not answer within @([0-9]|[1-4][0-9]|50) ms|no time left))"
 
-# Every wait at once: two silent buses, a silent sway. One budget for the
-# run: GNOME takes 2000 ms, KWin's notice what is left, sway none of it.
-t onebudget five "${kde[*]} XDG_CURRENT_DESKTOP=GNOME:KDE DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
-	"$not GNOME (the session bus at $run/silentbus did not answer within 2000 ms; run typra inside the GNOME session); KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within @([0-9]|[1-9][0-9]|[1-2][0-9][0-9]|300) ms; run typra inside the Plasma session); sway (no time left)"
+# Every wait at once: a silent bus, a silent sway. One budget for the run:
+# the bus's question of which desktop runs takes its 1000 ms, KWin's notice
+# what is left of its 2000, and sway what little is left, or none.
+t onebudget five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
+	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within @(1[0-9][0-9][0-9]|2000) ms; see whether it is stopped or busy); sway (@(no time left|$run/swaysilent: sway did not answer within @([0-9]|[1-9][0-9]) ms))" \
+	'[ "$(held)" = "$new" ]'
 
 # Signals at any point of KDE's write: all three keys or none, and no
 # temporary file or lock; one the caller ignores ends nothing. (A background job

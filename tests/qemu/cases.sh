@@ -39,7 +39,13 @@ not="typra: keyboard repeat not changed: console"
 notty="/dev/tty: no controlling terminal"
 denied="/dev/tty0: permission denied; /dev/console: permission denied"
 
-# t NAME kernel START HOW WANTOUTPUT WANTHELD WANTDETAIL(- for none) ARGS...
+# What sudo leaves of a user's environment (no WAYLAND_DISPLAY, no bus).
+sudoenv="env -i PATH=/bin HOME=/root TERM=linux SUDO_UID=$user SUDO_GID=$user SUDO_USER=user"
+# The line when the console in front is a graphical session's.
+graphical="typra: keyboard repeat not changed: the graphical session on tty1 (that console is in graphics mode: its compositor or X server repeats keys itself; run typra in that session, without sudo); changed: console"
+
+# t NAME kernel START HOW WANTOUTPUT WANTHELD WANTDETAIL ARGS...: WANTDETAIL
+# is the console's detail, - for no line, or a whole line of its own.
 kernel() {
 	start=$1 how=$2 wantout=$3 wantrep=$4 wantdetail=$5
 	shift 5
@@ -47,6 +53,13 @@ kernel() {
 	settle "$(held | sed "s#[0-9]*/[0-9]*#$start#g")"
 	case $how in
 	root) /typra "$@" >/out 2>/err ;;
+	sudo) $sudoenv /typra "$@" >/out 2>/err ;;
+	sudographics)
+		kbdrep mode graphics
+		$sudoenv /typra "$@" >/out 2>/err
+		rc=$?
+		kbdrep mode text
+		(exit $rc) ;;
 	rootnocap) kbdrep as 0 -n /typra "$@" >/out 2>/err ;;
 	user) kbdrep as $user /typra "$@" >/out 2>/err ;;
 	uservt) kbdrep as $user -t /dev/tty2 /typra "$@" >/out 2>/err ;;
@@ -76,12 +89,13 @@ kernel() {
 	out=${out%.}
 	err=$(cat /err; echo .)
 	err=${err%.}
-	if [ "$wantdetail" = - ]; then
-		wanterr=
-	else
-		wanterr="$not ($wantdetail)
-"
-	fi
+	case $wantdetail in
+	-) wanterr= ;;
+	"typra: "*) wanterr="$wantdetail
+" ;;
+	*) wanterr="$not ($wantdetail)
+" ;;
+	esac
 	[ "$out" = "$wantout" ] && [ $rc = 0 ] && [ "$got" = "$wantrep" ] && [ "$err" = "$wanterr" ] && return
 	why="out [$out] status $rc held $got (wanted $wantrep) stderr [$err] (wanted [$wanterr])"
 	return 1
@@ -137,6 +151,12 @@ at)
 	t grabbed kernel 250/100 grabbed "$fast" "250/100 [250/100]" \
 		"$notty; /dev/tty0: keyboard kept its setting (another program holds it); run typra again once that program lets go" 5
 	t userusage kernel 750/100 uservt "$usage" "750/100 [750/100]" - 0
+	# sudo in a graphical session's terminal: the kernel's repeat set, and
+	# the line says the session in front was not; on a text console, silent.
+	t sudographics kernel 250/100 sudographics "$fast" "500/33 [500/33]" "$graphical" 5
+	t sudographicsslow kernel 750/200 sudographics "$slow" "500/500 [500/500]" "$graphical" 1
+	t sudographicsusage kernel 750/200 sudographics "$usage" "750/200 [750/200]" - 0
+	t sudotext kernel 1000/250 sudo "$fast" "500/33 [500/33]" - 5
 	;;
 atusb)
 	# The reply carries the USB keyboard's values, registered last: what

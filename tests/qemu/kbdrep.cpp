@@ -7,6 +7,9 @@
 //       controlling terminal and standard input; with -a, it holds
 //       CAP_SYS_TTY_CONFIG as an ambient capability; with -n, the capability
 //       is gone from the bounding set (root in a container).
+//   kbdrep mode text|graphics       puts the console in front in that mode
+//                                   (KDSETMODE), as an X server or a
+//                                   compositor does for its own
 //   kbdrep keyboards                each keyboard's repeat (EVIOCGREP), in
 //                                   event device order: "DELAY/PERIOD ..."
 //   kbdrep devices                  their event devices, one a line
@@ -49,6 +52,20 @@ int repeat(int delay, int period)
 	if (ioctl(fd, KDKBDREP, &r) < 0)
 		return fail("KDKBDREP");
 	std::printf("%d/%d\n", r.delay, r.period);
+	return 0;
+}
+
+int mode(const char* name)
+{
+	const bool graphics = std::strcmp(name, "graphics") == 0;
+	if (!graphics && std::strcmp(name, "text") != 0)
+		return 2;
+	const int fd = open("/dev/tty0", O_RDWR | O_NOCTTY);
+	if (fd < 0)
+		return fail("/dev/tty0");
+	if (ioctl(fd, KDSETMODE, graphics ? KD_GRAPHICS : KD_TEXT) < 0)
+		return fail("KDSETMODE");
+	close(fd);
 	return 0;
 }
 
@@ -204,6 +221,8 @@ int main(int argc, char** argv)
 		return repeat(std::atoi(argv[2]), std::atoi(argv[3]));
 	if (argc == 3 && std::strcmp(argv[1], "setcap") == 0)
 		return setcap(argv[2]);
+	if (argc == 3 && std::strcmp(argv[1], "mode") == 0)
+		return mode(argv[2]);
 	if (argc >= 4 && std::strcmp(argv[1], "as") == 0)
 		return as(argc, argv);
 	if (argc == 2 && std::strcmp(argv[1], "keyboards") == 0)
@@ -214,8 +233,10 @@ int main(int argc, char** argv)
 		return grab(argv[2]);
 	if (argc == 4 && std::strcmp(argv[1], "time") == 0)
 		return timerepeats(argv[2], std::atoi(argv[3]));
-	std::fputs("usage: kbdrep get | set DELAY PERIOD | setcap FILE | as UID [-t TTY] [-a] [-n] "
-		   "PROGRAM ARGS... | keyboards | devices | grab DEVICE | time DEVICE MS\n",
+	std::fputs(
+		"usage: kbdrep get | set DELAY PERIOD | setcap FILE | mode text|graphics | as UID "
+		"[-t TTY] [-a] [-n] PROGRAM ARGS... | keyboards | devices | grab DEVICE | time "
+		"DEVICE MS\n",
 		stderr);
 	return 2;
 }

@@ -72,6 +72,24 @@ stopdaemon() {  # [SIGNAL]
 	return 0
 }
 
+# A store of GSettings keys in dconf: the keyboard's in schema, the
+# interval's key and its value at first, fast and slow; another schema's.
+gsettingsstore() {
+	g() { gsettings "$@" | sed 's/^uint32 //'; }
+	seed() {
+		gsettings set $schema repeat true && gsettings set $schema delay 300 &&
+			gsettings set $schema $interval $first &&
+			gsettings set $schema remember-numlock-state false &&
+			gsettings set $other gtk-theme Adwaita-dark &&
+			[ -f "$XDG_CONFIG_HOME/dconf/user" ] ||
+			unavailable "GSettings did not reach dconf (dconf-gsettings-backend)"
+	}
+	store() { echo "$(g get $schema repeat) $(g get $schema delay) $(g get $schema $interval)"; }
+	others() { echo "$(g get $schema remember-numlock-state) $(g get $other gtk-theme)"; }
+	store_from="true 300 $first" store_fast="true 500 $fastvalue" store_slow="true 500 $slowvalue"
+	others="false 'Adwaita-dark'"
+}
+
 # Each desktop: its name in XDG_CURRENT_DESKTOP and the typra row's; seed
 # (the user's repeat and other settings), start and stop (the daemon
 # that applies them, and the store's service), store (the repeat it holds,
@@ -114,19 +132,7 @@ cinnamon | mate)
 		start() { startdaemon "$msd"; }
 		stop() { stopdaemon && endowner ca.desrt.dconf; }
 	fi
-	g() { gsettings "$@" | sed 's/^uint32 //'; }
-	seed() {
-		gsettings set $schema repeat true && gsettings set $schema delay 300 &&
-			gsettings set $schema $interval $first &&
-			gsettings set $schema remember-numlock-state false &&
-			gsettings set $other gtk-theme Adwaita-dark &&
-			[ -f "$XDG_CONFIG_HOME/dconf/user" ] ||
-			unavailable "GSettings did not reach dconf (dconf-gsettings-backend)"
-	}
-	store() { echo "$(g get $schema repeat) $(g get $schema delay) $(g get $schema $interval)"; }
-	others() { echo "$(g get $schema remember-numlock-state) $(g get $other gtk-theme)"; }
-	store_from="true 300 $first" store_fast="true 500 $fastvalue" store_slow="true 500 $slowvalue"
-	others="false 'Adwaita-dark'"
+	gsettingsstore
 	;;
 lxqt)
 	current=LXQt row="LXQt at its next start"
@@ -148,6 +154,11 @@ lxqt)
 	store_from="300 25" store_fast="500 33" store_slow="500 500"
 	others="true 24 false"
 	;;
+*)
+	# shellcheck source=/dev/null
+	. "$DESKTOPFILE"
+	[ "${dconf:-}" = yes ] && gsettingsstore
+	;;
 esac
 
 seed || unavailable "$DESKTOP: can't put the user's own settings into its store"
@@ -155,7 +166,7 @@ start
 xkbbecomes "300 25 on" || unavailable "$DESKTOP: its daemon did not apply the user's repeat (X clients get $(xkb))"
 [ "$(store)" = "$store_from" ] || fail "$DESKTOP seed: the store holds '$(store)', not '$store_from'"
 # What the desktop made of its file, which typra is to keep.
-[ "$DESKTOP" = lxqt ] && started=$(cat "$conf")
+[ -n "${conf:-}" ] && started=$(cat "$conf")
 
 # runs NAME STDOUT STDERR XKB STORE ARGS...: typra as the desktop's user,
 # with the variables in typraenv.
@@ -170,6 +181,8 @@ runs() {
 	got_err=$(cat "$WORK/run/err")
 	if [ $status -ne 0 ] || [ "$got" != "$out" ] || [ "$got_err" != "$err" ]; then
 		fail "$DESKTOP $name: exit $status, stdout '$got' (want '$out'), stderr '$got_err' (want '$err')"
+	elif declare -F settle >/dev/null && ! settle "$want"; then
+		fail "$DESKTOP $name: X clients get '$(xkb)' and not yet '$want'"
 	elif [ "$(xkb)" != "$want" ]; then
 		fail "$DESKTOP $name: X clients get '$(xkb)', want '$want'"
 	elif [ "$(store)" != "$held" ]; then
@@ -201,6 +214,7 @@ if [ "$DESKTOP" = lxqt ]; then
 	[ "$(cat "$conf")" = "$kept" ] && [ "$kept" != "$started" ] && pass "$DESKTOP filekept" ||
 		fail "$DESKTOP filekept: session.conf is now: $(cat "$conf")"
 fi
+declare -F kept >/dev/null && kept
 
 # The next login: the desktop starts again from its store, over an X
 # server whose repeat something else changed meanwhile.
@@ -215,6 +229,40 @@ fi
 [ "$(store)" = "$store_fast" ] && pass "$DESKTOP restartstore" || fail "$DESKTOP restartstore: the store holds '$(store)'"
 [ "$(others)" = "$others" ] && pass "$DESKTOP restartothers" ||
 	fail "$DESKTOP restartothers: the user's other settings are now '$(others)'"
+
+# XFCE running, another desktop named in the variable (a stale
+# ~/.xsessionrc exports it): xfsettingsd on the bus decides, xfconf is set,
+# no other desktop's store is written, and the next start keeps it.
+if [ "$DESKTOP" = xfce ]; then
+	strays=()
+	while IFS='|' read -r name named args out want held; do
+		for field in name named args out want held; do read -r "${field?}" <<<"${!field}"; done
+		held=store_$held
+		# shellcheck disable=SC2086
+		current=$named runs "$name" "${!out}" "" "$want" "${!held}" $args
+		for f in "$XDG_CONFIG_HOME/dconf/user" "$XDG_CONFIG_HOME/kcminputrc" \
+			"$HOME/.config/kcminputrc" "$HOME/.config/dconf/user"; do
+			[ -e "$f" ] && strays+=("$name: $f")
+		done
+	done <<'EOF'
+namedgnome       | GNOME        | 1 | slow | 500 500 on | slow
+namedkde         | KDE          | 1 | slow | 500 500 on | slow
+namedubuntugnome | ubuntu:GNOME | 5 | fast | 500 33 on  | fast
+namedkdefast     | KDE          | 5 | fast | 500 33 on  | fast
+EOF
+	[ ${#strays[@]} = 0 ] && pass "$DESKTOP namednoother" ||
+		fail "$DESKTOP namednoother: another desktop's store was written: ${strays[*]}"
+	stop || fail "$DESKTOP namedrestart: the store's service did not end"
+	"$bin/xkbrep" set 660 40 on
+	start
+	if xkbbecomes "500 33 on"; then
+		pass "$DESKTOP namedrestart"
+	else
+		fail "$DESKTOP namedrestart: after xfsettingsd started again X clients get '$(xkb)', not '500 33 on'"
+	fi
+	[ "$(store)" = "$store_fast" ] && pass "$DESKTOP namedrestartstore" ||
+		fail "$DESKTOP namedrestartstore: the store holds '$(store)'"
+fi
 
 # The store can't be written: X11 is still set, and the line says why.
 case $DESKTOP in
@@ -252,5 +300,6 @@ lxqt)
 		fail "$DESKTOP nofilemade: session.conf is: $(cat "$conf")"
 	;;
 esac
+declare -F extra >/dev/null && extra
 
 results "$DESKTOP"

@@ -5,10 +5,18 @@
 # nobody when root. Reads back what X clients get (xkbrep) and what the
 # desktop's store holds, then restarts the desktop as the next login would
 # and reads both again.
-# Usage: storetest.sh xfce|cinnamon|mate|lxqt TYPRA XKBREP
+# A desktop of its own folder gives its part as a file (linux/targets/NAME/
+# NAMEtest.sh) that both scripts source: needs, and what storesession.sh's
+# case gives for the others, and optionally kept and extra, its own cases.
+# Usage: storetest.sh xfce|cinnamon|mate|lxqt|FILE TYPRA XKBREP
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 desktop=$1 typra=$2 xkbrep=${3:-}
+desktopfile=
+if [ -f "$desktop" ]; then
+	desktopfile=$(cd "$(dirname "$desktop")" && pwd)/$(basename "$desktop")
+	desktop=$(basename "$desktop" test.sh)
+fi
 
 . "$here/../lib.sh"
 
@@ -39,11 +47,16 @@ mate)
 	;;
 lxqt) need lxqt-session lxqt-session ;;
 *)
-	echo "storetest.sh: xfce, cinnamon, mate or lxqt" >&2
-	exit 2
+	if [ -z "$desktopfile" ]; then
+		echo "storetest.sh: xfce, cinnamon, mate, lxqt or a desktop's file" >&2
+		exit 2
+	fi
+	# shellcheck source=/dev/null
+	. "$desktopfile"
+	needs
 	;;
 esac
-if [ "$desktop" = cinnamon ] || [ "$desktop" = mate ]; then
+if [ "$desktop" = cinnamon ] || [ "$desktop" = mate ] || [ "${dconf:-}" = yes ]; then
 	[ -e /usr/libexec/dconf-service ] || unavailable "dconf-service is not installed"
 fi
 
@@ -60,7 +73,7 @@ chmod 755 "$work"/bin/*
 # autostart), ended as a whole afterwards.
 setsid -w "${asuser[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" \
 	XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS="$work/xdg" XDG_RUNTIME_DIR="$work/run" \
-	DESKTOP="$desktop" WORK="$work" CI="${CI:-}" \
+	DESKTOP="$desktop" DESKTOPFILE="$desktopfile" WORK="$work" CI="${CI:-}" \
 	timeout 150 bash "$here/storesession.sh" 2>"$work/session.log" &
 session=$!
 wait $session

@@ -18,6 +18,6 @@ const signs cinnamon = {nullptr, names, "org.cinnamon.Muffin.DisplayConfig", fal
 }  // namespace
 
 const target cinnamontarget = {
-	"Cinnamon", kind::desktop, nullptr, dconfrow<cinnamonschema>, &cinnamon};
+	"Cinnamon", kind::desktop, nullptr, dconfrow<cinnamonschema>, &cinnamon, true};
 
 }  // namespace typra

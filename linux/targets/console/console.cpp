@@ -257,12 +257,28 @@ size_t describe(const outcome& what, const standing& where, char* detail, size_t
 	return out.used();
 }
 
+size_t graphicsfront(consoleio& io, char* detail, size_t size)
+{
+	char name[32];
+	int mode = 0;
+	if (io.frontmode(name, sizeof name, mode) != 0 || mode != graphicsmode)
+		return 0;
+	text out(detail, size);
+	out.add("the graphical session on ");
+	out.add(name);
+	out.add(" (that console is in graphics mode: its compositor or X server repeats keys "
+		"itself; run typra in that session, without sudo)");
+	return out.used();
+}
+
 bool applyconsole(
 	consoleio& io, const setting& want, bool vt, bool fallbacks, char* detail, size_t size)
 {
 	const outcome what = applyrepeat(io, request(want, io.tick()), fallbacks);
 	if (!what.applied)
 		describe(what, standing{io.root(), io.capable(), vt}, detail, size);
+	else if (fallbacks)
+		graphicsfront(io, detail, size);
 	return what.applied;
 }
 

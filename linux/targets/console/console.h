@@ -46,7 +46,14 @@ outcome applyrepeat(consoleio& io, repeat wanted, bool fallbacks);
 // diagnostic. Returns its length; the text is cut to fit and NUL-terminated.
 size_t describe(const outcome& what, const standing& where, char* detail, size_t size);
 
-// The whole console target on io: request, apply, and on failure describe.
+// When the virtual console in front is in graphics mode, where an X server or
+// a compositor repeats keys itself, that graphical session and what helps,
+// as a row names a place it did not reach (target.h); 0 and nothing written
+// for a text console.
+size_t graphicsfront(consoleio& io, char* detail, size_t size);
+
+// The whole console target on io: request, apply, and on failure describe;
+// with fallbacks (no desktop found), applied, graphicsfront.
 bool applyconsole(
 	consoleio& io, const setting& want, bool vt, bool fallbacks, char* detail, size_t size);
 

@@ -180,7 +180,8 @@ TEST(console, otherfailuresinthesystemswords)
 		"/dev/console: Input/output error");
 }
 
-// A success costs no question about privileges.
+// A success costs no question about privileges; where no desktop was found,
+// only the mode of the console in front.
 TEST(console, appliedasksnothingmore)
 {
 	fakeconsole io;
@@ -189,9 +190,61 @@ TEST(console, appliedasksnothingmore)
 	char detail[64] = "untouched";
 	EXPECT_TRUE(
 		typra::applyconsole(io, typra::decode(0x0100), true, true, detail, sizeof detail));
-	EXPECT_EQ(io.calls, (std::vector<std::string>{"open /dev/tty", "set 3 484/28", "close 3"}));
+	EXPECT_EQ(io.calls,
+		(std::vector<std::string>{"open /dev/tty", "set 3 484/28", "close 3", "mode?"}));
 	EXPECT_STREQ(detail, "untouched");
 }
+
+// The console in front, the row -> what the line says beside the kernel's
+// repeat set.
+struct front {
+	const char* name;
+	int mode;
+	int fails;       // frontmode's errno
+	bool fallbacks;  // the console row, not the VT behind a desktop
+	bool devicefails;
+	const char* detail;
+};
+
+void PrintTo(const front& row, std::ostream* os)
+{
+	*os << row.name;
+}
+
+const front fronts[] = {
+	{"text", 0, 0, true, false, ""},
+	{"graphics", typra::graphicsmode, 0, true, false,
+		"the graphical session on tty7 (that console is in graphics mode: its compositor "
+		"or X server repeats keys itself; run typra in that session, without sudo)"},
+	{"unknownmode", 3, 0, true, false, ""},
+	{"frontunreadable", typra::graphicsmode, EACCES, true, false, ""},
+	// Behind a desktop, that desktop's row tells of it.
+	{"behindadesktop", typra::graphicsmode, 0, false, false, ""},
+	// Not set: the failure alone.
+	{"notset", typra::graphicsmode, 0, true, true,
+		"/dev/tty: permission denied; /dev/tty0: not present; /dev/console: not present; "
+		"run typra as root, or grant the executable cap_sys_tty_config with setcap"},
+};
+
+class fronttest : public testing::TestWithParam<front> {};
+
+TEST_P(fronttest, agraphicalconsoleinfrontisnamed)
+{
+	const front& row = GetParam();
+	fakeconsole io;
+	io.devices["/dev/tty"] = {3, row.devicefails ? EPERM : 0, {}, true};
+	io.front = "tty7";
+	io.mode = row.mode;
+	io.frontfails = row.fails;
+	char detail[256] = "";
+	EXPECT_EQ(typra::applyconsole(
+			  io, typra::decode(0x0100), true, row.fallbacks, detail, sizeof detail),
+		!row.devicefails);
+	EXPECT_STREQ(detail, row.detail);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, fronttest, testing::ValuesIn(fronts),
+	[](const testing::TestParamInfo<front>& info) { return info.param.name; });
 
 TEST(console, describecutstofit)
 {

@@ -1,7 +1,13 @@
 #ifndef TYPRA_LINUX_TARGETS_CONSOLE_CONSOLEIO_H
 #define TYPRA_LINUX_TARGETS_CONSOLE_CONSOLEIO_H
 
+#include <stddef.h>
+
 namespace typra {
+
+// KDGETMODE's answer for a console an X server or a compositor drew on
+// (KD_GRAPHICS, linux/kd.h); KD_TEXT is 0.
+constexpr int graphicsmode = 1;
 
 // Key repeat in milliseconds, as KDKBDREP takes it.
 struct repeat {
@@ -21,6 +27,9 @@ public:
 	virtual void close(int fd) = 0;
 	// The kernel's tick in nanoseconds, 0 when unknown.
 	virtual long tick() = 0;
+	// The virtual console in front: its name (tty7) into name, its
+	// KDGETMODE into mode: 0, or errno.
+	virtual int frontmode(char* name, size_t size, int& mode) = 0;
 	// Asked only for the remedy, once something failed.
 	virtual bool root() = 0;     // effective user id 0
 	virtual bool capable() = 0;  // CAP_SYS_TTY_CONFIG in the effective set
@@ -36,6 +45,7 @@ public:
 	int setrepeat(int fd, repeat& r) override;
 	void close(int fd) override;
 	long tick() override;
+	int frontmode(char* name, size_t size, int& mode) override;
 	bool root() override;
 	bool capable() override;
 };

@@ -24,6 +24,9 @@ public:
 	std::vector<std::string> calls;
 	std::vector<int> open_;
 	long tickns = 0;
+	int frontfails = 0;  // frontmode's errno
+	std::string front = "tty1";
+	int mode = 0;  // KD_TEXT
 	bool isroot = false;
 	bool hascap = false;
 
@@ -55,6 +58,15 @@ public:
 		open_.erase(std::find(open_.begin(), open_.end(), fd));
 	}
 	long tick() override { return tickns; }
+	int frontmode(char* name, size_t size, int& kd) override
+	{
+		calls.push_back("mode?");
+		if (frontfails != 0)
+			return frontfails;
+		name[front.copy(name, size - 1)] = '\0';
+		kd = mode;
+		return 0;
+	}
 	bool root() override
 	{
 		calls.emplace_back("root?");

@@ -20,9 +20,10 @@ const dconfschema phosh = {dir, keyboardkeys, nkeyboardkeys, "Phosh"};
 const char* const comms[] = {"gnome-shell", "mutter", nullptr};  // a bare mutter, as under test
 const char* const names[] = {"GNOME", nullptr};
 const signs gnome = {comms, names, "org.gnome.Mutter.DisplayConfig", false};  // mutter
-// phoc: Phosh's XDG_CURRENT_DESKTOP names GNOME too, which is GNOME's row.
+// phoc; Phosh's XDG_CURRENT_DESKTOP is Phosh:GNOME, whose first entry counts.
 const char* const phoc[] = {"phoc", nullptr};
-const signs phoshsigns = {phoc, nullptr, nullptr, false};
+const char* const phoshnames[] = {"Phosh", nullptr};
+const signs phoshsigns = {phoc, phoshnames, nullptr, false};
 
 }  // namespace
 
@@ -33,7 +34,7 @@ size_t gnomechangeset(const setting& want, uint8_t* out, size_t size)
 	return dconfchangeset(schema.dir, values, n, out, size);
 }
 
-const target gnometarget = {"GNOME", kind::desktop, nullptr, dconfrow<schema>, &gnome};
-const target phoshtarget = {"Phosh", kind::desktop, nullptr, dconfrow<phosh>, &phoshsigns};
+const target gnometarget = {"GNOME", kind::desktop, nullptr, dconfrow<schema>, &gnome, true};
+const target phoshtarget = {"Phosh", kind::desktop, nullptr, dconfrow<phosh>, &phoshsigns, true};
 
 }  // namespace typra

@@ -13,7 +13,6 @@
 #include "linux/io/dbuswire.h"
 #include "linux/io/rewrite.h"
 #include "linux/io/userfile.h"
-#include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/target.h"
 #include "linux/targets/kde/kconfig.h"
@@ -139,17 +138,14 @@ bool notify(char* detail, size_t size)
 		return true;
 	text out(detail, size);
 	out.add("kcminputrc holds it but KWin was not told: ");
-	char cause[200];
-	describe(what, cause, sizeof cause);
+	char cause[240];
+	busfailed(what, nullptr, "Plasma", cause, sizeof cause);
 	out.add(cause);
-	out.add("; run typra inside the Plasma session");
 	return false;
 }
 
-bool apply(const session& s, const setting& want, char* detail, size_t size)
+bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
 {
-	if (foreignsession(s, detail, size))
-		return false;
 	char delay[12];
 	char rate[12];
 	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
@@ -206,6 +202,6 @@ size_t kdenotifybody(uint8_t* out, size_t size)
 	return w.ok() ? w.used() : 0;
 }
 
-const target kdetarget = {"KDE Plasma", kind::desktop, nullptr, apply, &kde};
+const target kdetarget = {"KDE Plasma", kind::desktop, nullptr, apply, &kde, true};
 
 }  // namespace typra

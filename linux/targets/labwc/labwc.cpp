@@ -9,7 +9,6 @@
 #include "linux/io/peerio.h"
 #include "linux/io/rewrite.h"
 #include "linux/io/userfile.h"
-#include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/target.h"
 #include "linux/targets/labwc/labwcargs.h"
@@ -267,14 +266,12 @@ const signs labwc = {comms, nullptr, nullptr, false};
 
 bool labwctargetapply(const session& s, const setting& want, char* detail, size_t size)
 {
-	if (foreignsession(s, detail, size))
-		return false;
 	systemlabwc io;
 	return labwcapply(io, s, want, detail, size);
 }
 
 }  // namespace
 
-const target labwctarget = {"labwc", kind::desktop, nullptr, labwctargetapply, &labwc};
+const target labwctarget = {"labwc", kind::desktop, nullptr, labwctargetapply, &labwc, true};
 
 }  // namespace typra

@@ -8,7 +8,6 @@
 #include "linux/io/rewrite.h"
 #include "linux/io/rewriteio.h"
 #include "linux/io/userfile.h"
-#include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/target.h"
 #include "linux/targets/lxqt/qsettings.h"
@@ -63,10 +62,8 @@ private:
 
 }  // namespace
 
-bool lxqtapply(rewriteio& io, const session& s, const setting& want, char* detail, size_t size)
+bool lxqtapply(rewriteio& io, const session& /*s*/, const setting& want, char* detail, size_t size)
 {
-	if (foreignsession(s, detail, size))
-		return false;
 	char delay[12];
 	char interval[12];
 	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
@@ -100,6 +97,6 @@ const signs lxqt = {nullptr, names, "org.lxqt.session", false};  // lxqt-session
 
 }  // namespace
 
-const target lxqttarget = {"LXQt at its next start", kind::desktop, nullptr, apply, &lxqt};
+const target lxqttarget = {"LXQt at its next start", kind::desktop, nullptr, apply, &lxqt, true};
 
 }  // namespace typra

@@ -173,15 +173,14 @@ TEST(lxqtapply, writesorsayswhy)
 	struct row {
 		const char* name;
 		std::function<void()> setup;
-		int owner;      // the session's, -1 typra's own
 		int readerror;  // the read-back fails with it
 		bool applied;
 		std::string says;  // the line; for a file left, its bytes stay
 	};
 	const row rows[] = {
-		{"nofile", [] {}, -1, 0, true, ""},
-		{"edited", [&] { put("[Mouse] ; pointer\ndelay=1\n"); }, -1, 0, true, ""},
-		{"toolarge", [&] { put(big); }, -1, 0, false,
+		{"nofile", [] {}, 0, true, ""},
+		{"edited", [&] { put("[Mouse] ; pointer\ndelay=1\n"); }, 0, true, ""},
+		{"toolarge", [&] { put(big); }, 0, false,
 			conf + ": larger than typra reads; left alone" + tail},
 		{"fifo",
 			[&] {
@@ -189,14 +188,12 @@ TEST(lxqtapply, writesorsayswhy)
 				ASSERT_EQ(unlink(conf.c_str()), 0);
 				ASSERT_EQ(mkfifo(conf.c_str(), 0600), 0);
 			},
-			-1, 0, false,
+			0, false,
 			conf + ": not a regular file (a FIFO or device?), not read; left alone" +
 				tail},
-		{"readbackfails", [&] { put("[Keyboard]\ndelay=1\n"); }, -1, EACCES, false,
+		{"readbackfails", [&] { put("[Keyboard]\ndelay=1\n"); }, EACCES, false,
 			conf + " can't be read back (Permission denied): it may have changed" +
 				tail},
-		{"anotherusers", [&] { put("[Keyboard]\ndelay=1\n"); }, 1234, 0, false,
-			"the session belongs to alice; run typra as alice, without sudo"},
 	};
 	const char* oldhome = std::getenv("HOME");
 	const std::string keephome = oldhome ? oldhome : "";
@@ -210,8 +207,6 @@ TEST(lxqtapply, writesorsayswhy)
 		const bool existed = typra::readfile(conf.c_str(), before, sizeof before, n) == 0;
 		typra::session s{};
 		s.currentdesktop = "LXQt";
-		s.owner = r.owner;
-		s.ownername = r.owner >= 0 ? "alice" : nullptr;
 		const typra::setting want = typra::decode(0x0100);  // 500 ms, 30.0 a second
 		fakerewrite io;
 		io.readerror = r.readerror;

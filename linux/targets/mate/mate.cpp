@@ -26,6 +26,6 @@ const signs mate = {nullptr, names, "org.mate.SettingsDaemon", false};  // mate-
 const dconfschema mateschema = {
 	"/org/mate/desktop/peripherals/keyboard/", keys, sizeof keys / sizeof keys[0], "MATE"};
 
-const target matetarget = {"MATE", kind::desktop, nullptr, dconfrow<mateschema>, &mate};
+const target matetarget = {"MATE", kind::desktop, nullptr, dconfrow<mateschema>, &mate, true};
 
 }  // namespace typra

@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "kbdservice/setting.h"
-#include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/target.h"
 #include "linux/targets/sway/i3ipc.h"
@@ -235,14 +234,12 @@ const signs sway = {comms, nullptr, nullptr, true};
 
 bool swaytargetapply(const session& s, const setting& want, char* detail, size_t size)
 {
-	if (foreignsession(s, detail, size))
-		return false;
 	systemsway io;
 	return swayapply(io, s.swaysock, want, detail, size);
 }
 
 }  // namespace
 
-const target swaytarget = {"sway", kind::desktop, nullptr, swaytargetapply, &sway};
+const target swaytarget = {"sway", kind::desktop, nullptr, swaytargetapply, &sway, true};
 
 }  // namespace typra

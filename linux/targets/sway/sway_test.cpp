@@ -261,15 +261,4 @@ INSTANTIATE_TEST_SUITE_P(table, swayapplytest, testing::ValuesIn(swayapplycases)
 	[](const testing::TestParamInfo<failure>& info) { return std::string(info.param.name); });
 
 // In another user's session sway's socket is not even tried.
-TEST(swaytarget, leavesanotherusersessionalone)
-{
-	typra::session s{};
-	s.swaysock = "/nonexistent/sway-ipc.1001.42.sock";
-	s.owner = 1001;
-	s.ownername = "bob";
-	char detail[256] = "";
-	EXPECT_FALSE(typra::swaytarget.apply(s, typra::decode(0x0100), detail, sizeof detail));
-	EXPECT_STREQ(detail, "the session belongs to bob; run typra as bob, without sudo");
-}
-
 }  // namespace

@@ -126,8 +126,11 @@ t stalenolistener insway "WAYLAND_DISPLAY=$display SWAYSOCK=$run/stale" "$slow" 
 	"typra: keyboard repeat not changed: sway ($run/stale: nobody listening; *)" 1
 t silent insway "WAYLAND_DISPLAY=$display SWAYSOCK=$run/silent" "$fast" "$start" \
 	"typra: keyboard repeat not changed: sway ($run/silent: sway did not answer within 2000 ms)" 5
-t noswaysock insway "WAYLAND_DISPLAY=$display" "$fast" "$start" \
-	"typra: keyboard repeat not changed: Wayland (the compositor is sway but SWAYSOCK is not set; *)" 5
+# No SWAYSOCK (a terminal that D-Bus, tmux or a user service started): the
+# socket of the sway that serves WAYLAND_DISPLAY, found by its pid.
+t noswaysock insway "WAYLAND_DISPLAY=$display" "$fast" "30 500" "" 5
+t noswaysockslow insway "WAYLAND_DISPLAY=$display" "$slow" "2 500" "" 1
+t noswaysockabsolute insway "WAYLAND_DISPLAY=$run/$display" "$fast" "30 500" "" 5
 # An unknown compositor, and sway's socket inherited into its session: sway
 # is not the one the user types in, so it is left alone.
 t unknown insway "WAYLAND_DISPLAY=$run/silent" "$fast" "$start" \

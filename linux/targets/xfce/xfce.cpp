@@ -10,7 +10,6 @@
 #include "linux/io/dbusheader.h"
 #include "linux/io/dbusio.h"
 #include "linux/io/dbuswire.h"
-#include "linux/session/desktop.h"
 #include "linux/session/session.h"
 #include "linux/store/holds.h"
 #include "linux/target.h"
@@ -107,10 +106,8 @@ bool written(const busoutcome& what, const dbusreply* replies, const setting& wa
 	return true;
 }
 
-bool apply(const session& s, const setting& want, char* detail, size_t size)
+bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
 {
-	if (foreignsession(s, detail, size))
-		return false;
 	calls c{};
 	build(want, c);
 	dbusreply replies[2 * count];
@@ -136,6 +133,6 @@ const signs xfce = {nullptr, names, "org.xfce.SettingsDaemon", false};  // xfset
 
 }  // namespace
 
-const target xfcetarget = {"XFCE", kind::desktop, nullptr, apply, &xfce};
+const target xfcetarget = {"XFCE", kind::desktop, nullptr, apply, &xfce, true};
 
 }  // namespace typra

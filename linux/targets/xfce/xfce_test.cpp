@@ -145,22 +145,4 @@ INSTANTIATE_TEST_SUITE_P(table, xfconftest, testing::ValuesIn(xfconfcases),
 	[](const testing::TestParamInfo<xfconfcase>& info) { return info.param.name; });
 
 // In another user's session xfconfd is not even asked.
-TEST(xfcetarget, leavesanotherusersessionalone)
-{
-	const char* const was = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-	const std::string before = was ? was : "";
-	setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
-	typra::session s{};
-	s.owner = 1001;
-	s.ownername = "bob";
-	char detail[256] = "";
-	const bool done = typra::xfcetarget.apply(s, typra::decode(0x0100), detail, sizeof detail);
-	if (was)
-		setenv("DBUS_SESSION_BUS_ADDRESS", before.c_str(), 1);
-	else
-		unsetenv("DBUS_SESSION_BUS_ADDRESS");
-	EXPECT_FALSE(done);
-	EXPECT_STREQ(detail, "the session belongs to bob; run typra as bob, without sudo");
-}
-
 }  // namespace

@@ -1,0 +1,303 @@
+#include "linux/targets/lxde/keyfile.h"
+
+#include <stddef.h>
+#include <string.h>
+
+namespace typra {
+
+namespace {
+
+// g_ascii_isspace's.
+bool space(char c)
+{
+	return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool control(char c)
+{
+	return (c >= 0 && c < 0x20) || c == 0x7f;
+}
+
+enum class kind : unsigned char { none, group, key, fault };
+
+// One line: [begin, next) with its LF, [p, stop) after the leading white
+// space and before the CR LF or LF; a group's name or a key's name and
+// value.
+struct line {
+	const char* begin;
+	const char* next;
+	const char* p;
+	const char* stop;
+	bool newline;  // ends in LF
+	bool crlf;     // ends in CR LF
+	kind is;
+	const char* name;
+	size_t namelen;
+	const char* value;  // to stop
+};
+
+// g_key_file_is_group_name's: not empty, no bracket, no control character.
+bool groupname(const char* a, const char* b)
+{
+	if (a == b)
+		return false;
+	for (; a < b; ++a)
+		if (*a == '[' || *a == ']' || control(*a))
+			return false;
+	return true;
+}
+
+// g_key_file_is_key_name's: no '=' or bracket, but for a locale suffix
+// ([ll_CC.enc@mod]) at its end.
+bool keyname(const char* a, const char* b)
+{
+	const char* q = a;
+	while (q < b && *q != '[' && *q != ']')
+		++q;
+	if (q == a)
+		return false;
+	if (q < b && *q == '[') {
+		++q;
+		while (q < b &&
+			(static_cast<unsigned char>(*q) >= 0x80 || (*q >= '0' && *q <= '9') ||
+				(*q >= 'a' && *q <= 'z') || (*q >= 'A' && *q <= 'Z') || *q == '-' ||
+				*q == '_' || *q == '.' || *q == '@'))
+			++q;
+		if (q == b || *q != ']')
+			return false;
+		++q;
+	}
+	return q == b;
+}
+
+void classify(line& l)
+{
+	l.is = kind::fault;
+	if (memchr(l.begin, '\0', static_cast<size_t>(l.next - l.begin)))
+		return;
+	if (l.p == l.stop || *l.p == '#') {
+		l.is = kind::none;
+		return;
+	}
+	if (*l.p == '[') {
+		const char* close = static_cast<const char*>(
+			memchr(l.p, ']', static_cast<size_t>(l.stop - l.p)));
+		const char* q = close ? close + 1 : l.stop;
+		while (q < l.stop && (*q == ' ' || *q == '\t'))
+			++q;
+		if (close && q == l.stop) {
+			if (groupname(l.p + 1, close)) {
+				l.is = kind::group;
+				l.name = l.p + 1;
+				l.namelen = static_cast<size_t>(close - l.name);
+			}
+			return;
+		}
+	}
+	const char* eq =
+		static_cast<const char*>(memchr(l.p, '=', static_cast<size_t>(l.stop - l.p)));
+	if (!eq || eq == l.p)
+		return;
+	const char* end = eq;
+	while (end > l.p && space(end[-1]))
+		--end;
+	if (!keyname(l.p, end))
+		return;
+	const char* v = eq + 1;
+	while (v < l.stop && space(*v))
+		++v;
+	l.is = kind::key;
+	l.name = l.p;
+	l.namelen = static_cast<size_t>(end - l.p);
+	l.value = v;
+}
+
+class lines {
+public:
+	lines(const char* text, size_t n) : at_(text), end_(text + n) {}
+	bool next(line& l)
+	{
+		if (at_ >= end_)
+			return false;
+		l = line{};
+		l.begin = at_;
+		const char* eol = static_cast<const char*>(
+			memchr(at_, '\n', static_cast<size_t>(end_ - at_)));
+		l.newline = eol != nullptr;
+		l.stop = eol ? eol : end_;
+		l.next = eol ? eol + 1 : end_;
+		l.crlf = eol && eol > at_ && eol[-1] == '\r';
+		if (l.crlf)
+			--l.stop;
+		l.p = at_;
+		while (l.p < l.stop && space(*l.p))
+			++l.p;
+		at_ = l.next;
+		classify(l);
+		return true;
+	}
+
+private:
+	const char* at_;
+	const char* end_;
+};
+
+bool named(const line& l, const char* name)
+{
+	return l.namelen == strlen(name) && memcmp(l.name, name, l.namelen) == 0;
+}
+
+// The first failing line, or 0; a key before any group fails, and so does
+// an Encoding other than UTF-8.
+size_t faultline(const char* text, size_t n)
+{
+	lines all(text, n);
+	line l;
+	bool ingroup = false;
+	for (size_t number = 1; all.next(l); ++number) {
+		if (l.is == kind::group)
+			ingroup = true;
+		if (l.is == kind::fault || (l.is == kind::key && !ingroup))
+			return number;
+		if (l.is == kind::key && named(l, "Encoding") &&
+			(l.stop - l.value != 5 || memcmp(l.value, "UTF-8", 5) != 0))
+			return number;
+	}
+	return 0;
+}
+
+class builder {
+public:
+	builder(char* out, size_t size) : out_(out), size_(size) {}
+	void put(const char* p, size_t n)
+	{
+		if (used_ + n > size_) {
+			over_ = true;
+			return;
+		}
+		memcpy(out_ + used_, p, n);
+		used_ += n;
+	}
+	void put(const char* s) { put(s, strlen(s)); }
+	size_t done() const { return over_ ? 0 : used_; }
+
+private:
+	char* out_;
+	size_t size_;
+	size_t used_ = 0;
+	bool over_ = false;
+};
+
+void putkeys(builder& b, const char* const* keys, const char* const* values, size_t count,
+	const bool* have, const char* ending)
+{
+	for (size_t i = 0; i < count; ++i) {
+		if (have[i])
+			continue;
+		b.put(keys[i]);
+		b.put("=");
+		b.put(values[i]);
+		b.put(ending);
+	}
+}
+
+}  // namespace
+
+size_t keyfilefault(const char* text, size_t n)
+{
+	return faultline(text, n);
+}
+
+bool keyfilevalue(
+	const char* text, size_t n, const char* group, const char* key, char* out, size_t size)
+{
+	if (faultline(text, n) != 0)
+		return false;
+	lines all(text, n);
+	line l;
+	bool in = false;
+	bool found = false;
+	while (all.next(l)) {
+		if (l.is == kind::group)
+			in = named(l, group);
+		else if (in && l.is == kind::key && named(l, key)) {
+			const size_t len = static_cast<size_t>(l.stop - l.value);
+			const size_t k = len < size ? len : size - 1;
+			memcpy(out, l.value, k);
+			out[k] = '\0';
+			found = true;
+		}
+	}
+	return found;
+}
+
+size_t keyfileset(const char* text, size_t n, const char* group, const char* const* keys,
+	const char* const* values, size_t count, char* out, size_t size)
+{
+	if (!text)
+		n = 0;
+	constexpr size_t most = 8;
+	if (count > most || faultline(text, n) != 0)
+		return 0;
+	bool have[most] = {};
+	// Where the missing keys go: after the last key (or the header) of the
+	// group's last section.
+	const char* after = nullptr;
+	bool afternewline = true;
+	bool aftercrlf = false;
+	{
+		lines all(text, n);
+		line l;
+		bool in = false;
+		while (all.next(l)) {
+			if (l.is == kind::group)
+				in = named(l, group);
+			if (in && l.is != kind::none) {
+				after = l.next;
+				afternewline = l.newline;
+				aftercrlf = l.crlf;
+			}
+			for (size_t i = 0; in && l.is == kind::key && i < count; ++i)
+				if (named(l, keys[i]))
+					have[i] = true;
+		}
+	}
+	builder b(out, size);
+	lines all(text, n);
+	line l;
+	bool in = false;
+	while (all.next(l)) {
+		if (l.is == kind::group)
+			in = named(l, group);
+		size_t set = count;
+		for (size_t i = 0; in && l.is == kind::key && i < count; ++i)
+			if (named(l, keys[i]))
+				set = i;
+		if (set < count) {
+			b.put(l.begin, static_cast<size_t>(l.value - l.begin));
+			b.put(values[set]);
+			b.put(l.stop, static_cast<size_t>(l.next - l.stop));
+		} else {
+			b.put(l.begin, static_cast<size_t>(l.next - l.begin));
+		}
+		if (l.next == after) {
+			if (!afternewline)
+				b.put("\n");
+			putkeys(b, keys, values, count, have, aftercrlf ? "\r\n" : "\n");
+		}
+	}
+	if (!after) {
+		if (n > 0 && text[n - 1] != '\n')
+			b.put("\n");
+		if (n > 0 && !(n >= 2 && text[n - 2] == '\n') &&
+			!(n >= 3 && text[n - 3] == '\n' && text[n - 2] == '\r'))
+			b.put("\n");
+		b.put("[");
+		b.put(group);
+		b.put("]\n");
+		putkeys(b, keys, values, count, have, "\n");
+	}
+	return b.done();
+}
+
+}  // namespace typra

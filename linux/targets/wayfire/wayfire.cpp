@@ -1,0 +1,128 @@
+#include "linux/targets/wayfire/wayfire.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <stddef.h>
+#include <string.h>
+
+#include "kbdservice/setting.h"
+#include "linux/io/rewrite.h"
+#include "linux/io/userfile.h"
+#include "linux/session/desktop.h"
+#include "linux/session/session.h"
+#include "linux/target.h"
+#include "linux/targets/wayfire/wayfireini.h"
+#include "linux/targets/wayfire/wayfireio.h"
+#include "text/text.h"
+
+namespace typra {
+
+namespace {
+
+const char* const section = "input";
+// ms before the first repeat, repeats a second.
+const char* const keys[] = {"kb_repeat_delay", "kb_repeat_rate"};
+constexpr size_t nkeys = sizeof keys / sizeof keys[0];
+
+// As large a file as typra edits.
+constexpr size_t most = 65536;
+
+class inputedit final : public fileedit {
+public:
+	explicit inputedit(const char* const* values) : values_(values) {}
+	size_t edit(const char* old, size_t n, bool, char* out, size_t size, char* why,
+		size_t whysize) override
+	{
+		const size_t len = wayfireset(old, n, section, keys, values_, nkeys, out, size);
+		if (len == 0)
+			copy(why, whysize, "is larger than typra edits");
+		return len;
+	}
+	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
+	{
+		for (size_t i = 0; i < nkeys; ++i) {
+			char held[16];
+			if (!wayfirevalue(ini, n, section, keys[i], held, sizeof held) ||
+				strcmp(held, values_[i]) != 0) {
+				text w(why, whysize);
+				w.add("[input] ");
+				w.add(keys[i]);
+				w.add(" = ");
+				w.add(values_[i]);
+				return false;
+			}
+		}
+		return true;
+	}
+
+private:
+	const char* const* values_;
+};
+
+}  // namespace
+
+int wayfirefile(wayfireio& io, char* path, size_t size)
+{
+	const char* given = io.env("WAYFIRE_CONFIG_FILE");
+	if (given) {
+		if (given[0] != '/')
+			return EINVAL;
+		text p(path, size);
+		p.add(given);
+		return p.cut() ? ENAMETOOLONG : 0;
+	}
+	const char* config = io.env("XDG_CONFIG_HOME");
+	const char* home = io.env("HOME");
+	const int error = configfrom(config, home, "wayfire/wayfire.ini", path, size);
+	if (error != 0 || io.exists(path))
+		return error;
+	return configfrom(config, home, "wayfire.ini", path, size);
+}
+
+bool wayfireapply(wayfireio& io, rewriteio& files, const session& s, const setting& want,
+	char* detail, size_t size)
+{
+	if (foreignsession(s, detail, size))
+		return false;
+	char path[PATH_MAX];
+	const int error = wayfirefile(io, path, sizeof path);
+	if (error == EINVAL) {
+		text out(detail, size);
+		out.add("WAYFIRE_CONFIG_FILE=");
+		out.clean(io.env("WAYFIRE_CONFIG_FILE"));
+		out.add(" is no absolute path; typra changes no file");
+		return false;
+	}
+	if (error != 0) {
+		copy(detail, size, fileerror(error));
+		return false;
+	}
+	char delay[12];
+	char rate[12];
+	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
+	// A whole number a second: the nearest to the AT table's (2 and 30
+	// exactly for the presets).
+	decimal(rate, sizeof rate, static_cast<unsigned>(want.rate));
+	const char* const values[] = {delay, rate};
+	inputedit edit(values);
+	const rewritejob job{path, lockstyle::none, most};
+	return rewrite(job, edit, detail, size, files) == rewritten::done;
+}
+
+namespace {
+
+bool apply(const session& s, const setting& want, char* detail, size_t size)
+{
+	systemwayfire io;
+	systemrewrite files;
+	return wayfireapply(io, files, s, want, detail, size);
+}
+
+const char* const comms[] = {"wayfire", nullptr};
+const signs wayfire = {comms, nullptr, nullptr, false};
+
+}  // namespace
+
+const target wayfiretarget = {"wayfire", kind::desktop, nullptr, apply, &wayfire};
+
+}  // namespace typra

@@ -1,0 +1,306 @@
+#include "linux/targets/wayfire/wayfireini.h"
+
+#include <stddef.h>
+#include <string.h>
+
+namespace typra {
+
+namespace {
+
+// std::isspace's, in the C locale.
+bool space(char c)
+{
+	return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// One line of the file: [begin, next) with its LF; [begin, stop) what is
+// left of it after the comment and the white space at its end.
+struct physical {
+	const char* begin;
+	const char* stop;
+	const char* next;
+	bool newline;
+	// It goes on into the next line: it ends in a backslash, not an
+	// escaped one.
+	bool joins() const
+	{
+		return stop > begin && stop[-1] == '\\' && !(stop - 1 > begin && stop[-2] == '\\');
+	}
+};
+
+physical physicalat(const char* p, const char* end)
+{
+	physical l{};
+	l.begin = p;
+	const char* eol = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+	l.newline = eol != nullptr;
+	l.next = eol ? eol + 1 : end;
+	const char* stop = eol ? eol : end;
+	for (const char* q = p; q < stop; ++q) {
+		if (*q == '#' && (q == p || q[-1] != '\\')) {
+			stop = q;
+			break;
+		}
+	}
+	while (stop > p && space(stop[-1]))
+		--stop;
+	l.stop = stop;
+	return l;
+}
+
+// A line as wayfire reads it, over as many lines of the file as join:
+// [begin, next) their bytes, last the last of them.
+struct logical {
+	const char* begin;
+	const char* next;
+	physical last;
+	bool open;  // it ends with the file, still to go on
+};
+
+class lines {
+public:
+	lines(const char* text, size_t n) : at_(text), end_(text + n) {}
+	bool next(logical& l)
+	{
+		if (at_ >= end_)
+			return false;
+		l.begin = at_;
+		for (;;) {
+			l.last = physicalat(at_, end_);
+			at_ = l.last.next;
+			l.open = l.last.joins();
+			if (!l.open || at_ >= end_)
+				break;
+		}
+		l.next = at_;
+		return true;
+	}
+	const char* end() const { return end_; }
+
+private:
+	const char* at_;
+	const char* end_;
+};
+
+// Each byte of the line's text, joined, as a pointer into the file.
+template <class F> void eachbyte(const logical& l, const char* end, F f)
+{
+	for (const char* p = l.begin; p < l.next;) {
+		const physical x = physicalat(p, end);
+		// A joining backslash is no part of the text.
+		const char* stop = x.stop - (x.joins() ? 1 : 0);
+		for (const char* q = x.begin; q < stop; ++q)
+			f(q);
+		p = x.next;
+	}
+}
+
+// What a line holds: a section's name, or an option's name and where its
+// value starts and ends in the file.
+struct parsed {
+	enum { none, section, option } is = none;
+	char name[128];
+	bool long_ = false;              // longer than name holds: none typra looks for
+	const char* value = nullptr;     // its first byte
+	const char* valueend = nullptr;  // past its last
+};
+
+void addto(parsed& r, size_t& k, char c)
+{
+	if (k + 1 < sizeof r.name)
+		r.name[k++] = c;
+	else
+		r.long_ = true;
+}
+
+parsed parse(const logical& l, const char* end)
+{
+	parsed r;
+	const char* first = nullptr;
+	const char* last = nullptr;
+	const char* equals = nullptr;
+	eachbyte(l, end, [&](const char* p) {
+		if (!space(*p)) {
+			if (!first)
+				first = p;
+			last = p;
+		}
+		if (*p == '=' && !equals)
+			equals = p;
+	});
+	if (!first)
+		return r;
+	size_t k = 0;
+	if (*first == '[' && *last == ']' && first != last) {
+		r.is = parsed::section;
+		eachbyte(l, end, [&](const char* p) {
+			if (p > first && p < last)
+				addto(r, k, *p);
+		});
+		r.name[k] = '\0';
+		return r;
+	}
+	if (!equals)
+		return r;
+	r.is = parsed::option;
+	const char* nameend = nullptr;
+	eachbyte(l, end, [&](const char* p) {
+		if (p < equals && !space(*p))
+			nameend = p;
+	});
+	eachbyte(l, end, [&](const char* p) {
+		if (p >= first && nameend && p <= nameend)
+			addto(r, k, *p);
+		if (p > equals && !space(*p)) {
+			if (!r.value)
+				r.value = p;
+			r.valueend = p + 1;
+		}
+	});
+	r.name[k] = '\0';
+	// An empty value goes right after the '='.
+	if (!r.value)
+		r.value = r.valueend = equals + 1;
+	return r;
+}
+
+bool is(const parsed& r, const char* name)
+{
+	return !r.long_ && strcmp(r.name, name) == 0;
+}
+
+class builder {
+public:
+	builder(char* out, size_t size) : out_(out), size_(size) {}
+	void put(const char* p, size_t n)
+	{
+		if (used_ + n > size_) {
+			over_ = true;
+			return;
+		}
+		memcpy(out_ + used_, p, n);
+		used_ += n;
+	}
+	void put(const char* s) { put(s, strlen(s)); }
+	void span(const char* a, const char* b) { put(a, static_cast<size_t>(b - a)); }
+	size_t done() const { return over_ ? 0 : used_; }
+
+private:
+	char* out_;
+	size_t size_;
+	size_t used_ = 0;
+	bool over_ = false;
+};
+
+void putmissing(builder& b, const char* const* keys, const char* const* values, size_t count,
+	const bool* have)
+{
+	for (size_t i = 0; i < count; ++i) {
+		if (have[i])
+			continue;
+		b.put(keys[i]);
+		b.put(" = ");
+		b.put(values[i]);
+		b.put("\n");
+	}
+}
+
+}  // namespace
+
+bool wayfirevalue(
+	const char* text, size_t n, const char* section, const char* key, char* out, size_t size)
+{
+	lines all(text, n);
+	logical l;
+	bool in = false;
+	bool found = false;
+	while (all.next(l)) {
+		const parsed r = parse(l, all.end());
+		if (r.is == parsed::section)
+			in = is(r, section);
+		if (!in || r.is != parsed::option || !is(r, key))
+			continue;
+		// Its value, joined; a long one cut.
+		size_t k = 0;
+		eachbyte(l, all.end(), [&](const char* p) {
+			if (p >= r.value && p < r.valueend && k + 1 < size)
+				out[k++] = *p;
+		});
+		out[k] = '\0';
+		found = true;
+	}
+	return found;
+}
+
+size_t wayfireset(const char* text, size_t n, const char* section, const char* const* keys,
+	const char* const* values, size_t count, char* out, size_t size)
+{
+	if (!text)
+		n = 0;
+	constexpr size_t most = 8;
+	if (count > most)
+		return 0;
+	bool have[most] = {};
+	const char* after = nullptr;  // the missing options go in after this line's end
+	logical at{};
+	bool open = false;  // the last line goes on past the end
+	{
+		lines all(text, n);
+		logical l;
+		bool in = false;
+		while (all.next(l)) {
+			open = l.open;
+			const parsed r = parse(l, all.end());
+			if (r.is == parsed::section)
+				in = is(r, section);
+			if (in && r.is != parsed::none) {
+				after = l.next;
+				at = l;
+			}
+			for (size_t i = 0; in && r.is == parsed::option && i < count; ++i)
+				if (is(r, keys[i]))
+					have[i] = true;
+		}
+	}
+	builder b(out, size);
+	lines all(text, n);
+	logical l;
+	bool in = false;
+	while (all.next(l)) {
+		const parsed r = parse(l, all.end());
+		if (r.is == parsed::section)
+			in = is(r, section);
+		size_t set = count;
+		for (size_t i = 0; in && r.is == parsed::option && i < count; ++i)
+			if (is(r, keys[i]))
+				set = i;
+		if (set < count) {
+			b.span(l.begin, r.value);
+			b.put(values[set]);
+			b.span(r.valueend, l.next);
+		} else {
+			b.span(l.begin, l.next);
+		}
+		if (l.next == after) {
+			if (!at.last.newline)
+				b.put("\n");
+			// A blank line ends a line left going on.
+			if (at.open)
+				b.put("\n");
+			putmissing(b, keys, values, count, have);
+		}
+	}
+	if (!after) {
+		if (n > 0 && text[n - 1] != '\n')
+			b.put("\n");
+		if (n > 0 && (open || !(n >= 2 && text[n - 2] == '\n')))
+			b.put("\n");
+		b.put("[");
+		b.put(section);
+		b.put("]\n");
+		putmissing(b, keys, values, count, have);
+	}
+	return b.done();
+}
+
+}  // namespace typra

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "linux/targets/wayfire/wayfireini.h"
+
+namespace {
+
+struct edit {
+	const char* name;
+	const char* in;
+	const char* out;
+};
+
+void PrintTo(const edit& e, std::ostream* os)
+{
+	*os << e.name;
+}
+
+#define BOTH "kb_repeat_delay = 500\nkb_repeat_rate = 30\n"
+
+// Set to a delay of 500 and a rate of 30; each output is what wayfire then
+// reads as those two, with every other option as it was.
+const edit edits[] = {
+	{"nofile", "", "[input]\n" BOTH},
+	{"inplace", "[input]\nkb_repeat_delay = 400\nkb_repeat_rate = 40\n", "[input]\n" BOTH},
+	{"sectionadded", "[core]\nplugins = cube\n", "[core]\nplugins = cube\n\n[input]\n" BOTH},
+	{"nolastnewline", "[core]\nplugins = cube", "[core]\nplugins = cube\n\n[input]\n" BOTH},
+	{"optionsadded", "[input]\nxkb_layout = us\n\n[core]\nx = 1\n",
+		"[input]\nxkb_layout = us\n" BOTH "\n[core]\nx = 1\n"},
+	{"nospaces", "[input]\nkb_repeat_delay=400\nkb_repeat_rate=40\n",
+		"[input]\nkb_repeat_delay=500\nkb_repeat_rate=30\n"},
+	{"crlf", "[input]\r\nkb_repeat_rate = 40\r\n",
+		"[input]\r\nkb_repeat_rate = 30\r\nkb_repeat_delay = 500\n"},
+	// A comment after the value, an escaped # in another, kept.
+	{"comment", "[input] # keys\nkb_repeat_rate = 40 # fast\nxkb_variant = a\\#b\n",
+		"[input] # keys\nkb_repeat_rate = 30 # fast\nxkb_variant = a\\#b\nkb_repeat_delay "
+		"= 500\n"},
+	{"commentedout", "[input]\n# kb_repeat_rate = 40\n",
+		"[input]\n" BOTH "# kb_repeat_rate = 40\n"},
+	{"commentbare", "[input]\nkb_repeat_rate = 40#x\n",
+		"[input]\nkb_repeat_rate = 30#x\nkb_repeat_delay = 500\n"},
+	// A line that goes on over several.
+	{"valuejoined", "[input]\nkb_repeat_rate = 4\\\n0\nkb_repeat_delay = 400\n",
+		"[input]\nkb_repeat_rate = 30\nkb_repeat_delay = 500\n"},
+	{"namejoined", "[input]\nkb_repeat_\\\nrate = 40\n",
+		"[input]\nkb_repeat_\\\nrate = 30\nkb_repeat_delay = 500\n"},
+	{"openatend", "[input]\nxkb_options = a\\", "[input]\nxkb_options = a\\\n\n" BOTH},
+	{"openvalueatend", "[input]\nkb_repeat_rate = \\",
+		"[input]\nkb_repeat_rate =30 \\\n\nkb_repeat_delay = 500\n"},
+	{"openlastline", "u\\\n\\", "u\\\n\\\n\n[input]\n" BOTH},
+	{"joinedblank", "[input]\nkb_repeat_rate = 4\\\n\n",
+		"[input]\nkb_repeat_rate = 30\\\n\nkb_repeat_delay = 500\n"},
+	{"joinedheader", "[in\\\nput]\nkb_repeat_rate = 4\n",
+		"[in\\\nput]\nkb_repeat_rate = 30\nkb_repeat_delay = 500\n"},
+	// Sections as wayfire names them.
+	{"everyone", "[input]\nkb_repeat_rate = 1\n[core]\n[input]\nkb_repeat_rate = 2\n",
+		"[input]\nkb_repeat_rate = 30\n[core]\n[input]\nkb_repeat_rate = 30\n"
+		"kb_repeat_delay = 500\n"},
+	{"indented", "  [input]  \n  kb_repeat_rate = 4  \n",
+		"  [input]  \n  kb_repeat_rate = 30  \nkb_repeat_delay = 500\n"},
+	{"spacedname", "[ input ]\nkb_repeat_rate = 4\n",
+		"[ input ]\nkb_repeat_rate = 4\n\n[input]\n" BOTH},
+	{"devicesection", "[input-device:kbd]\nkb_repeat_rate = 4\n",
+		"[input-device:kbd]\nkb_repeat_rate = 4\n\n[input]\n" BOTH},
+	{"beforeanysection", "kb_repeat_rate = 4\n", "kb_repeat_rate = 4\n\n[input]\n" BOTH},
+	{"emptyvalue", "[input]\nkb_repeat_rate =\n",
+		"[input]\nkb_repeat_rate =30\nkb_repeat_delay = 500\n"},
+};
+
+class wayfireedit : public testing::TestWithParam<edit> {};
+
+const char* const keys[] = {"kb_repeat_delay", "kb_repeat_rate"};
+const char* const values[] = {"500", "30"};
+
+TEST_P(wayfireedit, setsthetwooptionsandkeepstherest)
+{
+	const edit& e = GetParam();
+	const std::string in = e.in;
+	char out[256];
+	const size_t n =
+		typra::wayfireset(in.data(), in.size(), "input", keys, values, 2, out, sizeof out);
+	EXPECT_EQ(std::string(out, n), e.out);
+	char held[16];
+	for (int i = 0; i < 2; ++i) {
+		ASSERT_TRUE(typra::wayfirevalue(out, n, "input", keys[i], held, sizeof held));
+		EXPECT_STREQ(held, values[i]);
+	}
+	EXPECT_EQ(typra::wayfireset(in.data(), in.size(), "input", keys, values, 2, out,
+			  std::string(e.out).size() - 1),
+		0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, wayfireedit, testing::ValuesIn(edits),
+	[](const testing::TestParamInfo<edit>& info) { return info.param.name; });
+
+// What wf-config reads for input/kb_repeat_rate (null: nothing).
+TEST(wayfirevalue, readsaswfconfigdoes)
+{
+	struct {
+		const char* ini;
+		const char* value;
+	} const cases[] = {
+		{"[input]\nkb_repeat_rate = 40\n", "40"},
+		{"[input]\nkb_repeat_rate=40\n", "40"},
+		{"[input]\n\tkb_repeat_rate\t=\t40\t\n", "40"},
+		{"[input]\r\nkb_repeat_rate = 40\r\n", "40"},
+		{"[input]\nkb_repeat_rate = 40 # c\n", "40"},
+		{"[input]\nkb_repeat_rate = 40\nkb_repeat_rate = 20\n", "20"},
+		{"[input]\nkb_repeat_rate = 40\n[core]\n[input]\nkb_repeat_rate = 20\n", "20"},
+		{"[input]\nkb_repeat_rate = 4\\\n0\n", "40"},
+		{"[input]\nkb_repeat_rate = 4\\ # c\n0\n", "40"},
+		{"[input]\nkb_repeat_rate = 40", "40"},
+		{"[input]\n#kb_repeat_rate = 40\n", nullptr},
+		{"[input]\nx = 1\\\nkb_repeat_rate = 40\n", nullptr},
+		{"[input]\nx = 1\\\\\nkb_repeat_rate = 40\n", "40"},
+		{"[Input]\nkb_repeat_rate = 40\n", nullptr},
+		{"[ input ]\nkb_repeat_rate = 40\n", nullptr},
+		{"kb_repeat_rate = 40\n[input]\n", nullptr},
+		{"[input]\nKb_repeat_rate = 40\n", nullptr},
+		{"[input] # c\nkb_repeat_rate = 40\n", "40"},
+		{"[input]\n[core]\nkb_repeat_rate = 40\n", nullptr},
+		{"", nullptr},
+	};
+	for (const auto& c : cases) {
+		const std::string ini = c.ini;
+		char out[16] = "unset";
+		const bool found = typra::wayfirevalue(
+			ini.data(), ini.size(), "input", "kb_repeat_rate", out, sizeof out);
+		EXPECT_EQ(found, c.value != nullptr) << c.ini;
+		if (c.value) {
+			EXPECT_STREQ(out, c.value) << c.ini;
+		}
+	}
+}
+
+}  // namespace
