@@ -8,7 +8,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "linux/io/dbus.h"
@@ -18,6 +17,7 @@
 #include "linux/io/dbuswire.h"
 #include "linux/io/deadline.h"
 #include "linux/io/env.h"
+#include "linux/io/runtimedir.h"
 #include "linux/io/userfile.h"
 #include "linux/session/session.h"
 
