@@ -295,6 +295,8 @@ TEST(e2e, suintoanotherusersunreachablesession)
 	if (pid == 0) {
 		dup2(err[1], 2);
 		const int null = open("/dev/null", O_RDWR);
+		if (null < 0)
+			_exit(127);
 		dup2(null, 0);
 		dup2(null, 1);
 		setsid();  // no controlling terminal: no console behind the desktop
