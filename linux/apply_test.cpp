@@ -365,6 +365,8 @@ int listening(const std::string& path)
 	addr.sun_family = AF_UNIX;
 	std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
 	const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return -1;
 	if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
 		listen(fd, 8) != 0) {
 		close(fd);

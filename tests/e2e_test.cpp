@@ -269,13 +269,13 @@ TEST(e2e, suintoanotherusersunreachablesession)
 		ASSERT_EQ(chown(runtime.c_str(), 4242, 4242), 0);  // the session's user
 	} else {
 		// Not root: root's own 0700 HOME stands in for another user's runtime dir.
-		struct stat st {};
+		struct stat st = {};
 		ASSERT_TRUE(stat("/root", &st) == 0 && st.st_uid != geteuid() &&
 			    access("/root", X_OK) != 0)
 			<< "no folder of another user's that this user can't enter";
 		runtime = "/root";
 	}
-	struct stat st {};
+	struct stat st = {};
 	ASSERT_EQ(stat(runtime.c_str(), &st), 0);
 	const passwd* pw = getpwuid(st.st_uid);
 	const std::string owner = pw ? pw->pw_name : std::to_string(st.st_uid);
@@ -295,6 +295,8 @@ TEST(e2e, suintoanotherusersunreachablesession)
 	if (pid == 0) {
 		dup2(err[1], 2);
 		const int null = open("/dev/null", O_RDWR);
+		if (null < 0)
+			_exit(127);
 		dup2(null, 0);
 		dup2(null, 1);
 		setsid();  // no controlling terminal: no console behind the desktop

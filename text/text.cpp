@@ -70,8 +70,9 @@ const range hidden[] = {
 
 bool shown(unsigned cp)
 {
-	for (const range& r : hidden)
-		if (cp >= r.first && cp <= r.last)
+	// By index, not std::none_of: musl's typra builds without a C++ library.
+	for (size_t i = 0; i < sizeof hidden / sizeof hidden[0]; ++i)
+		if (cp >= hidden[i].first && cp <= hidden[i].last)
 			return false;
 	return true;
 }
@@ -135,21 +136,25 @@ void decimal(char* out, size_t size, unsigned v)
 	t.number(v);
 }
 
+int hexdigit(char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	return -1;
+}
+
 unsigned hexvalue(const char* two)
 {
 	unsigned v = 0;
 	for (int i = 0; i < 2; ++i) {
-		const char c = two[i];
-		unsigned d = 0;
-		if (c >= '0' && c <= '9')
-			d = static_cast<unsigned>(c - '0');
-		else if (c >= 'a' && c <= 'f')
-			d = static_cast<unsigned>(c - 'a' + 10);
-		else if (c >= 'A' && c <= 'F')
-			d = static_cast<unsigned>(c - 'A' + 10);
-		else
+		const int d = hexdigit(two[i]);
+		if (d < 0)
 			return 0;
-		v = v * 16 + d;
+		v = v * 16 + static_cast<unsigned>(d);
 	}
 	return v;
 }

@@ -40,6 +40,9 @@ void copy(char* out, size_t size, const char* s);
 // v in decimal into out, cut to size and NUL-terminated.
 void decimal(char* out, size_t size, unsigned v);
 
+// A hex digit's value, either case; -1 for anything else.
+int hexdigit(char c);
+
 // The value of two hex digits; 0 for anything else.
 unsigned hexvalue(const char* two);
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "linux/io/deadline.h"
-#include "linux/io/runtimedir.h"
 #include "linux/io/socket.h"
 
 namespace typra {

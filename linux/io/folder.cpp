@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include "linux/io/errors.h"
@@ -109,6 +110,95 @@ int checklink(int at, const char* name, const struct stat& link, bool& dangling)
 	return link.st_uid == 0 || link.st_uid == target.st_uid ? 0 : foreignlink;
 }
 
+// One walk from / down the path, a name at a time.
+class walk {
+public:
+	walk(rest& left, bool make, bool follow, folder& f)
+	    : left_(left), make_(make), follow_(follow), f_(f)
+	{}
+	~walk()
+	{
+		if (at_ >= 0)
+			close(at_);
+	}
+	walk(const walk&) = delete;
+	walk& operator=(const walk&) = delete;
+
+	int run()
+	{
+		int error = reopen(at_, AT_FDCWD, "/");
+		bool last = false;
+		bool done = false;
+		while (!error && !done && left_.next(name_, last))
+			error = step(last, done);
+		if (!error && !name_[0])
+			error = EISDIR;
+		return error ? error : finish();
+	}
+
+private:
+	// 0 or an error; done once at the file's own name.
+	int step(bool last, bool& done)
+	{
+		struct stat st = {};
+		if (fstatat(at_, name_, &st, AT_SYMLINK_NOFOLLOW) != 0)
+			return absent(errno, last, done);
+		if (!S_ISLNK(st.st_mode) || (last && !follow_)) {
+			done = last;
+			return last ? 0 : reopen(at_, at_, name_);
+		}
+		return throughlink(st, last, done);
+	}
+	int absent(int error, bool last, bool& done)
+	{
+		if (error == ENOENT && last) {
+			done = true;
+			return 0;
+		}
+		if (error == ENOENT && make_)
+			error = makefolder(at_, name_);
+		return error ? error : reopen(at_, at_, name_);
+	}
+	int throughlink(const struct stat& st, bool last, bool& done)
+	{
+		bool dangling = false;
+		const int error = checklink(at_, name_, st, dangling);
+		if (error)
+			return error;
+		if (dangling && last) {
+			done = true;
+			return 0;
+		}
+		char to[PATH_MAX];
+		const ssize_t n = readlinkat(at_, name_, to, sizeof to);
+		if (n <= 0 || static_cast<size_t>(n) >= sizeof to || ++links_ > mostlinks ||
+			!left_.splice(to, static_cast<size_t>(n)))
+			return n < 0 ? errno : ELOOP;
+		f_.link = f_.link || last;
+		return left_.absolute() ? reopen(at_, AT_FDCWD, "/") : 0;
+	}
+	// The folder walked to, opened into f.
+	int finish()
+	{
+		struct stat st = {};
+		f_.fd = openat(at_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		if (f_.fd < 0 || fstat(f_.fd, &st) != 0)
+			return errno;
+		f_.uid = st.st_uid;
+		f_.gid = st.st_gid;
+		memcpy(f_.name, name_, sizeof name_);
+		return 0;
+	}
+
+	rest& left_;
+	bool make_;
+	bool follow_;
+	folder& f_;
+	int at_ = -1;
+	int links_ = 0;
+	char name_[NAME_MAX + 1] = "";
+};
+
 }  // namespace
 
 int openfolder(const char* path, bool make, folder& f, bool follow)
@@ -118,66 +208,9 @@ int openfolder(const char* path, bool make, folder& f, bool follow)
 		return notabsolute;
 	if (!left.set(path))
 		return ENAMETOOLONG;
-	int at = -1;
-	int error = reopen(at, AT_FDCWD, "/");
-	char name[NAME_MAX + 1] = "";
-	bool last = false;
-	int links = 0;
 	f.link = false;
-	while (!error && left.next(name, last)) {
-		struct stat st = {};
-		if (fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-			error = errno;
-			if (error == ENOENT && last) {
-				error = 0;
-				break;
-			}
-			if (error == ENOENT && make)
-				error = makefolder(at, name);
-			if (!error)
-				error = reopen(at, at, name);
-			continue;
-		}
-		if (!S_ISLNK(st.st_mode) || (last && !follow)) {
-			if (!last)
-				error = reopen(at, at, name);
-			if (last)
-				break;
-			continue;
-		}
-		bool dangling = false;
-		error = checklink(at, name, st, dangling);
-		if (error)
-			break;
-		if (dangling && last)
-			break;
-		char to[PATH_MAX];
-		const ssize_t n = readlinkat(at, name, to, sizeof to);
-		if (n <= 0 || static_cast<size_t>(n) >= sizeof to || ++links > mostlinks ||
-			!left.splice(to, static_cast<size_t>(n))) {
-			error = n < 0 ? errno : ELOOP;
-			break;
-		}
-		f.link = f.link || last;
-		if (left.absolute())
-			error = reopen(at, AT_FDCWD, "/");
-	}
-	if (!error && !name[0])
-		error = EISDIR;
-	if (!error) {
-		struct stat st = {};
-		f.fd = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-		if (f.fd < 0 || fstat(f.fd, &st) != 0) {
-			error = errno;
-		} else {
-			f.uid = st.st_uid;
-			f.gid = st.st_gid;
-			memcpy(f.name, name, sizeof name);
-		}
-	}
-	if (at >= 0)
-		close(at);
-	return error;
+	walk w(left, make, follow, f);
+	return w.run();
 }
 
 }  // namespace typra

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
@@ -195,12 +196,44 @@ int readlock(int dir, const char* name, char* buf, size_t size, size_t& n, long 
 	if (got > 0)
 		n = static_cast<size_t>(got);
 	timespec now{};
-	clock_gettime(CLOCK_REALTIME, &now);
+	(void)clock_gettime(CLOCK_REALTIME, &now);
 	agems = (static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) * 1000 +
 		(now.tv_nsec - st.st_mtim.tv_nsec) / 1000000;
 	if (agems < 0)
 		agems = -agems;
 	return error;
+}
+
+// The new lock made the owner's, held and written.
+int fill(int fd, uid_t uid, gid_t gid, const char* data, size_t n)
+{
+	// As root in another user's folder: the user's, so that the user's own
+	// programs can take over a lock typra left.
+	if (geteuid() == 0 && fchown(fd, uid, gid) != 0)
+		return errno;
+	if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+		return errno;
+	const ssize_t wrote = write(fd, data, n);
+	if (wrote != static_cast<ssize_t>(n))
+		return wrote < 0 ? errno : EIO;
+	return 0;
+}
+
+// Someone else's lock: 0 once it is gone (stale and removed, or let go
+// meanwhile), EEXIST while it is held, or errno.
+int clearstale(int dir, const char* name, lockholder& who)
+{
+	char text[512];
+	size_t got = 0;
+	long long age = 0;
+	const int error = readlock(dir, name, text, sizeof text, got, age);
+	if (error == ENOENT)
+		return 0;
+	if (error)
+		return error;
+	if (!stalelock(text, got, age, who) || !removestale(dir, name))
+		return EEXIST;
+	return 0;
 }
 
 }  // namespace
@@ -219,30 +252,16 @@ int lockfile::take(int dir, const char* name, uid_t uid, gid_t gid, lockholder& 
 			dir_ = dir;
 			fd_ = fd;
 			copy(name_, sizeof name_, name);
-			// As root in another user's folder: the user's, so that the
-			// user's own programs can take over a lock typra left.
-			int error = geteuid() == 0 && fchown(fd, uid, gid) != 0 ? errno : 0;
-			if (!error && flock(fd, LOCK_EX | LOCK_NB) != 0)
-				error = errno;
-			const ssize_t wrote = error ? 0 : write(fd, data, n);
-			if (!error && wrote != static_cast<ssize_t>(n))
-				error = wrote < 0 ? errno : EIO;
+			const int error = fill(fd, uid, gid, data, n);
 			if (error)
 				release();
 			return error;
 		}
 		if (errno != EEXIST)
 			return errno;
-		char text[512];
-		size_t got = 0;
-		long long age = 0;
-		const int error = readlock(dir, name, text, sizeof text, got, age);
-		if (error == ENOENT)
-			continue;
+		const int error = clearstale(dir, name, who);
 		if (error)
 			return error;
-		if (!stalelock(text, got, age, who) || !removestale(dir, name))
-			return EEXIST;
 	}
 	return EEXIST;
 }

@@ -15,16 +15,18 @@ namespace typra {
 
 namespace {
 
-// "/proc/" 10 digits, and the longest file name after them.
-using procname = char[32];
-
-void procpath(int pid, const char* file, procname& path)
-{
-	text out(path, sizeof path);
-	out.add("/proc/");
-	out.number(static_cast<unsigned>(pid));
-	out.add(file);
-}
+// /proc/PID and a file in it.
+struct procpath {
+	procpath(int pid, const char* file)
+	{
+		text out(path, sizeof path);
+		out.add("/proc/");
+		out.number(static_cast<unsigned>(pid));
+		out.add(file);
+	}
+	// "/proc/" 10 digits, and the longest file name after them.
+	char path[32] = "";
+};
 
 }  // namespace
 
@@ -45,9 +47,8 @@ int systempeer::peer(const char* path, peercred& who)
 
 int systempeer::comm(int pid, char* name, size_t size)
 {
-	procname path;
-	procpath(pid, "/comm", path);
-	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	const procpath p(pid, "/comm");
+	const int fd = open(p.path, O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
 		return errno;
 	const ssize_t n = read(fd, name, size - 1);
@@ -63,10 +64,9 @@ int systempeer::comm(int pid, char* name, size_t size)
 
 int systempeer::owner(int pid, unsigned& uid)
 {
-	procname path;
-	procpath(pid, "", path);
+	const procpath p(pid, "");
 	struct stat st = {};
-	if (stat(path, &st) != 0)
+	if (stat(p.path, &st) != 0)
 		return errno;
 	uid = st.st_uid;
 	return 0;
@@ -77,9 +77,8 @@ int systempeer::cmdline(int pid, char* args, size_t size, size_t& n)
 	n = 0;
 	if (size == 0)
 		return E2BIG;
-	procname path;
-	procpath(pid, "/cmdline", path);
-	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	const procpath p(pid, "/cmdline");
+	const int fd = open(p.path, O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
 		return errno;
 	int error = 0;

@@ -20,6 +20,8 @@ namespace {
 int listenat(const std::string& name)
 {
 	const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return -1;
 	sockaddr_un addr{};
 	addr.sun_family = AF_UNIX;
 	const bool abstract = name[0] == '@';

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "linux/io/errors.h"
 #include "linux/io/folder.h"
 #include "linux/io/lockfile.h"
+#include "linux/io/rewriteio.h"
 #include "linux/io/signals.h"
 #include "linux/io/userfile.h"
 #include "text/text.h"
@@ -42,6 +44,26 @@ bool samefile(const struct stat& a, const struct stat& b)
 	       a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// All of fd after the n bytes in buf: 0, EFBIG when it holds more than
+// most, or errno.
+int readall(int fd, char* buf, size_t most, size_t& n)
+{
+	for (;;) {
+		const ssize_t got = read(fd, buf + n, most - n);
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0)
+			return errno;
+		if (got == 0)
+			return 0;
+		n += static_cast<size_t>(got);
+		if (n == most) {
+			char extra;
+			return read(fd, &extra, 1) > 0 ? EFBIG : 0;
+		}
+	}
+}
+
 // The whole of the file named in f, never through a link: 0, ENOENT, or why
 // it can't be read.
 int readin(const folder& f, char* buf, size_t most, seen& s)
@@ -58,22 +80,8 @@ int readin(const folder& f, char* buf, size_t most, seen& s)
 		error = notregular;
 	if (!error && static_cast<unsigned long long>(s.st.st_size) > most)
 		error = EFBIG;
-	while (!error) {
-		const ssize_t got = read(fd, buf + s.n, most - s.n);
-		if (got < 0 && errno == EINTR)
-			continue;
-		if (got < 0)
-			error = errno;
-		if (got <= 0)
-			break;
-		s.n += static_cast<size_t>(got);
-		if (s.n == most) {
-			char extra;
-			if (read(fd, &extra, 1) > 0)
-				error = EFBIG;
-			break;
-		}
-	}
+	if (!error)
+		error = readall(fd, buf, most, s.n);
 	if (!error) {
 		s.acllen = fgetxattr(fd, aclname, s.acl, sizeof s.acl);
 		if (s.acllen < 0)
@@ -176,6 +184,30 @@ int maketemp(const folder& f, char* temp, size_t size)
 
 enum class step : uint8_t { ok, owner, acl, write, changed };
 
+// The temporary file fd made as the old one is (owner, group, mode, ACL):
+// the step that failed, with its error.
+step dress(int fd, const folder& f, const seen& s, int& error)
+{
+	const uid_t uid = s.exists ? s.st.st_uid : f.uid;
+	const gid_t gid = s.exists ? s.st.st_gid : f.gid;
+	struct stat made = {};
+	error = fstat(fd, &made) == 0 ? 0 : errno;
+	const bool chown = s.exists || geteuid() == 0;
+	if (!error && chown && (made.st_uid != uid || made.st_gid != gid) &&
+		fchown(fd, uid, gid) != 0) {
+		error = errno;
+		return step::owner;
+	}
+	if (!error && fchmod(fd, s.exists ? s.st.st_mode & 07777 : newmode()) != 0)
+		error = errno;
+	if (!error && s.acllen > 0 &&
+		fsetxattr(fd, aclname, s.acl, static_cast<size_t>(s.acllen), 0) != 0) {
+		error = errno;
+		return step::acl;
+	}
+	return step::ok;
+}
+
 // The new text into a temporary file, made as the old one is (owner,
 // group, mode, ACL), then renamed over it unless the file changed since s.
 step replace(const folder& f, const seen& s, const char* data, size_t n, rewriteio& io,
@@ -187,24 +219,7 @@ step replace(const folder& f, const seen& s, const char* data, size_t n, rewrite
 		error = -fd;
 		return step::write;
 	}
-	step st = step::ok;
-	const uid_t uid = s.exists ? s.st.st_uid : f.uid;
-	const gid_t gid = s.exists ? s.st.st_gid : f.gid;
-	struct stat made = {};
-	error = fstat(fd, &made) == 0 ? 0 : errno;
-	const bool chown = s.exists || geteuid() == 0;
-	if (!error && chown && (made.st_uid != uid || made.st_gid != gid) &&
-		fchown(fd, uid, gid) != 0) {
-		error = errno;
-		st = step::owner;
-	}
-	if (!error && fchmod(fd, s.exists ? s.st.st_mode & 07777 : newmode()) != 0)
-		error = errno;
-	if (!error && s.acllen > 0 &&
-		fsetxattr(fd, aclname, s.acl, static_cast<size_t>(s.acllen), 0) != 0) {
-		error = errno;
-		st = step::acl;
-	}
+	step st = dress(fd, f, s, error);
 	if (!error)
 		error = writeall(fd, data, n);
 	if (!error && fsync(fd) != 0)
@@ -234,7 +249,7 @@ bool pause(long long deadline)
 	if (left <= 0)
 		return false;
 	const long long ms = left < 20 ? left : 20;
-	timespec ts{0, static_cast<long>(ms) * 1000000};
+	const timespec ts{0, static_cast<long>(ms) * 1000000};
 	nanosleep(&ts, nullptr);
 	return true;
 }
@@ -288,7 +303,7 @@ bool attempt::run(rewritten& r)
 bool attempt::lockandwrite(folder& f, rewritten& r)
 {
 	if (job_.lock == lockstyle::none) {
-		heldsignals hold;
+		const heldsignals hold;
 		return write(f, r);
 	}
 	folder beside;
@@ -311,7 +326,7 @@ bool attempt::lockandwrite(folder& f, rewritten& r)
 	lockholder who{};
 	for (;;) {
 		{
-			heldsignals hold;
+			const heldsignals hold;
 			lockfile lock;
 			const int taken = lock.take(at.fd, lockname, at.uid, at.gid, who);
 			if (taken == 0)

@@ -6,7 +6,7 @@
 
 namespace typra {
 
-void systemrewrite::beforerename(const char*) {}
+void systemrewrite::beforerename(const char* /*path*/) {}
 
 int systemrewrite::readback(const char* path, void* buf, size_t size, size_t& n)
 {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "linux/io/errors.h"
 #include "text/text.h"
 
 namespace typra {

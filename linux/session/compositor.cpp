@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include "linux/io/errors.h"
 #include "linux/io/peerio.h"
 
 namespace typra {

@@ -13,9 +13,9 @@ namespace typra {
 int waylandsocket(const char* runtimedir, const char* display, char* path, size_t size);
 
 // The name of the process serving the Wayland socket, into name: 0, errno,
-// noruntimedir or nopid. That process into who, when given, once it answered.
+// noruntimedir or nopid. That process into served, when given, once it answered.
 int findcompositor(peerio& io, const char* runtimedir, const char* display, char* name, size_t size,
-	peercred* who = nullptr);
+	peercred* served = nullptr);
 
 // Why the compositor could not be found, for a diagnostic.
 const char* whynocompositor(int error);

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "linux/io/dbusaddress.h"
+#include "linux/io/errors.h"
 #include "linux/io/peerio.h"
 #include "linux/io/runtimedir.h"
 #include "linux/session/compositor.h"

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -356,12 +357,13 @@ TEST(systemsession, nextwaylandgoesupthroughthesockets)
 		const std::string path = d + "/" + name;
 		std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
 		const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+		ASSERT_GE(fd, 0);
 		ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0)
 			<< path;
 		fds.push_back(fd);
 	}
 	for (const char* name : {"wayland-0.lock", "wayland-3"})
-		std::fclose(std::fopen((d + "/" + name).c_str(), "w"));
+		ASSERT_TRUE(std::ofstream(d + "/" + name).good()) << name;
 	typra::systemsession io;
 	EXPECT_EQ(io.nextwayland(dir, -1), 2);
 	EXPECT_EQ(io.nextwayland(dir, 2), 10);

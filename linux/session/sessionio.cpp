@@ -8,9 +8,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/types.h>
 #include <unistd.h>
 
 #include "linux/io/dbus.h"
@@ -20,10 +17,9 @@
 #include "linux/io/dbuswire.h"
 #include "linux/io/deadline.h"
 #include "linux/io/env.h"
-#include "linux/io/peerio.h"
+#include "linux/io/runtimedir.h"
 #include "linux/io/userfile.h"
-#include "linux/session/desktop.h"
-#include "text/text.h"
+#include "linux/session/session.h"
 
 namespace typra {
 

@@ -130,6 +130,7 @@ std::vector<entry> keyboard(const std::vector<std::pair<std::string, uint32_t>>&
 TEST(gvdb, findseachofmanykeysinitsbucket)
 {
 	std::vector<std::pair<std::string, uint32_t>> keys;
+	keys.reserve(3000);
 	for (uint32_t i = 0; i < 3000; ++i)
 		keys.emplace_back("key" + std::to_string(i), i * 7);
 	struct {

@@ -42,11 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	std::unique_ptr<char[]> ini(new char[n]);
 	std::memcpy(ini.get(), data + 1, n);
 	std::unique_ptr<char[]> small(new char[outsize + 1]);
-	small[outsize] = 'x';
-	if (typra::kconfigvalue(ini.get(), n, "Keyboard", "RepeatRate", small.get(), outsize) &&
+	char* const value = small.get();
+	value[outsize] = 'x';
+	if (typra::kconfigvalue(ini.get(), n, "Keyboard", "RepeatRate", value, outsize) &&
 		outsize > 0)
-		check(strnlen(small.get(), outsize) < outsize);
-	check(small[outsize] == 'x');
+		check(strnlen(value, outsize) < outsize);
+	check(value[outsize] == 'x');
 
 	const size_t room = n + 256;
 	std::unique_ptr<char[]> out(new char[room]);

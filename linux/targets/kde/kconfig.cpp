@@ -1,6 +1,9 @@
 #include "linux/targets/kde/kconfig.h"
 
+#include <stdint.h>
 #include <string.h>
+
+#include "text/text.h"
 
 namespace typra {
 
@@ -26,17 +29,6 @@ view trim(view v)
 	while (v.n > 0 && space(v.p[v.n - 1]))
 		--v.n;
 	return v;
-}
-
-int hexdigit(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
 }
 
 // Keeps what fits of what is put in out, and counts all of it.
@@ -122,14 +114,14 @@ size_t decode(view in, char* out, size_t size)
 // KF5 decodes a key.
 bool named(view written, const char* want, bool twice)
 {
-	char once[64];
+	char once[64] = "";
 	const size_t wantn = strlen(want);
 	const size_t n = decode(written, once, sizeof once);
 	if (n == wantn && memcmp(once, want, n) == 0)
 		return true;
 	if (!twice || n > sizeof once)
 		return false;
-	char again[64];
+	char again[64] = "";
 	const size_t m = decode(view{once, n}, again, sizeof again);
 	return m == wantn && memcmp(again, want, m) == 0;
 }
@@ -146,6 +138,59 @@ struct line {
 	view value;      // trimmed, as written
 	const char* eq;  // after its '='
 };
+
+// What the brackets after a key say.
+struct marks {
+	bool immutable;
+	bool removed;  // [$d]
+	bool haslocale;
+	view locale;
+};
+
+// A [$...]'s flags, from p to end, into m: true at a d, which ends the
+// key's marks.
+bool flags(const char* p, const char* end, marks& m)
+{
+	for (; p < end; ++p) {
+		if (*p == 'i')
+			m.immutable = true;
+		if (*p == 'd') {
+			m.removed = true;
+			return true;
+		}
+	}
+	return false;
+}
+
+// Takes key's bracketed marks off its end, last first, into m: false when
+// they are ill-formed.
+bool unmark(view& key, marks& m)
+{
+	for (;;) {
+		size_t start = key.n;
+		while (start > 0 && key.p[start - 1] != '[')
+			--start;
+		if (start == 0)
+			return true;
+		--start;
+		const char* close =
+			static_cast<const char*>(memchr(key.p + start, ']', key.n - start));
+		if (!close)
+			return false;
+		const size_t end = static_cast<size_t>(close - key.p);
+		if (end > start + 1 && key.p[start + 1] == '$') {
+			key.n = start;
+			if (flags(key.p + start + 2, key.p + end, m))
+				return true;
+		} else {
+			if (m.haslocale)
+				return false;
+			m.haslocale = true;
+			m.locale = view{key.p + start + 1, end - start - 1};
+			key.n = start;
+		}
+	}
+}
 
 // The lines of a file in turn, with the group each is in.
 class scanner {
@@ -182,7 +227,7 @@ private:
 	{
 		const view t = l.text;
 		groupimmutable_ = fileimmutable_;
-		char name[64];
+		char name[64] = "";
 		sink s{name, sizeof name, 0};
 		bool immutable = false;
 		size_t start = 1;
@@ -203,7 +248,7 @@ private:
 			} else {
 				if (s.used > 0)
 					s.put('\x1d');
-				char part[64];
+				char part[64] = "";
 				const size_t n =
 					decode(view{t.p + start, end - start}, part, sizeof part);
 				s.put(part, n < sizeof part ? n : sizeof part);
@@ -233,47 +278,22 @@ private:
 		view key = eq ? trim(view{l.text.p, static_cast<size_t>(eq - l.text.p)}) : l.text;
 		if (key.n == 0)
 			return;
-		bool immutable = groupimmutable_;
-		bool haslocale = false;
-		view locale{nullptr, 0};
-		for (;;) {
-			size_t start = key.n;
-			while (start > 0 && key.p[start - 1] != '[')
-				--start;
-			if (start == 0)
-				break;
-			--start;
-			const char* close =
-				static_cast<const char*>(memchr(key.p + start, ']', key.n - start));
-			if (!close)
-				return;
-			const size_t end = static_cast<size_t>(close - key.p);
-			if (end > start + 1 && key.p[start + 1] == '$') {
-				for (size_t i = start + 2; i < end; ++i) {
-					if (key.p[i] == 'i')
-						immutable = true;
-					if (key.p[i] == 'd') {
-						l.k = kind::remove;
-						l.key = which(view{key.p, start}, false);
-						l.immutable = immutable;
-						return;
-					}
-				}
-			} else {
-				if (haslocale)
-					return;
-				haslocale = true;
-				locale = view{key.p + start + 1, end - start - 1};
-			}
-			key.n = start;
+		marks m{groupimmutable_, false, false, view{nullptr, 0}};
+		if (!unmark(key, m))
+			return;
+		if (m.removed) {
+			l.k = kind::remove;
+			l.key = which(key, false);
+			l.immutable = m.immutable;
+			return;
 		}
 		// Another locale's value is another key.
-		if (!eq || locale.n > 0)
+		if (!eq || m.locale.n > 0)
 			return;
 		l.k = kind::set;
 		l.key = which(key, true);
-		l.immutable = immutable;
-		l.localized = haslocale;
+		l.immutable = m.immutable;
+		l.localized = m.haslocale;
 		l.eq = eq + 1;
 		l.value = trim(view{eq + 1, static_cast<size_t>(l.text.p + l.text.n - (eq + 1))});
 	}
@@ -400,6 +420,41 @@ survey look(const char* ini, size_t n, const char* group, const char* const* key
 	return v;
 }
 
+bool anymissing(const survey& v, size_t count)
+{
+	for (size_t k = 0; k < count; ++k)
+		if (!v.live[k] && !v.local[k])
+			return true;
+	return false;
+}
+
+// The keys the group lacks, a line each.
+void putmissing(sink& s, const survey& v, const char* const* keys, const char* const* values,
+	size_t count, const char* eol)
+{
+	for (size_t k = 0; k < count; ++k) {
+		if (v.live[k] || v.local[k])
+			continue;
+		s.put(keys[k]);
+		s.put('=');
+		s.put(values[k]);
+		s.put(eol);
+	}
+}
+
+// A new group's header after the file's last line, a blank line between.
+void putgroup(sink& s, const char* ini, size_t n, const char* group, const char* eol)
+{
+	if (n > 0 && ini[n - 1] != '\n')
+		s.put(eol);
+	if (n > 0 && !endsblank(ini, n))
+		s.put(eol);
+	s.put("[");
+	s.put(group);
+	s.put("]");
+	s.put(eol);
+}
+
 }  // namespace
 
 kconfigedit kconfiglocked(
@@ -419,25 +474,11 @@ kconfigedit kconfigset(const char* ini, size_t n, const char* group, const char*
 	kconfigedit e = v.e;
 	if (e.locked != kconfiglock::none)
 		return e;
-	const bool* live = v.live;
-	const bool* local = v.local;
 	const char* after = v.after;
-	bool anymissing = false;
-	for (size_t k = 0; k < count; ++k)
-		anymissing = anymissing || !(live[k] || local[k]);
+	const bool lacks = anymissing(v, count);
 	const char* eol = lineending(ini, n);
 	sink s{out, size, 0};
 	const char* copied = ini;
-	auto missing = [&]() {
-		for (size_t k = 0; k < count; ++k) {
-			if (live[k] || local[k])
-				continue;
-			s.put(keys[k]);
-			s.put('=');
-			s.put(values[k]);
-			s.put(eol);
-		}
-	};
 	scanner scan(ini, n, group, keys, count);
 	line l{};
 	while (scan.next(l)) {
@@ -450,22 +491,15 @@ kconfigedit kconfigset(const char* ini, size_t n, const char* group, const char*
 		if (after && l.next == after) {
 			s.put(copied, static_cast<size_t>(after - copied));
 			copied = after;
-			if (anymissing && after[-1] != '\n')
+			if (lacks && after[-1] != '\n')
 				s.put(eol);
-			missing();
+			putmissing(s, v, keys, values, count, eol);
 		}
 	}
 	s.put(copied, static_cast<size_t>(ini + n - copied));
 	if (!after) {
-		if (n > 0 && ini[n - 1] != '\n')
-			s.put(eol);
-		if (n > 0 && !endsblank(ini, n))
-			s.put(eol);
-		s.put("[");
-		s.put(group);
-		s.put("]");
-		s.put(eol);
-		missing();
+		putgroup(s, ini, n, group, eol);
+		putmissing(s, v, keys, values, count, eol);
 	}
 	e.n = s.used <= size ? s.used : 0;
 	return e;

@@ -11,7 +11,6 @@
 #include "linux/io/dbusfault.h"
 #include "linux/io/dbusheader.h"
 #include "linux/io/dbuswire.h"
-#include "linux/io/deadline.h"
 #include "linux/io/rewrite.h"
 #include "linux/io/userfile.h"
 #include "linux/session/session.h"
@@ -49,7 +48,7 @@ void lockedwhy(const kconfigedit& e, text& out)
 class keyboardedit final : public fileedit {
 public:
 	explicit keyboardedit(const char* const* values) : values_(values) {}
-	size_t edit(const char* old, size_t n, bool, char* out, size_t size, char* why,
+	size_t edit(const char* old, size_t n, bool /*exists*/, char* out, size_t size, char* why,
 		size_t whysize) override
 	{
 		const kconfigedit e = kconfigset(old, n, group, keys, values_, nkeys, out, size);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -114,10 +115,10 @@ protected:
 		ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
 		if (!text)
 			return;
-		FILE* f = std::fopen((d + "/kcminputrc").c_str(), "wb");
-		ASSERT_NE(f, nullptr);
-		std::fputs(text, f);
-		std::fclose(f);
+		std::ofstream f(d + "/kcminputrc", std::ios::binary);
+		f << text;
+		f.close();
+		ASSERT_TRUE(f.good()) << d;
 	}
 	// s with each D the fixture folder.
 	std::string at(const char* s) const

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "kbdservice/setting.h"
+#include "linux/io/peerio.h"
 #include "linux/io/rewrite.h"
 #include "linux/io/userfile.h"
 #include "linux/session/session.h"
@@ -170,8 +171,10 @@ bool rcpath(labwcio& io, int pid, char* path, size_t size, bool& alone, text& ou
 		p.add(c.dir);
 		p.add("/rc.xml");
 	}
-	error = given ? (p.cut() ? ENAMETOOLONG : 0)
-		      : configfrom(io.env("XDG_CONFIG_HOME"), io.env("HOME"), file, path, size);
+	if (given)
+		error = p.cut() ? ENAMETOOLONG : 0;
+	else
+		error = configfrom(io.env("XDG_CONFIG_HOME"), io.env("HOME"), file, path, size);
 	if (error != 0) {
 		out.add(fileerror(error));
 		return false;

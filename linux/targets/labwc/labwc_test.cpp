@@ -36,7 +36,7 @@ void serve(fakelabwc& io, int pid, unsigned owner)
 }
 
 // labwc (pid 42) started with these arguments.
-template <typename... A> void started(fakelabwc& io, A... a)
+template <typename... A> void started(fakelabwc& io, const A&... a)
 {
 	io.procs[42].args = args(std::vector<std::string>{"labwc", a...});
 }

@@ -95,7 +95,9 @@ bool reader::longarg(const char* arg)
 	const option* o = longoption(arg, len);
 	if (!o || (eq && !o->value))
 		return false;
-	return take(*o, eq ? eq + 1 : o->value ? next() : nullptr);
+	if (eq)
+		return take(*o, eq + 1);
+	return take(*o, o->value ? next() : nullptr);
 }
 
 bool reader::shortargs(const char* arg)

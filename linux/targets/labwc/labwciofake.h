@@ -102,8 +102,7 @@ public:
 			return ENOENT;
 		if (it->second.size() > size)
 			return EFBIG;
-		std::memcpy(buf, it->second.data(), it->second.size());
-		n = it->second.size();
+		n = it->second.copy(buf, it->second.size());
 		return 0;
 	}
 	typra::rewritten rewrite(const typra::rewritejob& job, typra::fileedit& edit, char* detail,

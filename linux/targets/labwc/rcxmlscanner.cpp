@@ -103,12 +103,12 @@ bool plainuri(const char* in, const span& u)
 {
 	const char* p = in + u.at;
 	const char* end = p + u.len;
-	const size_t scheme = u.len > 8 && memcmp(p, "https://", 8) == 0  ? 8
-			      : u.len > 7 && memcmp(p, "http://", 7) == 0 ? 7
-									  : 0;
-	if (scheme == 0)
+	if (u.len > 8 && memcmp(p, "https://", 8) == 0)
+		p += 8;
+	else if (u.len > 7 && memcmp(p, "http://", 7) == 0)
+		p += 7;
+	else
 		return false;
-	p += scheme;
 	const char* host = p;
 	while (p < end && (alnum(*p) || *p == '.' || *p == '-'))
 		++p;
@@ -185,6 +185,8 @@ private:
 	bool fail(rcxmlfault f, const char* why, size_t where);
 	bool fail(const char* why) { return fail(rcxmlfault::malformed, why, i_); }
 	bool declaration();
+	bool declvalue(size_t& i, span& v) const;
+	bool declcheck(int k, const span& v);
 	bool characters();
 	bool top();
 	bool content();
@@ -262,29 +264,48 @@ bool scanner::declaration()
 		if (k == 3 || i == before || (k == 0 && next != 0) || (k > 0 && next == 0))
 			return fail("a malformed XML declaration");
 		i += strlen(keys[k]);
-		skipblanks(i);
-		if (i >= n_ || in_[i] != '=')
+		span v{};
+		if (!declvalue(i, v))
 			return fail("a malformed XML declaration");
-		++i;
-		skipblanks(i);
-		if (i >= n_ || (in_[i] != '"' && in_[i] != '\''))
-			return fail("a malformed XML declaration");
-		const char quote = in_[i++];
-		const size_t begin = i;
-		while (i < n_ && in_[i] != quote && in_[i] != '?' && in_[i] != '>')
-			++i;
-		if (i >= n_ || in_[i] != quote)
-			return fail("a malformed XML declaration");
-		const span v{begin, i - begin};
-		++i;
-		if (k == 0 && !samestring(in_, v, "1.0"))
-			return fail("an XML version other than 1.0");
-		if (k == 1 && !rcxmlencodingnamed(in_ + v.at, v.len, enc_))
-			return fail(rcxmlfault::encoding, "an encoding typra doesn't check", begin);
-		if (k == 2 && !samestring(in_, v, "yes") && !samestring(in_, v, "no"))
-			return fail("standalone other than yes or no");
+		if (!declcheck(k, v))
+			return false;
 		next = k + 1;
 	}
+}
+
+// = and a quoted value after a declaration's name, from i on: false when
+// there are none.
+bool scanner::declvalue(size_t& i, span& v) const
+{
+	skipblanks(i);
+	if (i >= n_ || in_[i] != '=')
+		return false;
+	++i;
+	skipblanks(i);
+	if (i >= n_ || (in_[i] != '"' && in_[i] != '\''))
+		return false;
+	const char quote = in_[i++];
+	const size_t begin = i;
+	while (i < n_ && in_[i] != quote && in_[i] != '?' && in_[i] != '>')
+		++i;
+	if (i >= n_ || in_[i] != quote)
+		return false;
+	v = span{begin, i - begin};
+	++i;
+	return true;
+}
+
+// The value of the declaration's k-th name (version, encoding, standalone)
+// as XML allows it.
+bool scanner::declcheck(int k, const span& v)
+{
+	if (k == 0 && !samestring(in_, v, "1.0"))
+		return fail("an XML version other than 1.0");
+	if (k == 1 && !rcxmlencodingnamed(in_ + v.at, v.len, enc_))
+		return fail(rcxmlfault::encoding, "an encoding typra doesn't check", v.at);
+	if (k == 2 && !samestring(in_, v, "yes") && !samestring(in_, v, "no"))
+		return fail("standalone other than yes or no");
+	return true;
 }
 
 // Every character one of the encoding's and one XML allows.
@@ -401,7 +422,7 @@ bool scanner::reference(size_t& i)
 		i += len;
 		return true;
 	}
-	size_t j = i + 1;
+	const size_t j = i + 1;
 	if (j < n_ && in_[j] != '#' && ncname(j) > 0 && j + ncname(j) < n_ &&
 		in_[j + ncname(j)] == ';')
 		return fail(rcxmlfault::malformed, "an entity XML doesn't define", i);
@@ -561,7 +582,7 @@ bool scanner::declare(int& count)
 		const span uri{a.value, a.valueend - a.value};
 		const span prefix = isdefault ? span{} : a.name.local;
 		const bool xml = samestring(in_, prefix, "xml");
-		if (!(isdefault && uri.len == 0) && !plainuri(in_, uri) && !xml)
+		if ((!isdefault || uri.len != 0) && !plainuri(in_, uri) && !xml)
 			return fail(rcxmlfault::unsure, "a namespace name typra doesn't check",
 				a.value);
 		if (samestring(in_, prefix, "xmlns") || samestring(in_, uri, xmlnsns) ||

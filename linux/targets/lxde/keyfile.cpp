@@ -201,6 +201,68 @@ void putkeys(builder& b, const char* const* keys, const char* const* values, siz
 	}
 }
 
+constexpr size_t mostkeys = 8;
+
+// What the first pass finds: the keys the group has, and where the missing
+// go: after the last key (or the header) of the group's last section.
+struct survey {
+	bool have[mostkeys];
+	const char* after;
+	bool newline;  // that line's ending
+	bool crlf;
+};
+
+survey look(const char* text, size_t n, const char* group, const char* const* keys, size_t count)
+{
+	survey v{{}, nullptr, true, false};
+	lines all(text, n);
+	line l;
+	bool in = false;
+	while (all.next(l)) {
+		if (l.is == kind::group)
+			in = named(l, group);
+		if (in && l.is != kind::none) {
+			v.after = l.next;
+			v.newline = l.newline;
+			v.crlf = l.crlf;
+		}
+		for (size_t i = 0; in && l.is == kind::key && i < count; ++i)
+			if (named(l, keys[i]))
+				v.have[i] = true;
+	}
+	return v;
+}
+
+// Which of the keys the line sets, the last that matches; count for none.
+size_t which(const line& l, bool in, const char* const* keys, size_t count)
+{
+	if (!in || l.is != kind::key)
+		return count;
+	for (size_t i = count; i-- > 0;)
+		if (named(l, keys[i]))
+			return i;
+	return count;
+}
+
+// The text ends in a blank line, LF or CR LF.
+bool endsblank(const char* text, size_t n)
+{
+	return (n >= 2 && text[n - 2] == '\n') ||
+	       (n >= 3 && text[n - 3] == '\n' && text[n - 2] == '\r');
+}
+
+// A new group's header after the text, a blank line between.
+void putgroup(builder& b, const char* text, size_t n, const char* group)
+{
+	if (n > 0 && text[n - 1] != '\n')
+		b.put("\n");
+	if (n > 0 && !endsblank(text, n))
+		b.put("\n");
+	b.put("[");
+	b.put(group);
+	b.put("]\n");
+}
+
 }  // namespace
 
 size_t keyfilefault(const char* text, size_t n)
@@ -236,32 +298,9 @@ size_t keyfileset(const char* text, size_t n, const char* group, const char* con
 {
 	if (!text)
 		n = 0;
-	constexpr size_t most = 8;
-	if (count > most || faultline(text, n) != 0)
+	if (count > mostkeys || faultline(text, n) != 0)
 		return 0;
-	bool have[most] = {};
-	// Where the missing keys go: after the last key (or the header) of the
-	// group's last section.
-	const char* after = nullptr;
-	bool afternewline = true;
-	bool aftercrlf = false;
-	{
-		lines all(text, n);
-		line l;
-		bool in = false;
-		while (all.next(l)) {
-			if (l.is == kind::group)
-				in = named(l, group);
-			if (in && l.is != kind::none) {
-				after = l.next;
-				afternewline = l.newline;
-				aftercrlf = l.crlf;
-			}
-			for (size_t i = 0; in && l.is == kind::key && i < count; ++i)
-				if (named(l, keys[i]))
-					have[i] = true;
-		}
-	}
+	const survey v = look(text, n, group, keys, count);
 	builder b(out, size);
 	lines all(text, n);
 	line l;
@@ -269,10 +308,7 @@ size_t keyfileset(const char* text, size_t n, const char* group, const char* con
 	while (all.next(l)) {
 		if (l.is == kind::group)
 			in = named(l, group);
-		size_t set = count;
-		for (size_t i = 0; in && l.is == kind::key && i < count; ++i)
-			if (named(l, keys[i]))
-				set = i;
+		const size_t set = which(l, in, keys, count);
 		if (set < count) {
 			b.put(l.begin, static_cast<size_t>(l.value - l.begin));
 			b.put(values[set]);
@@ -280,22 +316,15 @@ size_t keyfileset(const char* text, size_t n, const char* group, const char* con
 		} else {
 			b.put(l.begin, static_cast<size_t>(l.next - l.begin));
 		}
-		if (l.next == after) {
-			if (!afternewline)
+		if (l.next == v.after) {
+			if (!v.newline)
 				b.put("\n");
-			putkeys(b, keys, values, count, have, aftercrlf ? "\r\n" : "\n");
+			putkeys(b, keys, values, count, v.have, v.crlf ? "\r\n" : "\n");
 		}
 	}
-	if (!after) {
-		if (n > 0 && text[n - 1] != '\n')
-			b.put("\n");
-		if (n > 0 && !(n >= 2 && text[n - 2] == '\n') &&
-			!(n >= 3 && text[n - 3] == '\n' && text[n - 2] == '\r'))
-			b.put("\n");
-		b.put("[");
-		b.put(group);
-		b.put("]\n");
-		putkeys(b, keys, values, count, have, "\n");
+	if (!v.after) {
+		putgroup(b, text, n, group);
+		putkeys(b, keys, values, count, v.have, "\n");
 	}
 	return b.done();
 }

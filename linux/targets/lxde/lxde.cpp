@@ -7,6 +7,7 @@
 
 #include "kbdservice/setting.h"
 #include "linux/io/rewrite.h"
+#include "linux/io/rewriteio.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"

@@ -3,6 +3,8 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "text/text.h"
+
 namespace typra {
 
 namespace {
@@ -31,11 +33,7 @@ unsigned hexdigits(const char* p, const char* stop, int n)
 	for (int i = 0; i < n; ++i, ++p) {
 		if (p >= stop)
 			return ~0u;
-		const char c = *p;
-		const int d = c >= '0' && c <= '9'   ? c - '0'
-			      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-			      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-						     : -1;
+		const int d = hexdigit(*p);
 		if (d < 0)
 			return ~0u;
 		v = v * 16 + static_cast<unsigned>(d);

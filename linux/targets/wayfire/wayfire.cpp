@@ -7,6 +7,7 @@
 
 #include "kbdservice/setting.h"
 #include "linux/io/rewrite.h"
+#include "linux/io/rewriteio.h"
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"
@@ -30,7 +31,7 @@ constexpr size_t most = 65536;
 class inputedit final : public fileedit {
 public:
 	explicit inputedit(const char* const* values) : values_(values) {}
-	size_t edit(const char* old, size_t n, bool, char* out, size_t size, char* why,
+	size_t edit(const char* old, size_t n, bool /*exists*/, char* out, size_t size, char* why,
 		size_t whysize) override
 	{
 		const size_t len = wayfireset(old, n, section, keys, values_, nkeys, out, size);

@@ -1,6 +1,7 @@
 #include "linux/targets/wayfire/wayfireini.h"
 
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 namespace typra {
@@ -24,7 +25,7 @@ struct physical {
 	// escaped one.
 	bool joins() const
 	{
-		return stop > begin && stop[-1] == '\\' && !(stop - 1 > begin && stop[-2] == '\\');
+		return stop > begin && stop[-1] == '\\' && (stop - 1 == begin || stop[-2] != '\\');
 	}
 };
 
@@ -98,7 +99,7 @@ template <class F> void eachbyte(const logical& l, const char* end, F f)
 // What a line holds: a section's name, or an option's name and where its
 // value starts and ends in the file.
 struct parsed {
-	enum { none, section, option } is = none;
+	enum : uint8_t { none, section, option } is = none;
 	char name[128];
 	bool long_ = false;              // longer than name holds: none typra looks for
 	const char* value = nullptr;     // its first byte
@@ -111,6 +112,43 @@ void addto(parsed& r, size_t& k, char c)
 		r.name[k++] = c;
 	else
 		r.long_ = true;
+}
+
+// [name]: the name between first and last.
+void sectionat(const logical& l, const char* end, const char* first, const char* last, parsed& r)
+{
+	r.is = parsed::section;
+	size_t k = 0;
+	eachbyte(l, end, [&](const char* p) {
+		if (p > first && p < last)
+			addto(r, k, *p);
+	});
+	r.name[k] = '\0';
+}
+
+// name = value: the name from first, the value after equals.
+void optionat(const logical& l, const char* end, const char* first, const char* equals, parsed& r)
+{
+	r.is = parsed::option;
+	size_t k = 0;
+	const char* nameend = nullptr;
+	eachbyte(l, end, [&](const char* p) {
+		if (p < equals && !space(*p))
+			nameend = p;
+	});
+	eachbyte(l, end, [&](const char* p) {
+		if (p >= first && nameend && p <= nameend)
+			addto(r, k, *p);
+		if (p > equals && !space(*p)) {
+			if (!r.value)
+				r.value = p;
+			r.valueend = p + 1;
+		}
+	});
+	r.name[k] = '\0';
+	// An empty value goes right after the '='.
+	if (!r.value)
+		r.value = r.valueend = equals + 1;
 }
 
 parsed parse(const logical& l, const char* end)
@@ -130,37 +168,10 @@ parsed parse(const logical& l, const char* end)
 	});
 	if (!first)
 		return r;
-	size_t k = 0;
-	if (*first == '[' && *last == ']' && first != last) {
-		r.is = parsed::section;
-		eachbyte(l, end, [&](const char* p) {
-			if (p > first && p < last)
-				addto(r, k, *p);
-		});
-		r.name[k] = '\0';
-		return r;
-	}
-	if (!equals)
-		return r;
-	r.is = parsed::option;
-	const char* nameend = nullptr;
-	eachbyte(l, end, [&](const char* p) {
-		if (p < equals && !space(*p))
-			nameend = p;
-	});
-	eachbyte(l, end, [&](const char* p) {
-		if (p >= first && nameend && p <= nameend)
-			addto(r, k, *p);
-		if (p > equals && !space(*p)) {
-			if (!r.value)
-				r.value = p;
-			r.valueend = p + 1;
-		}
-	});
-	r.name[k] = '\0';
-	// An empty value goes right after the '='.
-	if (!r.value)
-		r.value = r.valueend = equals + 1;
+	if (*first == '[' && *last == ']' && first != last)
+		sectionat(l, end, first, last, r);
+	else if (equals)
+		optionat(l, end, first, equals, r);
 	return r;
 }
 
@@ -205,6 +216,63 @@ void putmissing(builder& b, const char* const* keys, const char* const* values, 
 	}
 }
 
+constexpr size_t mostkeys = 8;
+
+// What the first pass finds: the keys the section has, and where the
+// missing go.
+struct survey {
+	bool have[mostkeys];
+	const char* after;  // after this line's end
+	logical at;         // that line
+	bool open;          // the last line goes on past the end
+};
+
+survey look(const char* text, size_t n, const char* section, const char* const* keys, size_t count)
+{
+	survey v{};
+	lines all(text, n);
+	logical l;
+	bool in = false;
+	while (all.next(l)) {
+		v.open = l.open;
+		const parsed r = parse(l, all.end());
+		if (r.is == parsed::section)
+			in = is(r, section);
+		if (in && r.is != parsed::none) {
+			v.after = l.next;
+			v.at = l;
+		}
+		for (size_t i = 0; in && r.is == parsed::option && i < count; ++i)
+			if (is(r, keys[i]))
+				v.have[i] = true;
+	}
+	return v;
+}
+
+// Which of the keys the line sets, the last that matches; count for none.
+size_t which(const parsed& r, bool in, const char* const* keys, size_t count)
+{
+	if (!in || r.is != parsed::option)
+		return count;
+	for (size_t i = count; i-- > 0;)
+		if (is(r, keys[i]))
+			return i;
+	return count;
+}
+
+// A new section's header after the text: a blank line between, which also
+// ends a last line left going on.
+void putsection(builder& b, const char* text, size_t n, bool open, const char* section)
+{
+	if (n > 0 && text[n - 1] != '\n')
+		b.put("\n");
+	if (n > 0 && (open || n < 2 || text[n - 2] != '\n'))
+		b.put("\n");
+	b.put("[");
+	b.put(section);
+	b.put("]\n");
+}
+
 }  // namespace
 
 bool wayfirevalue(
@@ -237,31 +305,9 @@ size_t wayfireset(const char* text, size_t n, const char* section, const char* c
 {
 	if (!text)
 		n = 0;
-	constexpr size_t most = 8;
-	if (count > most)
+	if (count > mostkeys)
 		return 0;
-	bool have[most] = {};
-	const char* after = nullptr;  // the missing options go in after this line's end
-	logical at{};
-	bool open = false;  // the last line goes on past the end
-	{
-		lines all(text, n);
-		logical l;
-		bool in = false;
-		while (all.next(l)) {
-			open = l.open;
-			const parsed r = parse(l, all.end());
-			if (r.is == parsed::section)
-				in = is(r, section);
-			if (in && r.is != parsed::none) {
-				after = l.next;
-				at = l;
-			}
-			for (size_t i = 0; in && r.is == parsed::option && i < count; ++i)
-				if (is(r, keys[i]))
-					have[i] = true;
-		}
-	}
+	const survey v = look(text, n, section, keys, count);
 	builder b(out, size);
 	lines all(text, n);
 	logical l;
@@ -270,10 +316,7 @@ size_t wayfireset(const char* text, size_t n, const char* section, const char* c
 		const parsed r = parse(l, all.end());
 		if (r.is == parsed::section)
 			in = is(r, section);
-		size_t set = count;
-		for (size_t i = 0; in && r.is == parsed::option && i < count; ++i)
-			if (is(r, keys[i]))
-				set = i;
+		const size_t set = which(r, in, keys, count);
 		if (set < count) {
 			b.span(l.begin, r.value);
 			b.put(values[set]);
@@ -281,24 +324,18 @@ size_t wayfireset(const char* text, size_t n, const char* section, const char* c
 		} else {
 			b.span(l.begin, l.next);
 		}
-		if (l.next == after) {
-			if (!at.last.newline)
+		if (l.next == v.after) {
+			if (!v.at.last.newline)
 				b.put("\n");
 			// A blank line ends a line left going on.
-			if (at.open)
+			if (v.at.open)
 				b.put("\n");
-			putmissing(b, keys, values, count, have);
+			putmissing(b, keys, values, count, v.have);
 		}
 	}
-	if (!after) {
-		if (n > 0 && text[n - 1] != '\n')
-			b.put("\n");
-		if (n > 0 && (open || !(n >= 2 && text[n - 2] == '\n')))
-			b.put("\n");
-		b.put("[");
-		b.put(section);
-		b.put("]\n");
-		putmissing(b, keys, values, count, have);
+	if (!v.after) {
+		putsection(b, text, n, v.open, section);
+		putmissing(b, keys, values, count, v.have);
 	}
 	return b.done();
 }
