@@ -10,6 +10,7 @@
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"
+#include "linux/store/inifile.h"
 #include "linux/target.h"
 #include "linux/targets/lxde/keyfile.h"
 #include "linux/targets/lxde/lxdeio.h"
@@ -19,10 +20,9 @@ namespace typra {
 
 namespace {
 
-const char* const group = "Keyboard";
 // ms before the first repeat, ms between repeats.
 const char* const keys[] = {"Delay", "Interval"};
-constexpr size_t nkeys = sizeof keys / sizeof keys[0];
+const inikeys keyboard = {"Keyboard", keys, sizeof keys / sizeof keys[0], "=", keyfilevalue};
 const char* const later = "; lxsession sets the repeat it holds when it starts";
 
 const char* const names[] = {"LXDE", nullptr};
@@ -30,9 +30,7 @@ const char* const names[] = {"LXDE", nullptr};
 const signs lxde = {
 	nullptr, names, "org.lxde.SessionManager", false, "_LXSESSION_PID", "lxsession"};
 
-// As large a file as typra edits.
-constexpr size_t most = 65536;
-char base[most];
+char base[inimost];
 
 // "line N is ...", the reason a text GKeyFile fails is left alone.
 void faulty(size_t line, char* why, size_t size)
@@ -60,10 +58,10 @@ size_t readbase(lxdeio& io, const char* file)
 
 // [Keyboard] Delay and Interval set, every other byte kept; with no file
 // yet, the system's one it stood in for, read once.
-class keyboardedit final : public fileedit {
+class keyboardedit final : public iniedit {
 public:
 	keyboardedit(const char* const* values, lxdeio& io, const char* file)
-	    : values_(values), io_(io), file_(file)
+	    : iniedit(keyboard, values), io_(io), file_(file)
 	{}
 	size_t edit(const char* old, size_t n, bool exists, char* out, size_t size, char* why,
 		size_t whysize) override
@@ -79,30 +77,11 @@ public:
 			faulty(fault, why, whysize);
 			return 0;
 		}
-		const size_t made = keyfileset(from, len, group, keys, values_, nkeys, out, size);
-		if (made == 0)
-			copy(why, whysize, "is larger than typra edits");
-		return made;
-	}
-	bool holds(const char* conf, size_t n, char* why, size_t whysize) override
-	{
-		for (size_t i = 0; i < nkeys; ++i) {
-			char held[16];
-			if (!keyfilevalue(conf, n, group, keys[i], held, sizeof held) ||
-				strcmp(held, values_[i]) != 0) {
-				text w(why, whysize);
-				w.add("[Keyboard] ");
-				w.add(keys[i]);
-				w.add("=");
-				w.add(values_[i]);
-				return false;
-			}
-		}
-		return true;
+		return sized(keyfileset(from, len, keys_.group, keys_.keys, values_, keys_.n, out, size),
+			why, whysize);
 	}
 
 private:
-	const char* const* values_;
 	lxdeio& io_;
 	const char* file_;
 	bool read_ = false;
@@ -198,22 +177,14 @@ bool lxdeapply(lxdeio& io, rewriteio& files, const session& s, const setting& wa
 	char path[PATH_MAX];
 	const int where =
 		configfrom(io.env("XDG_CONFIG_HOME"), io.env("HOME"), file, path, sizeof path);
-	if (where) {
-		copy(detail, size, fileerror(where));
-		return false;
-	}
 	char delay[12];
 	char interval[12];
 	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
 	decimal(interval, sizeof interval, static_cast<unsigned>(want.period));
 	const char* const values[] = {delay, interval};
 	keyboardedit edit(values, io, file);
-	const rewritejob job{path, lockstyle::none, most};
-	if (rewrite(job, edit, detail, size, files) == rewritten::done)
-		return true;
-	text out(detail + strlen(detail), size - strlen(detail));
-	out.add(later);
-	return false;
+	const rewritejob job{path, lockstyle::none, inimost};
+	return iniwrite(where, job, edit, files, later, detail, size);
 }
 
 namespace {
