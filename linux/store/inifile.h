@@ -12,8 +12,8 @@ namespace typra {
 constexpr size_t inimost = 65536;
 
 // A format's reader: key's value in group into value, false when it has none.
-using inireader = bool (*)(const char* ini, size_t n, const char* group, const char* key,
-	char* value, size_t size);
+using inireader = bool (*)(
+	const char* ini, size_t n, const char* group, const char* key, char* value, size_t size);
 
 // The keys typra sets in one group of a settings file, and how the format
 // writes a line ("=" or " = ") in the read-back's hint.
@@ -25,20 +25,33 @@ struct inikeys {
 	inireader read;
 };
 
-// An edit of those keys to values; the read-back is the format's reader's.
-class iniedit : public fileedit {
+// Whether ini holds values at keys, as the format's reader reads it; else
+// the line it lacks into why, as "[Keyboard] delay=500".
+bool iniholds(const inikeys& keys, const char* const* values, const char* ini, size_t n, char* why,
+	size_t whysize);
+
+// made, with the reason in why when it is 0 (out too small).
+size_t inisized(size_t made, char* why, size_t whysize);
+
+// Bytes into a fixed buffer: done() is their length, 0 once any did not fit.
+class inibuilder {
 public:
-	iniedit(const inikeys& keys, const char* const* values) : keys_(keys), values_(values) {}
-	bool holds(const char* ini, size_t n, char* why, size_t whysize) override;
+	inibuilder(char* out, size_t size) : out_(out), size_(size) {}
+	void put(const char* p, size_t n);
+	void put(const char* s);
+	void span(const char* a, const char* b) { put(a, static_cast<size_t>(b - a)); }
+	size_t done() const { return over_ ? 0 : used_; }
 
-protected:
-	~iniedit() = default;
-	// made, with the reason in why when it is 0 (out too small).
-	static size_t sized(size_t made, char* why, size_t whysize);
-
-	const inikeys& keys_;
-	const char* const* values_;
+private:
+	char* out_;
+	size_t size_;
+	size_t used_ = 0;
+	bool over_ = false;
 };
+
+// A line "key" equals "value" ending for each of the keys have lacks.
+void inimissing(inibuilder& b, const char* const* keys, const char* const* values, size_t count,
+	const bool* have, const char* equals, const char* ending);
 
 // The edit through rewrite() on job.path, found with error where (0: none);
 // true when the file holds it. Else the cause in detail, later after it.

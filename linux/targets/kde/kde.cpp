@@ -46,20 +46,27 @@ void lockedwhy(const kconfigedit& e, text& out)
 }
 
 // The three keys set, every other byte kept; the read-back is KConfig's.
-class keyboardedit final : public iniedit {
+class keyboardedit final : public fileedit {
 public:
-	explicit keyboardedit(const char* const* values) : iniedit(keyboard, values) {}
+	explicit keyboardedit(const char* const* values) : values_(values) {}
 	size_t edit(const char* old, size_t n, bool, char* out, size_t size, char* why,
 		size_t whysize) override
 	{
 		const kconfigedit e = kconfigset(old, n, group, keys, values_, nkeys, out, size);
 		if (e.locked == kconfiglock::none)
-			return sized(e.n, why, whysize);
+			return inisized(e.n, why, whysize);
 		text w(why, whysize);
 		lockedwhy(e, w);
 		w.add("; left alone");
 		return e.n;
 	}
+	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
+	{
+		return iniholds(keyboard, values_, ini, n, why, whysize);
+	}
+
+private:
+	const char* const* values_;
 };
 
 // Whether a system kcminputrc keeps the user's keys from KWin: then the line.

@@ -3,6 +3,8 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "linux/store/inifile.h"
+
 namespace typra {
 
 namespace {
@@ -166,41 +168,6 @@ size_t faultline(const char* text, size_t n)
 	return 0;
 }
 
-class builder {
-public:
-	builder(char* out, size_t size) : out_(out), size_(size) {}
-	void put(const char* p, size_t n)
-	{
-		if (used_ + n > size_) {
-			over_ = true;
-			return;
-		}
-		memcpy(out_ + used_, p, n);
-		used_ += n;
-	}
-	void put(const char* s) { put(s, strlen(s)); }
-	size_t done() const { return over_ ? 0 : used_; }
-
-private:
-	char* out_;
-	size_t size_;
-	size_t used_ = 0;
-	bool over_ = false;
-};
-
-void putkeys(builder& b, const char* const* keys, const char* const* values, size_t count,
-	const bool* have, const char* ending)
-{
-	for (size_t i = 0; i < count; ++i) {
-		if (have[i])
-			continue;
-		b.put(keys[i]);
-		b.put("=");
-		b.put(values[i]);
-		b.put(ending);
-	}
-}
-
 }  // namespace
 
 size_t keyfilefault(const char* text, size_t n)
@@ -262,7 +229,7 @@ size_t keyfileset(const char* text, size_t n, const char* group, const char* con
 					have[i] = true;
 		}
 	}
-	builder b(out, size);
+	inibuilder b(out, size);
 	lines all(text, n);
 	line l;
 	bool in = false;
@@ -283,7 +250,7 @@ size_t keyfileset(const char* text, size_t n, const char* group, const char* con
 		if (l.next == after) {
 			if (!afternewline)
 				b.put("\n");
-			putkeys(b, keys, values, count, have, aftercrlf ? "\r\n" : "\n");
+			inimissing(b, keys, values, count, have, "=", aftercrlf ? "\r\n" : "\n");
 		}
 	}
 	if (!after) {
@@ -295,7 +262,7 @@ size_t keyfileset(const char* text, size_t n, const char* group, const char* con
 		b.put("[");
 		b.put(group);
 		b.put("]\n");
-		putkeys(b, keys, values, count, have, "\n");
+		inimissing(b, keys, values, count, have, "=", "\n");
 	}
 	return b.done();
 }

@@ -58,10 +58,10 @@ size_t readbase(lxdeio& io, const char* file)
 
 // [Keyboard] Delay and Interval set, every other byte kept; with no file
 // yet, the system's one it stood in for, read once.
-class keyboardedit final : public iniedit {
+class keyboardedit final : public fileedit {
 public:
 	keyboardedit(const char* const* values, lxdeio& io, const char* file)
-	    : iniedit(keyboard, values), io_(io), file_(file)
+	    : values_(values), io_(io), file_(file)
 	{}
 	size_t edit(const char* old, size_t n, bool exists, char* out, size_t size, char* why,
 		size_t whysize) override
@@ -77,11 +77,17 @@ public:
 			faulty(fault, why, whysize);
 			return 0;
 		}
-		return sized(keyfileset(from, len, keys_.group, keys_.keys, values_, keys_.n, out, size),
-			why, whysize);
+		const size_t made = keyfileset(
+			from, len, keyboard.group, keyboard.keys, values_, keyboard.n, out, size);
+		return inisized(made, why, whysize);
+	}
+	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
+	{
+		return iniholds(keyboard, values_, ini, n, why, whysize);
 	}
 
 private:
+	const char* const* values_;
 	lxdeio& io_;
 	const char* file_;
 	bool read_ = false;

@@ -24,15 +24,23 @@ const inikeys keyboard = {"Keyboard", keys, sizeof keys / sizeof keys[0], "=", q
 const char* const later = "; lxqt-session sets the repeat it holds when it starts";
 
 // [Keyboard] delay and interval set, every other byte kept.
-class keyboardedit final : public iniedit {
+class keyboardedit final : public fileedit {
 public:
-	explicit keyboardedit(const char* const* values) : iniedit(keyboard, values) {}
+	explicit keyboardedit(const char* const* values) : values_(values) {}
 	size_t edit(const char* old, size_t n, bool, char* out, size_t size, char* why,
 		size_t whysize) override
 	{
-		return sized(qsettingsset(old, n, keys_.group, keys_.keys, values_, keys_.n, out, size),
-			why, whysize);
+		const size_t made = qsettingsset(
+			old, n, keyboard.group, keyboard.keys, values_, keyboard.n, out, size);
+		return inisized(made, why, whysize);
 	}
+	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
+	{
+		return iniholds(keyboard, values_, ini, n, why, whysize);
+	}
+
+private:
+	const char* const* values_;
 };
 
 }  // namespace

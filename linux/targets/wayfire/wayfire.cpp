@@ -24,15 +24,23 @@ namespace {
 const char* const keys[] = {"kb_repeat_delay", "kb_repeat_rate"};
 const inikeys input = {"input", keys, sizeof keys / sizeof keys[0], " = ", wayfirevalue};
 
-class inputedit final : public iniedit {
+class inputedit final : public fileedit {
 public:
-	explicit inputedit(const char* const* values) : iniedit(input, values) {}
+	explicit inputedit(const char* const* values) : values_(values) {}
 	size_t edit(const char* old, size_t n, bool, char* out, size_t size, char* why,
 		size_t whysize) override
 	{
-		return sized(wayfireset(old, n, keys_.group, keys_.keys, values_, keys_.n, out, size),
+		return inisized(
+			wayfireset(old, n, input.group, input.keys, values_, input.n, out, size),
 			why, whysize);
 	}
+	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
+	{
+		return iniholds(input, values_, ini, n, why, whysize);
+	}
+
+private:
+	const char* const* values_;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "linux/store/inifile.h"
+
 namespace typra {
 
 namespace {
@@ -169,42 +171,6 @@ bool is(const parsed& r, const char* name)
 	return !r.long_ && strcmp(r.name, name) == 0;
 }
 
-class builder {
-public:
-	builder(char* out, size_t size) : out_(out), size_(size) {}
-	void put(const char* p, size_t n)
-	{
-		if (used_ + n > size_) {
-			over_ = true;
-			return;
-		}
-		memcpy(out_ + used_, p, n);
-		used_ += n;
-	}
-	void put(const char* s) { put(s, strlen(s)); }
-	void span(const char* a, const char* b) { put(a, static_cast<size_t>(b - a)); }
-	size_t done() const { return over_ ? 0 : used_; }
-
-private:
-	char* out_;
-	size_t size_;
-	size_t used_ = 0;
-	bool over_ = false;
-};
-
-void putmissing(builder& b, const char* const* keys, const char* const* values, size_t count,
-	const bool* have)
-{
-	for (size_t i = 0; i < count; ++i) {
-		if (have[i])
-			continue;
-		b.put(keys[i]);
-		b.put(" = ");
-		b.put(values[i]);
-		b.put("\n");
-	}
-}
-
 }  // namespace
 
 bool wayfirevalue(
@@ -262,7 +228,7 @@ size_t wayfireset(const char* text, size_t n, const char* section, const char* c
 					have[i] = true;
 		}
 	}
-	builder b(out, size);
+	inibuilder b(out, size);
 	lines all(text, n);
 	logical l;
 	bool in = false;
@@ -287,7 +253,7 @@ size_t wayfireset(const char* text, size_t n, const char* section, const char* c
 			// A blank line ends a line left going on.
 			if (at.open)
 				b.put("\n");
-			putmissing(b, keys, values, count, have);
+			inimissing(b, keys, values, count, have, " = ", "\n");
 		}
 	}
 	if (!after) {
@@ -298,7 +264,7 @@ size_t wayfireset(const char* text, size_t n, const char* section, const char* c
 		b.put("[");
 		b.put(section);
 		b.put("]\n");
-		putmissing(b, keys, values, count, have);
+		inimissing(b, keys, values, count, have, " = ", "\n");
 	}
 	return b.done();
 }
