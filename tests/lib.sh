@@ -101,3 +101,31 @@ endworkspace() {
 	wait 2>/dev/null || true
 	rm -rf "$work"
 }
+
+# livelock FILE [TAIL]: qtwriter holds FILE's lock as Qt does while typra runs;
+# FILE byte-identical, stderr one line naming the holder (TAIL after "left
+# alone"), within the run's bound, and no lock left after. The caller's
+# fresh, qt, typraas and leftover, $work and $lead.
+livelock() {
+	fresh
+	cp "$1" "$work/before"
+	qt hold "$1" 4 >"$work/holding" &
+	holding=$!
+	for _ in $(seq 100); do
+		grep -q locked "$work/holding" && break
+		sleep 0.05
+	done
+	holder=$(sed -n 's/^locked //p' "$work/holding")
+	start=$(date +%s%N)
+	out=$(typraas 5 2>"$work/err")
+	ms=$((($(date +%s%N) - start) / 1000000))
+	want="$lead ($1 is being written by qtwriter (pid $holder), which holds ${1##*/}.lock; left alone${2:-})"
+	if [ "$out" = "flooring it" ] && [ "$(cat "$work/err")" = "$want" ] && cmp -s "$1" "$work/before" &&
+		[ "$ms" -lt 2500 ]; then
+		pass "livelock: left alone, said so, in $ms ms"
+	else
+		fail livelock: "stdout '$out', stderr '$(cat "$work/err")' (want '$want'), $ms ms, file $(cmp "$1" "$work/before")"
+	fi
+	wait "$holding"
+	[ -z "$(leftover)" ] && pass livelockreleased || fail livelockreleased: "left: $(leftover)"
+}

@@ -80,27 +80,7 @@ rate=$(kread Keyboard RepeatRate)
 
 # 2. A live lock (qtwriter holds kcminputrc.lock as KConfig does):
 # kcminputrc byte-identical, one line naming the holder, within the bound.
-fresh
-cp "$rc" "$work/before"
-qt hold "$rc" 4 >"$work/holding" &
-holding=$!
-for _ in $(seq 100); do
-	grep -q locked "$work/holding" && break
-	sleep 0.05
-done
-holder=$(sed -n 's/^locked //p' "$work/holding")
-start=$(date +%s%N)
-out=$(typraas 5 2>"$work/err")
-ms=$((($(date +%s%N) - start) / 1000000))
-want="$lead ($rc is being written by qtwriter (pid $holder), which holds kcminputrc.lock; left alone)"
-if [ "$out" = "flooring it" ] && [ "$(cat "$work/err")" = "$want" ] && cmp -s "$rc" "$work/before" &&
-	[ "$ms" -lt 2500 ]; then
-	pass "livelock: left alone, said so, in $ms ms"
-else
-	fail livelock: "stdout '$out', stderr '$(cat "$work/err")' (want '$want'), $ms ms, file $(cmp "$rc" "$work/before")"
-fi
-wait "$holding"
-[ -z "$(leftover)" ] && pass livelockreleased || fail livelockreleased: "left: $(leftover)"
+livelock "$rc"
 
 # 3. A stale lock (its holder ended without releasing it): taken over, the
 # file edited as KConfig reads it, no lock left.

@@ -73,27 +73,7 @@ interval=$(held interval)
 
 # 2. A live lock (qtwriter holds it): session.conf byte-identical, one
 # line naming the holder, within the run's bound.
-fresh
-cp "$conf" "$work/before"
-qt hold "$conf" 4 >"$work/holding" &
-holding=$!
-for _ in $(seq 100); do
-	grep -q locked "$work/holding" && break
-	sleep 0.05
-done
-holder=$(sed -n 's/^locked //p' "$work/holding")
-start=$(date +%s%N)
-out=$(typraas 5 2>"$work/err")
-ms=$((($(date +%s%N) - start) / 1000000))
-want="$lead ($conf is being written by qtwriter (pid $holder), which holds session.conf.lock; left alone; $later)"
-if [ "$out" = "flooring it" ] && [ "$(cat "$work/err")" = "$want" ] && cmp -s "$conf" "$work/before" &&
-	[ "$ms" -lt 2500 ]; then
-	pass "livelock: left alone, said so, in $ms ms"
-else
-	fail livelock: "stdout '$out', stderr '$(cat "$work/err")' (want '$want'), $ms ms, file $(cmp "$conf" "$work/before")"
-fi
-wait "$holding"
-[ -z "$(leftover)" ] && pass livelockreleased || fail livelockreleased: "left: $(leftover)"
+livelock "$conf" "; $later"
 
 # 3. A stale lock (its holder ended without releasing it): taken over,
 # the file edited, no lock left.

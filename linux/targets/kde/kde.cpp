@@ -14,6 +14,7 @@
 #include "linux/io/rewrite.h"
 #include "linux/io/userfile.h"
 #include "linux/session/session.h"
+#include "linux/store/inifile.h"
 #include "linux/target.h"
 #include "linux/targets/kde/kconfig.h"
 #include "text/text.h"
@@ -26,8 +27,7 @@ const char* const file = "kcminputrc";
 const char* const group = "Keyboard";
 const char* const keys[] = {"RepeatDelay", "RepeatRate", "KeyRepeat"};
 constexpr size_t nkeys = sizeof keys / sizeof keys[0];
-// As large a file as typra edits.
-constexpr size_t most = 65536;
+const inikeys keyboard = {group, keys, nkeys, "=", kconfigvalue};
 
 // Why KConfig's own writers would leave the keys alone, for the diagnostic.
 void lockedwhy(const kconfigedit& e, text& out)
@@ -52,30 +52,16 @@ public:
 		size_t whysize) override
 	{
 		const kconfigedit e = kconfigset(old, n, group, keys, values_, nkeys, out, size);
+		if (e.locked == kconfiglock::none)
+			return inisized(e.n, why, whysize);
 		text w(why, whysize);
-		if (e.locked != kconfiglock::none) {
-			lockedwhy(e, w);
-			w.add("; left alone");
-		} else if (e.n == 0) {
-			w.add("is larger than typra edits");
-		}
+		lockedwhy(e, w);
+		w.add("; left alone");
 		return e.n;
 	}
 	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
 	{
-		for (size_t i = 0; i < nkeys; ++i) {
-			char value[32];
-			if (!kconfigvalue(ini, n, group, keys[i], value, sizeof value) ||
-				strcmp(value, values_[i]) != 0) {
-				text w(why, whysize);
-				w.add("[Keyboard] ");
-				w.add(keys[i]);
-				w.add("=");
-				w.add(values_[i]);
-				return false;
-			}
-		}
-		return true;
+		return iniholds(keyboard, values_, ini, n, why, whysize);
 	}
 
 private:
@@ -85,7 +71,7 @@ private:
 // Whether a system kcminputrc keeps the user's keys from KWin: then the line.
 bool systemlocks(const char* path, char* detail, size_t size)
 {
-	static char ini[most];
+	static char ini[inimost];
 	size_t n = 0;
 	const int error = readfile(path, ini, sizeof ini, n);
 	text out(detail, size);
@@ -156,14 +142,11 @@ bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
 		return false;
 	char path[PATH_MAX];
 	const int where = configpath(file, path, sizeof path);
-	if (where) {
-		copy(detail, size, fileerror(where));
-		return false;
-	}
 	keyboardedit edit(values);
 	// KConfig locks the file a link leads to.
-	const rewritejob job{path, lockstyle::qlockfilereal, most};
-	if (rewrite(job, edit, detail, size) != rewritten::done)
+	const rewritejob job{path, lockstyle::qlockfilereal, inimost};
+	systemrewrite io;
+	if (!iniwrite(where, job, edit, io, nullptr, detail, size))
 		return false;
 	return notify(detail, size);
 }

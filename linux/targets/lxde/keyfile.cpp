@@ -3,6 +3,8 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "linux/store/inifile.h"
+
 namespace typra {
 
 namespace {
@@ -166,41 +168,6 @@ size_t faultline(const char* text, size_t n)
 	return 0;
 }
 
-class builder {
-public:
-	builder(char* out, size_t size) : out_(out), size_(size) {}
-	void put(const char* p, size_t n)
-	{
-		if (used_ + n > size_) {
-			over_ = true;
-			return;
-		}
-		memcpy(out_ + used_, p, n);
-		used_ += n;
-	}
-	void put(const char* s) { put(s, strlen(s)); }
-	size_t done() const { return over_ ? 0 : used_; }
-
-private:
-	char* out_;
-	size_t size_;
-	size_t used_ = 0;
-	bool over_ = false;
-};
-
-void putkeys(builder& b, const char* const* keys, const char* const* values, size_t count,
-	const bool* have, const char* ending)
-{
-	for (size_t i = 0; i < count; ++i) {
-		if (have[i])
-			continue;
-		b.put(keys[i]);
-		b.put("=");
-		b.put(values[i]);
-		b.put(ending);
-	}
-}
-
 constexpr size_t mostkeys = 8;
 
 // What the first pass finds: the keys the group has, and where the missing
@@ -252,7 +219,7 @@ bool endsblank(const char* text, size_t n)
 }
 
 // A new group's header after the text, a blank line between.
-void putgroup(builder& b, const char* text, size_t n, const char* group)
+void putgroup(inibuilder& b, const char* text, size_t n, const char* group)
 {
 	if (n > 0 && text[n - 1] != '\n')
 		b.put("\n");
@@ -301,7 +268,7 @@ size_t keyfileset(const char* text, size_t n, const char* group, const char* con
 	if (count > mostkeys || faultline(text, n) != 0)
 		return 0;
 	const survey v = look(text, n, group, keys, count);
-	builder b(out, size);
+	inibuilder b(out, size);
 	lines all(text, n);
 	line l;
 	bool in = false;
@@ -319,12 +286,12 @@ size_t keyfileset(const char* text, size_t n, const char* group, const char* con
 		if (l.next == v.after) {
 			if (!v.newline)
 				b.put("\n");
-			putkeys(b, keys, values, count, v.have, v.crlf ? "\r\n" : "\n");
+			inimissing(b, keys, values, count, v.have, "=", v.crlf ? "\r\n" : "\n");
 		}
 	}
 	if (!v.after) {
 		putgroup(b, text, n, group);
-		putkeys(b, keys, values, count, v.have, "\n");
+		inimissing(b, keys, values, count, v.have, "=", "\n");
 	}
 	return b.done();
 }

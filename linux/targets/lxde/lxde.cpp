@@ -11,6 +11,7 @@
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"
+#include "linux/store/inifile.h"
 #include "linux/target.h"
 #include "linux/targets/lxde/keyfile.h"
 #include "linux/targets/lxde/lxdeio.h"
@@ -20,10 +21,9 @@ namespace typra {
 
 namespace {
 
-const char* const group = "Keyboard";
 // ms before the first repeat, ms between repeats.
 const char* const keys[] = {"Delay", "Interval"};
-constexpr size_t nkeys = sizeof keys / sizeof keys[0];
+const inikeys keyboard = {"Keyboard", keys, sizeof keys / sizeof keys[0], "=", keyfilevalue};
 const char* const later = "; lxsession sets the repeat it holds when it starts";
 
 const char* const names[] = {"LXDE", nullptr};
@@ -31,9 +31,7 @@ const char* const names[] = {"LXDE", nullptr};
 const signs lxde = {
 	nullptr, names, "org.lxde.SessionManager", false, "_LXSESSION_PID", "lxsession"};
 
-// As large a file as typra edits.
-constexpr size_t most = 65536;
-char base[most];
+char base[inimost];
 
 // "line N is ...", the reason a text GKeyFile fails is left alone.
 void faulty(size_t line, char* why, size_t size)
@@ -80,26 +78,13 @@ public:
 			faulty(fault, why, whysize);
 			return 0;
 		}
-		const size_t made = keyfileset(from, len, group, keys, values_, nkeys, out, size);
-		if (made == 0)
-			copy(why, whysize, "is larger than typra edits");
-		return made;
+		const size_t made = keyfileset(
+			from, len, keyboard.group, keyboard.keys, values_, keyboard.n, out, size);
+		return inisized(made, why, whysize);
 	}
-	bool holds(const char* conf, size_t n, char* why, size_t whysize) override
+	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
 	{
-		for (size_t i = 0; i < nkeys; ++i) {
-			char held[16];
-			if (!keyfilevalue(conf, n, group, keys[i], held, sizeof held) ||
-				strcmp(held, values_[i]) != 0) {
-				text w(why, whysize);
-				w.add("[Keyboard] ");
-				w.add(keys[i]);
-				w.add("=");
-				w.add(values_[i]);
-				return false;
-			}
-		}
-		return true;
+		return iniholds(keyboard, values_, ini, n, why, whysize);
 	}
 
 private:
@@ -199,22 +184,14 @@ bool lxdeapply(lxdeio& io, rewriteio& files, const session& s, const setting& wa
 	char path[PATH_MAX];
 	const int where =
 		configfrom(io.env("XDG_CONFIG_HOME"), io.env("HOME"), file, path, sizeof path);
-	if (where) {
-		copy(detail, size, fileerror(where));
-		return false;
-	}
 	char delay[12];
 	char interval[12];
 	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
 	decimal(interval, sizeof interval, static_cast<unsigned>(want.period));
 	const char* const values[] = {delay, interval};
 	keyboardedit edit(values, io, file);
-	const rewritejob job{path, lockstyle::none, most};
-	if (rewrite(job, edit, detail, size, files) == rewritten::done)
-		return true;
-	text out(detail + strlen(detail), size - strlen(detail));
-	out.add(later);
-	return false;
+	const rewritejob job{path, lockstyle::none, inimost};
+	return iniwrite(where, job, edit, files, later, detail, size);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "linux/io/rewriteio.h"
 #include "linux/io/userfile.h"
 #include "linux/session/session.h"
+#include "linux/store/inifile.h"
 #include "linux/target.h"
 #include "linux/targets/lxqt/qsettings.h"
 #include "text/text.h"
@@ -18,14 +19,10 @@ namespace typra {
 namespace {
 
 const char* const file = "lxqt/session.conf";
-const char* const group = "Keyboard";
 // ms before the first repeat, ms between repeats.
 const char* const keys[] = {"delay", "interval"};
-constexpr size_t nkeys = sizeof keys / sizeof keys[0];
+const inikeys keyboard = {"Keyboard", keys, sizeof keys / sizeof keys[0], "=", qsettingsvalue};
 const char* const later = "; lxqt-session sets the repeat it holds when it starts";
-
-// As large a file as typra edits.
-constexpr size_t most = 65536;
 
 // [Keyboard] delay and interval set, every other byte kept.
 class keyboardedit final : public fileedit {
@@ -34,26 +31,13 @@ public:
 	size_t edit(const char* old, size_t n, bool /*exists*/, char* out, size_t size, char* why,
 		size_t whysize) override
 	{
-		const size_t len = qsettingsset(old, n, group, keys, values_, nkeys, out, size);
-		if (len == 0)
-			copy(why, whysize, "is larger than typra edits");
-		return len;
+		const size_t made = qsettingsset(
+			old, n, keyboard.group, keyboard.keys, values_, keyboard.n, out, size);
+		return inisized(made, why, whysize);
 	}
 	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
 	{
-		for (size_t i = 0; i < nkeys; ++i) {
-			char held[16];
-			if (!qsettingsvalue(ini, n, group, keys[i], held, sizeof held) ||
-				strcmp(held, values_[i]) != 0) {
-				text w(why, whysize);
-				w.add("[Keyboard] ");
-				w.add(keys[i]);
-				w.add("=");
-				w.add(values_[i]);
-				return false;
-			}
-		}
-		return true;
+		return iniholds(keyboard, values_, ini, n, why, whysize);
 	}
 
 private:
@@ -71,17 +55,9 @@ bool lxqtapply(rewriteio& io, const session& /*s*/, const setting& want, char* d
 	const char* const values[] = {delay, interval};
 	char path[PATH_MAX];
 	const int where = configpath(file, path, sizeof path);
-	if (where) {
-		copy(detail, size, fileerror(where));
-		return false;
-	}
 	keyboardedit edit(values);
-	const rewritejob job{path, lockstyle::qlockfile, most};
-	if (rewrite(job, edit, detail, size, io) == rewritten::done)
-		return true;
-	text out(detail + strlen(detail), size - strlen(detail));
-	out.add(later);
-	return false;
+	const rewritejob job{path, lockstyle::qlockfile, inimost};
+	return iniwrite(where, job, edit, io, later, detail, size);
 }
 
 namespace {

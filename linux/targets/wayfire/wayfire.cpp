@@ -11,6 +11,7 @@
 #include "linux/io/userfile.h"
 #include "linux/session/desktop.h"
 #include "linux/session/session.h"
+#include "linux/store/inifile.h"
 #include "linux/target.h"
 #include "linux/targets/wayfire/wayfireini.h"
 #include "linux/targets/wayfire/wayfireio.h"
@@ -20,13 +21,9 @@ namespace typra {
 
 namespace {
 
-const char* const section = "input";
 // ms before the first repeat, repeats a second.
 const char* const keys[] = {"kb_repeat_delay", "kb_repeat_rate"};
-constexpr size_t nkeys = sizeof keys / sizeof keys[0];
-
-// As large a file as typra edits.
-constexpr size_t most = 65536;
+const inikeys input = {"input", keys, sizeof keys / sizeof keys[0], " = ", wayfirevalue};
 
 class inputedit final : public fileedit {
 public:
@@ -34,26 +31,13 @@ public:
 	size_t edit(const char* old, size_t n, bool /*exists*/, char* out, size_t size, char* why,
 		size_t whysize) override
 	{
-		const size_t len = wayfireset(old, n, section, keys, values_, nkeys, out, size);
-		if (len == 0)
-			copy(why, whysize, "is larger than typra edits");
-		return len;
+		return inisized(
+			wayfireset(old, n, input.group, input.keys, values_, input.n, out, size),
+			why, whysize);
 	}
 	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
 	{
-		for (size_t i = 0; i < nkeys; ++i) {
-			char held[16];
-			if (!wayfirevalue(ini, n, section, keys[i], held, sizeof held) ||
-				strcmp(held, values_[i]) != 0) {
-				text w(why, whysize);
-				w.add("[input] ");
-				w.add(keys[i]);
-				w.add(" = ");
-				w.add(values_[i]);
-				return false;
-			}
-		}
-		return true;
+		return iniholds(input, values_, ini, n, why, whysize);
 	}
 
 private:
@@ -94,10 +78,6 @@ bool wayfireapply(wayfireio& io, rewriteio& files, const session& s, const setti
 		out.add(" is no absolute path; typra changes no file");
 		return false;
 	}
-	if (error != 0) {
-		copy(detail, size, fileerror(error));
-		return false;
-	}
 	char delay[12];
 	char rate[12];
 	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
@@ -106,8 +86,8 @@ bool wayfireapply(wayfireio& io, rewriteio& files, const session& s, const setti
 	decimal(rate, sizeof rate, static_cast<unsigned>(want.rate));
 	const char* const values[] = {delay, rate};
 	inputedit edit(values);
-	const rewritejob job{path, lockstyle::none, most};
-	return rewrite(job, edit, detail, size, files) == rewritten::done;
+	const rewritejob job{path, lockstyle::none, inimost};
+	return iniwrite(error, job, edit, files, nullptr, detail, size);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "linux/store/inifile.h"
+
 namespace typra {
 
 namespace {
@@ -180,42 +182,6 @@ bool is(const parsed& r, const char* name)
 	return !r.long_ && strcmp(r.name, name) == 0;
 }
 
-class builder {
-public:
-	builder(char* out, size_t size) : out_(out), size_(size) {}
-	void put(const char* p, size_t n)
-	{
-		if (used_ + n > size_) {
-			over_ = true;
-			return;
-		}
-		memcpy(out_ + used_, p, n);
-		used_ += n;
-	}
-	void put(const char* s) { put(s, strlen(s)); }
-	void span(const char* a, const char* b) { put(a, static_cast<size_t>(b - a)); }
-	size_t done() const { return over_ ? 0 : used_; }
-
-private:
-	char* out_;
-	size_t size_;
-	size_t used_ = 0;
-	bool over_ = false;
-};
-
-void putmissing(builder& b, const char* const* keys, const char* const* values, size_t count,
-	const bool* have)
-{
-	for (size_t i = 0; i < count; ++i) {
-		if (have[i])
-			continue;
-		b.put(keys[i]);
-		b.put(" = ");
-		b.put(values[i]);
-		b.put("\n");
-	}
-}
-
 constexpr size_t mostkeys = 8;
 
 // What the first pass finds: the keys the section has, and where the
@@ -262,7 +228,7 @@ size_t which(const parsed& r, bool in, const char* const* keys, size_t count)
 
 // A new section's header after the text: a blank line between, which also
 // ends a last line left going on.
-void putsection(builder& b, const char* text, size_t n, bool open, const char* section)
+void putsection(inibuilder& b, const char* text, size_t n, bool open, const char* section)
 {
 	if (n > 0 && text[n - 1] != '\n')
 		b.put("\n");
@@ -308,7 +274,7 @@ size_t wayfireset(const char* text, size_t n, const char* section, const char* c
 	if (count > mostkeys)
 		return 0;
 	const survey v = look(text, n, section, keys, count);
-	builder b(out, size);
+	inibuilder b(out, size);
 	lines all(text, n);
 	logical l;
 	bool in = false;
@@ -330,12 +296,12 @@ size_t wayfireset(const char* text, size_t n, const char* section, const char* c
 			// A blank line ends a line left going on.
 			if (v.at.open)
 				b.put("\n");
-			putmissing(b, keys, values, count, v.have);
+			inimissing(b, keys, values, count, v.have, " = ", "\n");
 		}
 	}
 	if (!v.after) {
 		putsection(b, text, n, v.open, section);
-		putmissing(b, keys, values, count, v.have);
+		inimissing(b, keys, values, count, v.have, " = ", "\n");
 	}
 	return b.done();
 }
