@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 if [ -z "${TYPRA_BENCH_INSIDE:-}" ]; then
 	. bench/session.sh
-	insession "$0" "$build" gsettings gdbus dbus-monitor kwin_wayland
+	in_session "$0" "$build" gsettings gdbus dbus-monitor kwin_wayland
 fi
 
 work=$TYPRA_BENCH_INSIDE
@@ -23,8 +23,8 @@ work=$TYPRA_BENCH_INSIDE
 typra=$work/typra
 k=org.gnome.desktop.peripherals.keyboard
 gnome="gsettings set $k repeat true; gsettings set $k delay 500; gsettings set $k repeat-interval 33"
-gnomereset="gsettings set $k repeat false; gsettings set $k delay 250; gsettings set $k repeat-interval 50"
-gnomecheck="[ \"\$(gsettings get $k repeat) \$(gsettings get $k delay) \$(gsettings get $k repeat-interval)\" = 'true uint32 500 uint32 33' ]"
+gnome_reset="gsettings set $k repeat false; gsettings set $k delay 250; gsettings set $k repeat-interval 50"
+gnome_check="[ \"\$(gsettings get $k repeat) \$(gsettings get $k delay) \$(gsettings get $k repeat-interval)\" = 'true uint32 500 uint32 33' ]"
 gsettings get $k delay >/dev/null  # dconf-service started before timing
 
 kwrite=$(command -v kwriteconfig6 || command -v kwriteconfig5) ||
@@ -33,11 +33,11 @@ kw="$kwrite --file kcminputrc --group Keyboard --key"
 kde="$kw RepeatDelay 500; $kw RepeatRate 30; $kw KeyRepeat repeat;"
 kde+=" gdbus emit --session --object-path /kcminputrc --signal org.kde.kconfig.notify.ConfigChanged"
 kde+=" \"{'Keyboard': [b'RepeatDelay', b'RepeatRate', b'KeyRepeat']}\""
-kdereset="$kw RepeatDelay 250; $kw RepeatRate 20; $kw KeyRepeat false"
+kde_reset="$kw RepeatDelay 250; $kw RepeatRate 20; $kw KeyRepeat false"
 # KWin's reload: one more ConfigChanged on the bus than at the last check.
 signals=$work/signals seen=$work/seen
 echo 0 >"$seen"
-kdecheck="grep -qx 'RepeatDelay=500' $HOME/.config/kcminputrc &&
+kde_check="grep -qx 'RepeatDelay=500' $HOME/.config/kcminputrc &&
 	grep -qx 'RepeatRate=30' $HOME/.config/kcminputrc &&
 	grep -qx 'KeyRepeat=repeat' $HOME/.config/kcminputrc &&
 	for i in \$(seq 200); do n=\$(grep -c 'member=ConfigChanged' $signals || true);
@@ -46,7 +46,7 @@ kdecheck="grep -qx 'RepeatDelay=500' $HOME/.config/kcminputrc &&
 # A KWin of the bench's own, as tests/wayland starts one (a copy holds no
 # file capability), and the bus monitor that counts its reloads. Started
 # after GNOME's runs: KWin's name on the bus would make the session KDE's.
-startkwin() {
+start_kwin() {
 	cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
 	QT_QPA_PLATFORM=offscreen "$work/kwin_wayland" --virtual --socket typra-bench \
 		>"$work/kwin.log" 2>&1 &
@@ -68,12 +68,12 @@ echo "|---|---|---|---|---|"
 ms() { awk -v us="$1" 'BEGIN { printf "%.2f", us / 1000 }'; }
 for desktop in GNOME KDE; do
 	if [ $desktop = GNOME ]; then
-		own=$gnome reset=$gnomereset check=$gnomecheck ownname="three \`gsettings set\`"
+		own=$gnome reset=$gnome_reset check=$gnome_check own_name="three \`gsettings set\`"
 		unset WAYLAND_DISPLAY
 	else
-		startkwin
-		own=$kde reset=$kdereset check=$kdecheck
-		ownname="$(basename "$kwrite") three times, \`gdbus emit\`"
+		start_kwin
+		own=$kde reset=$kde_reset check=$kde_check
+		own_name="$(basename "$kwrite") three times, \`gdbus emit\`"
 		export WAYLAND_DISPLAY=typra-bench
 	fi
 	out=$(mean $desktop "$reset" "$check" -- "$typra" 5 -- /bin/sh -c "$own")
@@ -82,7 +82,7 @@ for desktop in GNOME KDE; do
 	na=$(instructions $desktop "$reset" "$check" "$typra" 5)
 	nb=$(instructions $desktop "$reset" "$check" /bin/sh -c "$own")
 	echo "| $desktop | \`typra 5\` | $(ms "$a") | $na | $ratio ($q1 to $q3) |"
-	echo "| $desktop | $ownname | $(ms "$b") | $nb | |"
+	echo "| $desktop | $own_name | $(ms "$b") | $nb | |"
 done
 echo
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores; typra started directly, each desktop's own"

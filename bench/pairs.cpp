@@ -27,8 +27,8 @@ namespace {
 
 const char* reset;
 const char* check;
-char errpath[] = "/tmp/pairs.XXXXXX";
-int errfd = -1;
+char err_path[] = "/tmp/pairs.XXXXXX";
+int err_fd = -1;
 
 bool shell(const char* line)
 {
@@ -50,13 +50,13 @@ double run(char** argv)
 		fprintf(stderr, "pairs: the reset failed before %s\n", argv[0]);
 		exit(1);
 	}
-	if (ftruncate(errfd, 0) != 0 || lseek(errfd, 0, SEEK_SET) != 0)
+	if (ftruncate(err_fd, 0) != 0 || lseek(err_fd, 0, SEEK_SET) != 0)
 		exit(1);
 	posix_spawn_file_actions_t fa;
 	posix_spawn_file_actions_init(&fa);
 	posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
 	posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_adddup2(&fa, errfd, 2);
+	posix_spawn_file_actions_adddup2(&fa, err_fd, 2);
 	pid_t pid = 0;
 	const double began = now();
 	if (posix_spawn(&pid, argv[0], &fa, nullptr, argv, environ) != 0) {
@@ -69,10 +69,10 @@ double run(char** argv)
 	const double took = now() - began;
 	posix_spawn_file_actions_destroy(&fa);
 	struct stat st {};
-	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || fstat(errfd, &st) != 0 ||
+	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || fstat(err_fd, &st) != 0 ||
 		st.st_size != 0) {
 		char said[512] = "";
-		const ssize_t n = pread(errfd, said, sizeof said - 1, 0);
+		const ssize_t n = pread(err_fd, said, sizeof said - 1, 0);
 		said[n > 0 ? n : 0] = '\0';
 		fprintf(stderr, "pairs: %s failed (status %d): %s\n", argv[0], status, said);
 		exit(1);
@@ -102,10 +102,10 @@ int main(int argc, char** argv)
 		++b;
 	if (*b)
 		*b++ = nullptr;
-	errfd = mkstemp(errpath);
-	if (errfd < 0)
+	err_fd = mkstemp(err_path);
+	if (err_fd < 0)
 		return 1;
-	unlink(errpath);
+	unlink(err_path);
 	for (int i = 0; i < warmup; ++i) {
 		run(a);
 		if (*b)
@@ -118,8 +118,8 @@ int main(int argc, char** argv)
 		printf("%.1f\n", sum / runs);
 		return 0;
 	}
-	double suma = 0;
-	double sumb = 0;
+	double sum_a = 0;
+	double sum_b = 0;
 	std::vector<double> ratios;
 	for (int i = 0; i < runs; ++i) {
 		double ta = 0;
@@ -131,13 +131,13 @@ int main(int argc, char** argv)
 			tb = run(b);
 			ta = run(a);
 		}
-		suma += ta;
-		sumb += tb;
+		sum_a += ta;
+		sum_b += tb;
 		ratios.push_back(ta / tb);
 	}
 	std::sort(ratios.begin(), ratios.end());
 	const size_t n = ratios.size();
-	printf("%.1f %.1f %.3f %.3f %.3f\n", suma / runs, sumb / runs, ratios[n / 2], ratios[n / 4],
-		ratios[(3 * n) / 4]);
+	printf("%.1f %.1f %.3f %.3f %.3f\n", sum_a / runs, sum_b / runs, ratios[n / 2],
+		ratios[n / 4], ratios[(3 * n) / 4]);
 	return 0;
 }

@@ -34,7 +34,7 @@ fi
 rows+=("\`/bin/true\` (dynamic, glibc)|/bin/true")
 
 instructions() {  # command...
-	"${asuser[@]}" env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 \
+	"${as_user[@]}" env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 \
 		>/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
@@ -46,12 +46,12 @@ instructions() {  # command...
 		# The usage line, exactly, and nothing on standard error, before any timing.
 		# shellcheck disable=SC2086
 		if [ "$command" != /bin/true ]; then
-			said=$("${asuser[@]}" env -i $command 2>"$work/err")
+			said=$("${as_user[@]}" env -i $command 2>"$work/err")
 			[ "$said" = "$usage" ] && [ ! -s "$work/err" ] ||
 				{ echo "bench: $command wrote [$said] [$(cat "$work/err")]" >&2; exit 1; }
 		fi
 		# shellcheck disable=SC2086
-		out=$("${asuser[@]}" env -i "$work/pairs" 1000 50 : : -- $command -- "$work/floor")
+		out=$("${as_user[@]}" env -i "$work/pairs" 1000 50 : : -- $command -- "$work/floor")
 		read -r a _ ratio q1 q3 <<<"$out"
 		# shellcheck disable=SC2086
 		n=$(instructions $command)

@@ -1,11 +1,11 @@
-# Sourced by the benches: outside for insession and tools, and inside a
+# Sourced by the benches: outside for in_session and tools, and inside a
 # session bus of their own (as $work/session.sh) for instructions and mean.
-# insession SCRIPT BUILD TOOL...: outside, checks for the tools, copies typra
+# in_session SCRIPT BUILD TOOL...: outside, checks for the tools, copies typra
 # (a copy holds no file capability) and SCRIPT into a temporary folder, and
 # runs SCRIPT again there under dbus-run-session, as nobody when root, with an
 # empty environment and HOME and XDG_RUNTIME_DIR in that folder; then exits
 # with its status.
-insession() {
+in_session() {
 	local script=$1 build=$2 tool
 	shift 2
 	for tool in valgrind setpriv dbus-run-session "$@"; do
@@ -20,12 +20,12 @@ insession() {
 	cp bench/session.sh "$work/session.sh"
 	chmod 700 "$work/run"
 	chmod 755 "$work" "$work/typra"
-	local asuser=()
+	local as_user=()
 	if [ "$(id -u)" = 0 ]; then
 		chown -R 65534:65534 "$work"
-		asuser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+		as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 	fi
-	"${asuser[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" \
+	"${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" \
 		XDG_RUNTIME_DIR="$work/run" TYPRA_BENCH_INSIDE="$work" \
 		dbus-run-session -- bash "$work/bench.sh"
 	exit

@@ -1,5 +1,5 @@
 #!/bin/bash
-# The longest a run of typra 5 takes: every place it tries stalls (a session
+# The longest a run of typra 5 takes: every target it tries stalls (a session
 # bus that never answers, asked which desktop runs and then GNOME's; a sway
 # that never answers). Wall time of each run, beside the bound typra
 # states (2.5 s). Prints a markdown table. Runs everything as an
@@ -9,20 +9,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tests/lib.sh
 build=${1:-build}
-for f in typra tests/hostile/fakebus tests/hostile/fakesway; do
+for f in typra tests/hostile/fake_bus tests/hostile/fake_sway; do
 	[ -x "$build/$f" ] || { echo "bench: needs $build/$f (TYPRA_TESTS=ON)" >&2; exit 77; }
 done
 
 workspace
 chmod 755 "$work"
 mkdir -m 700 "$work/run" "$work/home"
-[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"
-cp "$build/typra" "$build/tests/hostile/fakebus" "$build/tests/hostile/fakesway" "$work/"
+[ ${#as_user[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"
+cp "$build/typra" "$build/tests/hostile/fake_bus" "$build/tests/hostile/fake_sway" "$work/"
 chmod 755 "$work"/typra "$work"/fake*
-user=("${asuser[@]}" env -i HOME="$work/home" PATH=/usr/bin:/bin)
-"${user[@]}" "$work/fakebus" "path:$work/run/bus" silent >"$work/bus.out" &
+user=("${as_user[@]}" env -i HOME="$work/home" PATH=/usr/bin:/bin)
+"${user[@]}" "$work/fake_bus" "path:$work/run/bus" silent >"$work/bus.out" &
 pids+=($!)
-"${user[@]}" "$work/fakesway" "$work/run/sway" silent >"$work/sway.out" &
+"${user[@]}" "$work/fake_sway" "$work/run/sway" silent >"$work/sway.out" &
 pids+=($!)
 for _ in $(seq 100); do
 	grep -q ready "$work/bus.out" && grep -q ready "$work/sway.out" && break

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 if [ -z "${TYPRA_BENCH_INSIDE:-}" ]; then
 	. bench/session.sh
-	insession "$0" "$build" Xvfb gsettings xfconf-query
+	in_session "$0" "$build" Xvfb gsettings xfconf-query
 fi
 
 work=$TYPRA_BENCH_INSIDE
@@ -32,21 +32,21 @@ export DISPLAY=:$(head -1 "$work/displayfd")
 
 q="xfconf-query -c keyboards -p /Default/KeyRepeat"
 xfce="$q -n -t bool -s true; $q/Delay -n -t int -s 500; $q/Rate -n -t int -s 30"
-xfcereset="$q -n -t bool -s false; $q/Delay -n -t int -s 250; $q/Rate -n -t int -s 20"
-xfcecheck="[ \"\$($q) \$($q/Delay) \$($q/Rate)\" = 'true 500 30' ]"
+xfce_reset="$q -n -t bool -s false; $q/Delay -n -t int -s 250; $q/Rate -n -t int -s 20"
+xfce_check="[ \"\$($q) \$($q/Delay) \$($q/Rate)\" = 'true 500 30' ]"
 # Each desktop: its own commands, the reset and the check.
 c=org.cinnamon.desktop.peripherals.keyboard
 cinnamon="gsettings set $c repeat true; gsettings set $c delay 500; gsettings set $c repeat-interval 33"
-cinnamonreset="gsettings set $c repeat false; gsettings set $c delay 250; gsettings set $c repeat-interval 50"
-cinnamoncheck="[ \"\$(gsettings get $c repeat) \$(gsettings get $c delay) \$(gsettings get $c repeat-interval)\" = 'true uint32 500 uint32 33' ]"
+cinnamon_reset="gsettings set $c repeat false; gsettings set $c delay 250; gsettings set $c repeat-interval 50"
+cinnamon_check="[ \"\$(gsettings get $c repeat) \$(gsettings get $c delay) \$(gsettings get $c repeat-interval)\" = 'true uint32 500 uint32 33' ]"
 m=org.mate.peripherals-keyboard
 mate="gsettings set $m repeat true; gsettings set $m delay 500; gsettings set $m rate 30"
-matereset="gsettings set $m repeat false; gsettings set $m delay 250; gsettings set $m rate 20"
-matecheck="[ \"\$(gsettings get $m repeat) \$(gsettings get $m delay) \$(gsettings get $m rate)\" = 'true 500 30' ]"
+mate_reset="gsettings set $m repeat false; gsettings set $m delay 250; gsettings set $m rate 20"
+mate_check="[ \"\$(gsettings get $m repeat) \$(gsettings get $m delay) \$(gsettings get $m rate)\" = 'true 500 30' ]"
 conf=$HOME/.config/lxqt/session.conf
 mkdir -p "${conf%/*}"
-lxqtreset="printf '[Keyboard]\\ndelay=250\\ninterval=50\\n' >$conf"
-lxqtcheck="grep -qx 'delay=500' $conf && grep -qx 'interval=33' $conf"
+lxqt_reset="printf '[Keyboard]\\ndelay=250\\ninterval=50\\n' >$conf"
+lxqt_check="grep -qx 'delay=500' $conf && grep -qx 'interval=33' $conf"
 # xfconfd and dconf-service started before timing.
 sh -c "$xfce" && gsettings get $c delay >/dev/null
 
@@ -59,10 +59,10 @@ for desktop in XFCE X-Cinnamon MATE LXQt; do
 	reset=${lower}reset check=${lower}check
 	reset=${!reset} check=${!check}
 	case $name in
-	XFCE) own=$xfce ownname="three \`xfconf-query\`" ;;
-	Cinnamon) own=$cinnamon ownname="three \`gsettings set\`" ;;
-	MATE) own=$mate ownname="three \`gsettings set\`" ;;
-	LXQt) own= ownname= ;;
+	XFCE) own=$xfce own_name="three \`xfconf-query\`" ;;
+	Cinnamon) own=$cinnamon own_name="three \`gsettings set\`" ;;
+	MATE) own=$mate own_name="three \`gsettings set\`" ;;
+	LXQt) own= own_name= ;;
 	esac
 	if [ -n "$own" ]; then
 		out=$(mean $desktop "$reset" "$check" -- "$typra" 5 -- /bin/sh -c "$own")
@@ -71,7 +71,7 @@ for desktop in XFCE X-Cinnamon MATE LXQt; do
 		na=$(instructions $desktop "$reset" "$check" "$typra" 5)
 		nb=$(instructions $desktop "$reset" "$check" /bin/sh -c "$own")
 		echo "| $name | \`typra 5\` | $(ms "$a") | $na | $ratio ($q1 to $q3) |"
-		echo "| $name | $ownname | $(ms "$b") | $nb | |"
+		echo "| $name | $own_name | $(ms "$b") | $nb | |"
 	else
 		a=$(mean $desktop "$reset" "$check" -- "$typra" 5)
 		na=$(instructions $desktop "$reset" "$check" "$typra" 5)

@@ -17,12 +17,12 @@ done
 workspace
 chmod 755 "$work"
 mkdir -m 700 "$work/run" "$work/home"
-[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"
+[ ${#as_user[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"
 cp "$build/typra" "$work/typra"  # a copy holds no file capability
 chmod 755 "$work/typra"
 printf 'xwayland disable\n' >"$work/config"
 chmod 644 "$work/config"
-user=("${asuser[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin)
+user=("${as_user[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin)
 
 "${user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
 	sway -c "$work/config" >/dev/null 2>&1 &

@@ -47,15 +47,15 @@ reset="$xset r rate 250 20"
 check="$xset q | grep -q 'auto repeat delay:  500    repeat rate:  30'"
 
 instructions() {  # command...
-	"${asuser[@]}" "${session[@]}" sh -c "$reset"
-	"${asuser[@]}" "${session[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+	"${as_user[@]}" "${session[@]}" sh -c "$reset"
+	"${as_user[@]}" "${session[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
 		--log-file="$work/vg.log" "$@" >/dev/null 2>"$work/vg.err"
-	[ ! -s "$work/vg.err" ] && "${asuser[@]}" "${session[@]}" sh -c "$check" ||
+	[ ! -s "$work/vg.err" ] && "${as_user[@]}" "${session[@]}" sh -c "$check" ||
 		{ echo "bench: $* failed under valgrind: $(cat "$work/vg.err")" >&2; exit 1; }
 	sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/vg.log"
 }
 
-out=$("${asuser[@]}" "${session[@]}" "$work/pairs" "$runs" 20 \
+out=$("${as_user[@]}" "${session[@]}" "$work/pairs" "$runs" 20 \
 	"$reset" "$check" -- "$work/typra" 5 -- "$xset" r rate 500 30)
 read -r a b ratio q1 q3 <<<"$out"
 

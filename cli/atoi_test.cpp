@@ -60,13 +60,13 @@ const conversion conversions[] = {
 	{"  -\t5", 0},
 };
 
-class atoitest : public testing::TestWithParam<conversion> {};
+class atoi_test : public testing::TestWithParam<conversion> {};
 
-TEST_P(atoitest, converts)
+TEST_P(atoi_test, converts)
 {
 	EXPECT_EQ(typra::atoi(GetParam().text.c_str()), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, atoitest, testing::ValuesIn(conversions));
+INSTANTIATE_TEST_SUITE_P(table, atoi_test, testing::ValuesIn(conversions));
 
 }  // namespace

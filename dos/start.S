@@ -29,8 +29,8 @@ _start:
 	rep stosb
 
 	/* Arguments in EAX, EDX (-mregparm=3). */
-	calll	dosargs
-	mov	$dosargv, %edx
+	calll	dos_args
+	mov	$dos_argv, %edx
 	calll	main
 exit:
 	mov	$0x4c, %ah		/* INT 21h AH=4Ch: exit, AL = status */
@@ -39,11 +39,11 @@ exit:
 old:
 	mov	$0x40, %ah		/* INT 21h AH=40h: write to handle 2 */
 	mov	$2, %bx
-	mov	$oldlen, %cx
-	mov	$oldmsg, %dx
+	mov	$old_len, %cx
+	mov	$old_msg, %dx
 	int	$0x21
 	mov	$1, %al
 	jmp	exit
 
-oldmsg:	.ascii	"typra: needs a 386 or later\r\n"
-	.set	oldlen, . - oldmsg
+old_msg:	.ascii	"typra: needs a 386 or later\r\n"
+	.set	old_len, . - old_msg

@@ -4,19 +4,19 @@
 namespace {
 
 // The command tail sits at offset 80h of the program segment prefix.
-const unsigned char* const pspttail = reinterpret_cast<const unsigned char*>(0x80);
+const unsigned char* const psp_tail = reinterpret_cast<const unsigned char*>(0x80);
 
-char text[typra::tailtext];
+char text[typra::tail_text];
 
 }  // namespace
 
 extern "C" {
 
-char* dosargv[typra::tailargs + 2];
+char* dos_argv[typra::tail_args + 2];
 
 // Called from start.S; returns argc.
-int dosargs()
+int dos_args()
 {
-	return typra::splittail(pspttail, text, dosargv);
+	return typra::split_tail(psp_tail, text, dos_argv);
 }
 }

@@ -11,31 +11,31 @@ bool blank(unsigned char c)
 
 // The splitter's state, both bits in one byte: inside an argument, and
 // inside a quoted stretch of it.
-constexpr unsigned char inword = 1;
-constexpr unsigned char inquotes = 2;
+constexpr unsigned char in_word = 1;
+constexpr unsigned char in_quotes = 2;
 
 }  // namespace
 
-int splittail(const unsigned char* tail, char (&text)[tailtext], char* (&argv)[tailargs + 2])
+int split_tail(const unsigned char* tail, char (&text)[tail_text], char* (&argv)[tail_args + 2])
 {
 	const unsigned char* p = tail + 1;
-	const unsigned char* end = p + (tail[0] < tailchars ? tail[0] : tailchars);
+	const unsigned char* end = p + (tail[0] < tail_chars ? tail[0] : tail_chars);
 	char* out = text;
 	int argc = 1;
 	unsigned char state = 0;
 	for (; p < end && *p != '\r'; ++p) {
 		const unsigned char c = *p;
-		if (!(state & inquotes) && blank(c)) {
-			if (state & inword)
+		if (!(state & in_quotes) && blank(c)) {
+			if (state & in_word)
 				*out++ = '\0';
 			state = 0;
 			continue;
 		}
-		if (!(state & inword))
+		if (!(state & in_word))
 			argv[argc++] = out;
-		state |= inword;
+		state |= in_word;
 		if (c == '"')
-			state ^= inquotes;
+			state ^= in_quotes;
 		else
 			*out++ = static_cast<char>(c);
 	}

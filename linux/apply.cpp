@@ -10,10 +10,10 @@
 
 namespace typra {
 
-int desktopsof(const target* const* table, int n, const signs** known)
+int desktops_of(const target* const* table, int n, const signs** known)
 {
 	int k = 0;
-	for (int i = 0; i < n && k < maxtargets; ++i)
+	for (int i = 0; i < n && k < max_targets; ++i)
 		if (table[i]->signs)
 			known[k++] = table[i]->signs;
 	return k;
@@ -22,9 +22,9 @@ int desktopsof(const target* const* table, int n, const signs** known)
 int choose(const session& s, const target* const* table, int n, const target** chosen)
 {
 	int k = 0;
-	for (int i = 0; i < n && k < maxtargets; ++i) {
+	for (int i = 0; i < n && k < max_targets; ++i) {
 		const target& t = *table[i];
-		const bool taken = k > 0;  // rows above this one
+		const bool taken = k > 0;  // targets above this one
 		const bool lets = t.kind == kind::desktop || (t.kind == kind::fallback && !taken) ||
 				  (t.kind == kind::behind && taken);
 		if (lets && (t.present ? t.present(s) : t.signs && serves(s, *t.signs)))
@@ -33,18 +33,18 @@ int choose(const session& s, const target* const* table, int n, const target** c
 	return k;
 }
 
-size_t applyall(const session& s, const setting& want, const target* const* chosen, int count,
+size_t apply_all(const session& s, const setting& want, const target* const* chosen, int count,
 	char* line, size_t size)
 {
-	const int n = count < maxtargets ? count : maxtargets;
-	bool took[maxtargets] = {};
-	char detail[maxtargets][256];
+	const int n = count < max_targets ? count : max_targets;
+	bool took[max_targets] = {};
+	char detail[max_targets][256];
 	bool all = true;
 	for (int i = 0; i < n; ++i) {
 		detail[i][0] = '\0';
-		if (chosen[i]->userstore && foreignsession(s, detail[i], sizeof detail[i]))
+		if (chosen[i]->user_store && foreign_session(s, detail[i], sizeof detail[i]))
 			took[i] = false;
-		else if (runleft() > 0)
+		else if (run_left() > 0)
 			took[i] = chosen[i]->apply(s, want, detail[i], sizeof detail[i]);
 		else
 			copy(detail[i], sizeof detail[i], "no time left");

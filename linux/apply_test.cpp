@@ -40,19 +40,19 @@ void PrintTo(const environment& e, std::ostream* os)
 }
 
 // DISPLAY, WAYLAND_DISPLAY, XDG_CURRENT_DESKTOP, SWAYSOCK, the compositor
-// found, on a VT: the session readsession makes of them.
+// found, on a VT: the session read_session makes of them.
 typra::session at(const char* display, const char* wayland, const char* desktop,
-	const char* swaysock, const char* compositor, bool vt)
+	const char* sway_sock, const char* compositor, bool vt)
 {
 	typra::session s{};
 	s.display = display;
-	s.waylanddisplay = wayland;
-	s.currentdesktop = desktop;
-	s.swaysock = swaysock;
+	s.wayland_display = wayland;
+	s.current_desktop = desktop;
+	s.sway_sock = sway_sock;
 	s.compositor = compositor;
 	s.vt = vt;
 	known().into(s);
-	s.desktops = typra::finddesktops(s);
+	s.desktops = typra::find_desktops(s);
 	return s;
 }
 
@@ -60,42 +60,44 @@ const environment environments[] = {
 	{"nothing", at(nullptr, nullptr, nullptr, nullptr, nullptr, false), {"console"}},
 	{"vt", at(nullptr, nullptr, nullptr, nullptr, nullptr, true), {"console"}},
 	{"sway", at(nullptr, "wayland-1", nullptr, "/run/s.sock", "sway", false), {"sway"}},
-	{"swayfromavt", at(nullptr, "wayland-1", nullptr, "/run/s.sock", "sway", true),
+	{"sway_from_a_vt", at(nullptr, "wayland-1", nullptr, "/run/s.sock", "sway", true),
 		{"sway", "console"}},
-	{"swaycompositorunfound", at(nullptr, "wayland-1", nullptr, "/run/s.sock", nullptr, false),
+	{"sway_compositor_unfound",
+		at(nullptr, "wayland-1", nullptr, "/run/s.sock", nullptr, false), {"sway"}},
+	{"sway_sock_off_wayland", at(nullptr, nullptr, nullptr, "/run/s.sock", nullptr, false),
 		{"sway"}},
-	{"swaysockoffwayland", at(nullptr, nullptr, nullptr, "/run/s.sock", nullptr, false),
-		{"sway"}},
-	{"swaysockinheritedelsewhere",
+	{"sway_sock_inherited_elsewhere",
 		at(nullptr, "wayland-1", nullptr, "/run/s.sock", "weston", false), {"Wayland"}},
-	{"swaywithoutswaysock", at(nullptr, "wayland-1", nullptr, nullptr, "sway", false),
+	{"sway_without_sway_sock", at(nullptr, "wayland-1", nullptr, nullptr, "sway", false),
 		{"Wayland"}},
-	{"othercompositor", at(nullptr, "wayland-1", nullptr, nullptr, "weston", false),
+	{"other_compositor", at(nullptr, "wayland-1", nullptr, nullptr, "weston", false),
 		{"Wayland"}},
-	{"compositorunfound", at(nullptr, "wayland-1", nullptr, nullptr, nullptr, false),
+	{"compositor_unfound", at(nullptr, "wayland-1", nullptr, nullptr, nullptr, false),
 		{"Wayland"}},
 	// GNOME and KDE Plasma: by XDG_CURRENT_DESKTOP, and on Wayland only
 	// when the socket's owner is theirs or unknown.
-	{"gnomeonx11", at(":0", nullptr, "GNOME", nullptr, nullptr, false), {"X11", "GNOME"}},
-	{"gnomeinalist", at(nullptr, nullptr, "ubuntu:GNOME", nullptr, nullptr, false), {"GNOME"}},
-	{"gnomeflashbackonly", at(nullptr, nullptr, "GNOME-Flashback", nullptr, nullptr, false),
+	{"gnome_on_x11", at(":0", nullptr, "GNOME", nullptr, nullptr, false), {"X11", "GNOME"}},
+	{"gnome_in_a_list", at(nullptr, nullptr, "ubuntu:GNOME", nullptr, nullptr, false),
+		{"GNOME"}},
+	{"gnome_flashback_only", at(nullptr, nullptr, "GNOME-Flashback", nullptr, nullptr, false),
 		{"console"}},
-	{"gnomeshell", at(nullptr, "wayland-0", "GNOME", nullptr, "gnome-shell", false), {"GNOME"}},
+	{"gnome_shell", at(nullptr, "wayland-0", "GNOME", nullptr, "gnome-shell", false),
+		{"GNOME"}},
 	{"mutter", at(nullptr, "wayland-0", "GNOME", nullptr, "mutter", false), {"GNOME"}},
-	{"gnomeunknowncompositor", at(nullptr, "wayland-0", "GNOME", nullptr, nullptr, false),
+	{"gnome_unknown_compositor", at(nullptr, "wayland-0", "GNOME", nullptr, nullptr, false),
 		{"GNOME"}},
-	{"gnomeunderkwin", at(nullptr, "wayland-0", "GNOME", nullptr, "kwin_wayland", false),
+	{"gnome_under_kwin", at(nullptr, "wayland-0", "GNOME", nullptr, "kwin_wayland", false),
 		{"KDE Plasma"}},
-	{"gnomeonavt", at(nullptr, "wayland-0", "GNOME", nullptr, "gnome-shell", true),
+	{"gnome_on_a_vt", at(nullptr, "wayland-0", "GNOME", nullptr, "gnome-shell", true),
 		{"GNOME", "console"}},
-	{"kdeonx11", at(":0", nullptr, "KDE", nullptr, nullptr, false), {"X11", "KDE Plasma"}},
+	{"kde_on_x11", at(":0", nullptr, "KDE", nullptr, nullptr, false), {"X11", "KDE Plasma"}},
 	{"kwin", at(nullptr, "wayland-0", "KDE", nullptr, "kwin_wayland", false), {"KDE Plasma"}},
-	{"kdeundermutter", at(nullptr, "wayland-0", "KDE", nullptr, "mutter", false), {"GNOME"}},
-	{"mutterunset", at(nullptr, "wayland-0", nullptr, nullptr, "mutter", false), {"GNOME"}},
+	{"kde_under_mutter", at(nullptr, "wayland-0", "KDE", nullptr, "mutter", false), {"GNOME"}},
+	{"mutter_unset", at(nullptr, "wayland-0", nullptr, nullptr, "mutter", false), {"GNOME"}},
 	{"phoc", at(nullptr, "wayland-0", "Phosh:GNOME", nullptr, "phoc", false), {"Phosh"}},
-	{"kdeinherited", at(nullptr, "wayland-0", "KDE:GNOME", nullptr, "gnome-shell", false),
+	{"kde_inherited", at(nullptr, "wayland-0", "KDE:GNOME", nullptr, "gnome-shell", false),
 		{"GNOME"}},
-	{"kdelowercase", at(nullptr, nullptr, "kde", nullptr, nullptr, false), {"console"}},
+	{"kde_lowercase", at(nullptr, nullptr, "kde", nullptr, nullptr, false), {"console"}},
 	// XFCE, Cinnamon, MATE and LXQt keep their own repeat beside X11's; a
 	// compositor of another serves a Wayland session.
 	{"xfce", at(":0", nullptr, "XFCE", nullptr, nullptr, false), {"X11", "XFCE"}},
@@ -103,13 +105,13 @@ const environment environments[] = {
 	{"mate", at(":0", nullptr, "MATE", nullptr, nullptr, false), {"X11", "MATE"}},
 	{"lxqt", at(":0", nullptr, "LXQt", nullptr, nullptr, false),
 		{"X11", "LXQt at its next start"}},
-	{"mateonavt", at(":0", nullptr, "MATE", nullptr, nullptr, true),
+	{"mate_on_a_vt", at(":0", nullptr, "MATE", nullptr, nullptr, true),
 		{"X11", "MATE", "console"}},
 	// XFCE's Wayland session runs labwc, which keeps the repeat.
-	{"xfceunderwayland", at(":0", "wayland-0", "XFCE", nullptr, "labwc", false), {"labwc"}},
-	{"lxqtwithoutdisplay", at(nullptr, nullptr, "LXQt", nullptr, nullptr, false),
+	{"xfce_under_wayland", at(":0", "wayland-0", "XFCE", nullptr, "labwc", false), {"labwc"}},
+	{"lxqt_without_display", at(nullptr, nullptr, "LXQt", nullptr, nullptr, false),
 		{"LXQt at its next start"}},
-	{"cinnamonunprefixed", at(":0", nullptr, "Cinnamon", nullptr, nullptr, false), {"X11"}},
+	{"cinnamon_unprefixed", at(":0", nullptr, "Cinnamon", nullptr, nullptr, false), {"X11"}},
 	// LXDE keeps its own beside X11's; Budgie and GNOME Flashback are GNOME's.
 	{"lxde", at(":0", nullptr, "LXDE", nullptr, nullptr, false), {"X11", "LXDE"}},
 	{"budgie", at(":0", nullptr, "Budgie:GNOME", nullptr, nullptr, false), {"X11", "GNOME"}},
@@ -117,26 +119,27 @@ const environment environments[] = {
 		{"X11", "GNOME"}},
 	// wayfire keeps the repeat in its file, over Xwayland's.
 	{"wayfire", at(":1", "wayland-1", nullptr, nullptr, "wayfire", false), {"wayfire"}},
-	{"wayfireonavt", at(nullptr, "wayland-1", nullptr, nullptr, "wayfire", true),
+	{"wayfire_on_a_vt", at(nullptr, "wayland-1", nullptr, nullptr, "wayfire", true),
 		{"wayfire", "console"}},
 	// X11: the console behind it is left alone unless typra runs on a VT.
 	{"x11", at(":0", nullptr, nullptr, nullptr, nullptr, false), {"X11"}},
-	{"x11fromavt", at(":0", nullptr, nullptr, nullptr, nullptr, true), {"X11", "console"}},
-	{"x11staleswaysock", at(":0", nullptr, nullptr, "/run/sway.sock", nullptr, false), {"X11"}},
+	{"x11_from_a_vt", at(":0", nullptr, nullptr, nullptr, nullptr, true), {"X11", "console"}},
+	{"x11_stale_sway_sock", at(":0", nullptr, nullptr, "/run/sway.sock", nullptr, false),
+		{"X11"}},
 	// Under Wayland, Xwayland takes its repeat from the compositor, which
 	// here is none typra knows.
 	{"xwayland", at(":0", "wayland-0", nullptr, nullptr, nullptr, false), {"Wayland"}},
-	{"xwaylandonavt", at(":0", "wayland-0", nullptr, nullptr, nullptr, true),
+	{"xwayland_on_a_vt", at(":0", "wayland-0", nullptr, nullptr, nullptr, true),
 		{"Wayland", "console"}},
 };
 
-class choosetest : public testing::TestWithParam<environment> {};
+class choose_test : public testing::TestWithParam<environment> {};
 
-TEST_P(choosetest, triestherighttargets)
+TEST_P(choose_test, tries_the_right_targets)
 {
 	typra::session s = GetParam().s;
 	const typra::target* chosen[16];
-	const int n = typra::choose(s, typra::targets, typra::ntargets, chosen);
+	const int n = typra::choose(s, typra::targets, typra::n_targets, chosen);
 	std::vector<std::string> names;
 	names.reserve(static_cast<size_t>(n));
 	for (int i = 0; i < n; ++i)
@@ -144,21 +147,21 @@ TEST_P(choosetest, triestherighttargets)
 	EXPECT_EQ(names, GetParam().tried);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, choosetest, testing::ValuesIn(environments),
+INSTANTIATE_TEST_SUITE_P(table, choose_test, testing::ValuesIn(environments),
 	[](const testing::TestParamInfo<environment>& info) { return info.param.name; });
 
-// The kinds alone decide, on a table of fake rows: a desktop whenever it is
-// present; a fallback only when no row above it was taken; a row behind only
-// beside one that was.
-bool ondisplay(const typra::session& s)
+// The kinds alone decide, on a table of fake targets: a desktop whenever it
+// is present; a fallback only when no target above it was taken; a target
+// behind only beside one that was.
+bool on_display(const typra::session& s)
 {
 	return s.display != nullptr;
 }
-bool onwayland(const typra::session& s)
+bool on_wayland(const typra::session& s)
 {
-	return s.waylanddisplay != nullptr;
+	return s.wayland_display != nullptr;
 }
-bool onvt(const typra::session& s)
+bool on_vt(const typra::session& s)
 {
 	return s.vt;
 }
@@ -166,17 +169,18 @@ bool anywhere(const typra::session&)
 {
 	return true;
 }
-bool noapply(const typra::session&, const typra::setting&, char*, size_t)
+bool no_apply(const typra::session&, const typra::setting&, char*, size_t)
 {
 	return false;
 }
-const typra::target desktoprow = {"desktop", typra::kind::desktop, ondisplay, noapply};
-const typra::target standinrow = {"standin", typra::kind::fallback, onwayland, noapply};
-const typra::target behindrow = {"behind", typra::kind::behind, onvt, noapply};
-const typra::target lastrow = {"last", typra::kind::fallback, anywhere, noapply};
-const typra::target* const kindrows[] = {&desktoprow, &standinrow, &behindrow, &lastrow};
+const typra::target desktop_target = {"desktop", typra::kind::desktop, on_display, no_apply};
+const typra::target standin_target = {"standin", typra::kind::fallback, on_wayland, no_apply};
+const typra::target behind_target = {"behind", typra::kind::behind, on_vt, no_apply};
+const typra::target last_target = {"last", typra::kind::fallback, anywhere, no_apply};
+const typra::target* const kind_targets[] = {
+	&desktop_target, &standin_target, &behind_target, &last_target};
 
-struct kindcase {
+struct kind_case {
 	const char* name;
 	bool display;
 	bool wayland;
@@ -184,26 +188,26 @@ struct kindcase {
 	std::vector<std::string> taken;
 };
 
-const kindcase kindcases[] = {
+const kind_case kind_cases[] = {
 	{"nothing", false, false, false, {"last"}},
-	{"vtalone", false, false, true, {"last"}},
+	{"vt_alone", false, false, true, {"last"}},
 	{"desktop", true, false, false, {"desktop"}},
-	{"desktoponvt", true, false, true, {"desktop", "behind"}},
+	{"desktop_on_vt", true, false, true, {"desktop", "behind"}},
 	{"standin", false, true, false, {"standin"}},
-	{"standinonvt", false, true, true, {"standin", "behind"}},
-	{"desktopandstandin", true, true, false, {"desktop"}},
+	{"standin_on_vt", false, true, true, {"standin", "behind"}},
+	{"desktop_and_standin", true, true, false, {"desktop"}},
 };
 
-class kindtest : public testing::TestWithParam<kindcase> {};
+class kind_test : public testing::TestWithParam<kind_case> {};
 
-TEST_P(kindtest, decideswhichrowsrun)
+TEST_P(kind_test, decides_which_targets_run)
 {
 	typra::session s{};
 	s.display = GetParam().display ? ":0" : nullptr;
-	s.waylanddisplay = GetParam().wayland ? "wayland-0" : nullptr;
+	s.wayland_display = GetParam().wayland ? "wayland-0" : nullptr;
 	s.vt = GetParam().vt;
-	const typra::target* chosen[typra::maxtargets];
-	const int n = typra::choose(s, kindrows, 4, chosen);
+	const typra::target* chosen[typra::max_targets];
+	const int n = typra::choose(s, kind_targets, 4, chosen);
 	std::vector<std::string> names;
 	names.reserve(static_cast<size_t>(n));
 	for (int i = 0; i < n; ++i)
@@ -211,14 +215,14 @@ TEST_P(kindtest, decideswhichrowsrun)
 	EXPECT_EQ(names, GetParam().taken);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, kindtest, testing::ValuesIn(kindcases),
-	[](const testing::TestParamInfo<kindcase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(table, kind_test, testing::ValuesIn(kind_cases),
+	[](const testing::TestParamInfo<kind_case>& info) { return std::string(info.param.name); });
 
 // Recording fake targets: each takes the setting or says why not.
 std::vector<std::string> applied;
 
 template <bool takes>
-bool fakeapply(const typra::session&, const typra::setting& want, char* detail, size_t size)
+bool fake_apply(const typra::session&, const typra::setting& want, char* detail, size_t size)
 {
 	applied.push_back(std::to_string(want.delay) + "/" + std::to_string(want.period));
 	if (!takes)
@@ -231,34 +235,34 @@ bool always(const typra::session&)
 	return true;
 }
 
-const typra::target yes1 = {"one", typra::kind::desktop, always, fakeapply<true>};
-const typra::target yes2 = {"two", typra::kind::desktop, always, fakeapply<true>};
-const typra::target no1 = {"three", typra::kind::fallback, always, fakeapply<false>};
-const typra::target no2 = {"four", typra::kind::fallback, always, fakeapply<false>};
+const typra::target yes1 = {"one", typra::kind::desktop, always, fake_apply<true>};
+const typra::target yes2 = {"two", typra::kind::desktop, always, fake_apply<true>};
+const typra::target no1 = {"three", typra::kind::fallback, always, fake_apply<false>};
+const typra::target no2 = {"four", typra::kind::fallback, always, fake_apply<false>};
 
 std::string run(const std::vector<const typra::target*>& chosen, size_t size = 1024)
 {
 	applied.clear();
 	std::vector<char> line(size + 1, 'x');
-	const size_t n = typra::applyall(typra::session{}, typra::decode(0x0100), chosen.data(),
+	const size_t n = typra::apply_all(typra::session{}, typra::decode(0x0100), chosen.data(),
 		static_cast<int>(chosen.size()), line.data(), size);
 	EXPECT_EQ(std::strlen(line.data()), n);
 	return std::string(line.data(), n);
 }
 
-TEST(applyall, silentwheneverytargettookit)
+TEST(apply_all, silent_when_every_target_took_it)
 {
 	EXPECT_EQ(run({&yes1, &yes2}), "");
 	EXPECT_EQ(applied, (std::vector<std::string>{"500/33", "500/33"}));
 }
 
-TEST(applyall, everytargetgetsthesettingevenafterafailure)
+TEST(apply_all, every_target_gets_the_setting_even_after_a_failure)
 {
 	run({&no1, &yes1, &no2});
 	EXPECT_EQ(applied.size(), 3u);
 }
 
-TEST(applyall, namesthefailedwithcausesandthenthechanged)
+TEST(apply_all, names_the_failed_with_causes_and_then_the_changed)
 {
 	EXPECT_EQ(run({&yes1, &no1, &yes2, &no2}),
 		"typra: keyboard repeat not changed: three (it said no; try again); "
@@ -267,96 +271,96 @@ TEST(applyall, namesthefailedwithcausesandthenthechanged)
 		run({&no1}), "typra: keyboard repeat not changed: three (it said no; try again)\n");
 }
 
-// The real rows' names with fake outcomes: what a user reads.
-const typra::target x11took = {"X11", typra::kind::desktop, always, fakeapply<true>};
-const typra::target x11failed = {"X11", typra::kind::desktop, always, fakeapply<false>};
-const typra::target consoletook = {"console", typra::kind::fallback, always, fakeapply<true>};
-const typra::target consolefailed = {"console", typra::kind::fallback, always, fakeapply<false>};
+// The real targets' names with fake outcomes: what a user reads.
+const typra::target x11_took = {"X11", typra::kind::desktop, always, fake_apply<true>};
+const typra::target x11_failed = {"X11", typra::kind::desktop, always, fake_apply<false>};
+const typra::target console_took = {"console", typra::kind::fallback, always, fake_apply<true>};
+const typra::target console_failed = {"console", typra::kind::fallback, always, fake_apply<false>};
 
 struct mixed {
 	std::vector<const typra::target*> chosen;
 	const char* line;
 };
 
-const mixed mixedcases[] = {
-	{{&x11failed, &consoletook},
+const mixed mixed_cases[] = {
+	{{&x11_failed, &console_took},
 		"typra: keyboard repeat not changed: X11 (it said no; try again); changed: "
 		"console\n"},
-	{{&x11took, &consolefailed}, "typra: keyboard repeat not changed: console (it said "
-				     "no; try again); changed: "
-				     "X11\n"},
-	{{&x11failed, &consolefailed}, "typra: keyboard repeat not changed: X11 (it said "
-				       "no; try again); console (it "
-				       "said no; try again)\n"},
-	{{&x11took, &consoletook}, ""},
+	{{&x11_took, &console_failed}, "typra: keyboard repeat not changed: console (it said "
+				       "no; try again); changed: "
+				       "X11\n"},
+	{{&x11_failed, &console_failed}, "typra: keyboard repeat not changed: X11 (it said "
+					 "no; try again); console (it "
+					 "said no; try again)\n"},
+	{{&x11_took, &console_took}, ""},
 };
 
-class mixedtest : public testing::TestWithParam<mixed> {};
+class mixed_test : public testing::TestWithParam<mixed> {};
 
-TEST_P(mixedtest, mixedoutcomesnamebothsides)
+TEST_P(mixed_test, mixed_outcomes_name_both_sides)
 {
 	const mixed& c = GetParam();
 	EXPECT_EQ(run(c.chosen), c.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, mixedtest, testing::ValuesIn(mixedcases));
+INSTANTIATE_TEST_SUITE_P(table, mixed_test, testing::ValuesIn(mixed_cases));
 
-TEST(applyall, alinecuttofitstillendsthere)
+TEST(apply_all, a_line_cut_to_fit_still_ends_there)
 {
 	EXPECT_EQ(run({&no1}, 12), "typra: key\n");
 }
 
-bool dirtyapply(const typra::session&, const typra::setting&, char* detail, size_t size)
+bool dirty_apply(const typra::session&, const typra::setting&, char* detail, size_t size)
 {
 	std::strncpy(detail, "the bus said: bad\n\x1b[2Jthing\r", size - 1);
 	return false;
 }
 
-const typra::target dirty = {"dirty", typra::kind::desktop, always, dirtyapply};
+const typra::target dirty = {"dirty", typra::kind::desktop, always, dirty_apply};
 
-TEST(applyall, whatothersaidisonecleanline)
+TEST(apply_all, what_others_said_is_one_clean_line)
 {
 	EXPECT_EQ(run({&dirty}),
 		"typra: keyboard repeat not changed: dirty (the bus said: bad ?[2Jthing )\n");
 }
 
 // A target that waits out the rest of the run.
-bool slowapply(const typra::session&, const typra::setting&, char* detail, size_t size)
+bool slow_apply(const typra::session&, const typra::setting&, char* detail, size_t size)
 {
 	applied.emplace_back("slow");
-	while (typra::runleft() > 0)
+	while (typra::run_left() > 0)
 		usleep(1000);
 	std::strncpy(detail, "it waited", size - 1);
 	return false;
 }
 
-const typra::target slow = {"slow", typra::kind::desktop, always, slowapply};
+const typra::target slow = {"slow", typra::kind::desktop, always, slow_apply};
 
-TEST(applyall, atargetthatgetsnotimeleftisnamedandnottried)
+TEST(apply_all, a_target_that_gets_no_time_left_is_named_and_not_tried)
 {
-	typra::startrun(30);
+	typra::start_run(30);
 	EXPECT_EQ(run({&slow, &yes1, &no1}),
 		"typra: keyboard repeat not changed: slow (it waited); one (no time left); "
 		"three (no time left)\n");
 	EXPECT_EQ(applied, (std::vector<std::string>{"slow"}));
-	typra::stoprun();
+	typra::stop_run();
 }
 
 }  // namespace
 
 namespace {
 
-// Every row that writes the session user's store, by name: in another
-// user's session applyall applies none of them, whatever each would do.
+// Every target that writes the session user's store, by name: in another
+// user's session apply_all applies none of them, whatever each would do.
 struct store {
-	const typra::target* row;
-	int firstms;  // the run its first step needs (KDE keeps 200 ms to undo it)
+	const typra::target* target;
+	int first_ms;  // the run its first step needs (KDE keeps 200 ms to undo it)
 };
 
-const store userstores[] = {{&typra::gnometarget, 50}, {&typra::phoshtarget, 50},
-	{&typra::kdetarget, 1000}, {&typra::cinnamontarget, 50}, {&typra::matetarget, 50},
-	{&typra::xfcetarget, 50}, {&typra::lxqttarget, 50}, {&typra::swaytarget, 50},
-	{&typra::labwctarget, 50}};
+const store user_stores[] = {{&typra::gnome_target, 50}, {&typra::phosh_target, 50},
+	{&typra::kde_target, 1000}, {&typra::cinnamon_target, 50}, {&typra::mate_target, 50},
+	{&typra::xfce_target, 50}, {&typra::lxqt_target, 50}, {&typra::sway_target, 50},
+	{&typra::labwc_target, 50}};
 
 // A listening socket at path, not accepting: a connection shows as pending.
 int listening(const std::string& path)
@@ -403,7 +407,7 @@ void entries(const std::string& dir, std::vector<std::string>& found)
 	closedir(d);
 }
 
-// The variables the rows read, pointed into a folder of the test's own.
+// The variables the targets read, pointed into a folder of the test's own.
 class sandbox {
 public:
 	std::string root;
@@ -469,31 +473,31 @@ private:
 	}
 };
 
-class userstoretest : public testing::TestWithParam<store> {};
+class user_store_test : public testing::TestWithParam<store> {};
 
-TEST_P(userstoretest, nothingwritteninanotherusersession)
+TEST_P(user_store_test, nothing_written_in_another_user_session)
 {
-	const typra::target& row = *GetParam().row;
-	EXPECT_TRUE(row.userstore);
+	const typra::target& t = *GetParam().target;
+	EXPECT_TRUE(t.user_store);
 	sandbox box;
 	ASSERT_GE(box.bus, 0);
 	ASSERT_GE(box.sway, 0);
 	typra::session s{};
 	known().into(s);
-	s.desktops = bit(row);
-	s.swaysock = std::getenv("SWAYSOCK");
-	s.runtimedir = std::getenv("XDG_RUNTIME_DIR");
-	s.waylanddisplay = "wayland-0";
-	s.currentdesktop = "GNOME";
+	s.desktops = bit(t);
+	s.sway_sock = std::getenv("SWAYSOCK");
+	s.runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+	s.wayland_display = "wayland-0";
+	s.current_desktop = "GNOME";
 	s.owner = 1001;
-	s.ownername = "bob";
-	const typra::target* chosen[] = {&row};
+	s.owner_name = "bob";
+	const typra::target* chosen[] = {&t};
 	char line[512] = "";
-	typra::startrun(300);  // what a row that did try would wait
-	const size_t n = typra::applyall(s, typra::decode(0x0100), chosen, 1, line, sizeof line);
-	typra::stoprun();
+	typra::start_run(300);  // what a target that did try would wait
+	const size_t n = typra::apply_all(s, typra::decode(0x0100), chosen, 1, line, sizeof line);
+	typra::stop_run();
 	EXPECT_EQ(std::string(line, n), std::string("typra: keyboard repeat not changed: ") +
-						row.name +
+						t.name +
 						" (the session belongs to bob; run typra as bob, "
 						"without sudo)\n");
 	EXPECT_FALSE(connected(box.bus)) << "the session bus";
@@ -505,31 +509,31 @@ TEST_P(userstoretest, nothingwritteninanotherusersession)
 	EXPECT_EQ(written, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(rows, userstoretest, testing::ValuesIn(userstores),
+INSTANTIATE_TEST_SUITE_P(targets, user_store_test, testing::ValuesIn(user_stores),
 	[](const testing::TestParamInfo<store>& info) {
 		std::string name;
-		for (const char* p = info.param.row->name; *p && *p != ' '; ++p)
+		for (const char* p = info.param.target->name; *p && *p != ' '; ++p)
 			name += *p;
 		return name;
 	});
 
-// The same session of the user's own: each row does try its store (a
+// The same session of the user's own: each target does try its store (a
 // test above that nothing tried would pass for nothing).
-TEST_P(userstoretest, triedinthesessionofitsown)
+TEST_P(user_store_test, tried_in_the_session_of_its_own)
 {
-	const typra::target& row = *GetParam().row;
+	const typra::target& t = *GetParam().target;
 	sandbox box;
 	typra::session s{};
 	known().into(s);
-	s.desktops = bit(row);
-	s.swaysock = std::getenv("SWAYSOCK");
-	s.runtimedir = std::getenv("XDG_RUNTIME_DIR");
-	s.waylanddisplay = "wayland-0";
-	const typra::target* chosen[] = {&row};
+	s.desktops = bit(t);
+	s.sway_sock = std::getenv("SWAYSOCK");
+	s.runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+	s.wayland_display = "wayland-0";
+	const typra::target* chosen[] = {&t};
 	char line[512] = "";
-	typra::startrun(GetParam().firstms);
-	typra::applyall(s, typra::decode(0x0100), chosen, 1, line, sizeof line);
-	typra::stoprun();
+	typra::start_run(GetParam().first_ms);
+	typra::apply_all(s, typra::decode(0x0100), chosen, 1, line, sizeof line);
+	typra::stop_run();
 	std::vector<std::string> written;
 	entries(box.root + "/config", written);
 	const bool bus = connected(box.bus);
@@ -538,18 +542,18 @@ TEST_P(userstoretest, triedinthesessionofitsown)
 	EXPECT_TRUE(bus || sway || wayland || !written.empty()) << line;
 }
 
-// A row that took it but names a place it did not reach: a line all the
-// same, that place first, the row among the changed.
-bool notedapply(const typra::session&, const typra::setting&, char* detail, size_t size)
+// A target that took it but names a place it did not reach: a line all
+// the same, that place first, the target among the changed.
+bool noted_apply(const typra::session&, const typra::setting&, char* detail, size_t size)
 {
 	std::strncpy(
 		detail, "the graphical session on tty7 (in graphics mode; run it there)", size - 1);
 	return true;
 }
 
-const typra::target noted = {"console", typra::kind::fallback, always, notedapply};
+const typra::target noted = {"console", typra::kind::fallback, always, noted_apply};
 
-TEST(applyall, aplacearownotreachedisnamedasnotchanged)
+TEST(apply_all, a_place_a_target_not_reached_is_named_as_not_changed)
 {
 	EXPECT_EQ(run({&noted}), "typra: keyboard repeat not changed: the graphical session on "
 				 "tty7 (in graphics mode; run it there); changed: console\n");

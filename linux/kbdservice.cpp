@@ -15,47 +15,48 @@ namespace {
 
 // /dev/tty, the controlling terminal under another name: character device
 // 5, 0 (the kernel's Documentation/admin-guide/devices.txt).
-constexpr unsigned ttymajor = 5;
+constexpr unsigned tty_major = 5;
 
-bool controllingtty(dev_t d)
+bool controlling_tty(dev_t d)
 {
-	return major(d) == ttymajor && minor(d) == 0;
+	return major(d) == tty_major && minor(d) == 0;
 }
 
 // The message has just gone to standard output with no line ending: when
 // that is the terminal standard error writes to, the diagnostic starts a
 // line of its own.
-bool sharesterminal()
+bool shares_terminal()
 {
 	struct stat out;
 	struct stat err;
 	if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0 ||
 		!S_ISCHR(out.st_mode) || !S_ISCHR(err.st_mode))
 		return false;
-	if (out.st_rdev != err.st_rdev && !controllingtty(out.st_rdev) &&
-		!controllingtty(err.st_rdev))
+	if (out.st_rdev != err.st_rdev && !controlling_tty(out.st_rdev) &&
+		!controlling_tty(err.st_rdev))
 		return false;
 	return isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
 }
 
 }  // namespace
 
-void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
+void kbdservice(uint8_t function, uint8_t sub_function, uint16_t param)
 {
-	if (function != settypematic || subfunction != setratedelay)
+	if (function != set_typematic || sub_function != set_rate_delay)
 		return;
-	typra::startrun();
-	const typra::signs* known[typra::maxtargets];
-	const int nknown = typra::desktopsof(typra::targets, typra::ntargets, known);
-	const typra::session s = typra::readsession(known, nknown);
-	const typra::target* chosen[typra::maxtargets];
-	const int n = typra::choose(s, typra::targets, typra::ntargets, chosen);
+	typra::start_run();
+	const typra::signs* known[typra::max_targets];
+	const int n_known = typra::desktops_of(typra::targets, typra::n_targets, known);
+	const typra::session s = typra::read_session(known, n_known);
+	const typra::target* chosen[typra::max_targets];
+	const int n = typra::choose(s, typra::targets, typra::n_targets, chosen);
 	char line[1024];
-	size_t len = typra::applyall(s, typra::decode(param), chosen, n, line + 1, sizeof line - 1);
+	size_t len =
+		typra::apply_all(s, typra::decode(param), chosen, n, line + 1, sizeof line - 1);
 	if (len == 0)
 		return;
 	const char* start = line + 1;
-	if (sharesterminal()) {
+	if (shares_terminal()) {
 		line[0] = '\n';
 		start = line;
 		++len;

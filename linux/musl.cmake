@@ -46,10 +46,10 @@ if(TYPRA_MUSL)
 	if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 		execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-resource-dir
 			OUTPUT_VARIABLE resource OUTPUT_STRIP_TRAILING_WHITESPACE)
-		set(compilerinclude ${resource}/include)
+		set(compiler_include ${resource}/include)
 	else()
 		execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
-			OUTPUT_VARIABLE compilerinclude OUTPUT_STRIP_TRAILING_WHITESPACE)
+			OUTPUT_VARIABLE compiler_include OUTPUT_STRIP_TRAILING_WHITESPACE)
 	endif()
 	foreach(file crtbeginT.o crtend.o libgcc.a libgcc_eh.a)
 		execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file}
@@ -68,7 +68,7 @@ if(TYPRA_MUSL)
 		endif()
 	endforeach()
 	set(missing "")
-	foreach(file ${compilerinclude}/stddef.h ${musl_crtbeginT_o} ${musl_crtend_o} ${musl_libgcc_a}
+	foreach(file ${compiler_include}/stddef.h ${musl_crtbeginT_o} ${musl_crtend_o} ${musl_libgcc_a}
 			${kernel}/linux/kd.h ${kernel}/asm/ioctls.h)
 		if(NOT EXISTS ${file})
 			list(APPEND missing ${file})
@@ -121,7 +121,7 @@ function(typra_musl name from)
 	target_include_directories(${name} PRIVATE ${includes})
 	# SHELL: each -isystem kept, in this order.
 	target_compile_options(${name} PRIVATE -nostdinc "SHELL:-isystem ${TYPRA_MUSL_INCLUDE}"
-		"SHELL:-isystem ${kernel}" "SHELL:-isystem ${compilerinclude}")
+		"SHELL:-isystem ${kernel}" "SHELL:-isystem ${compiler_include}")
 	set(lib ${TYPRA_MUSL_DIR})
 	# As musl-gcc links a static program: crt1, crti, crtbeginT, the
 	# objects, libc and libgcc, crtend, crtn; nothing of glibc's.

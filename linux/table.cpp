@@ -17,22 +17,22 @@
 namespace typra {
 
 const target* const targets[] = {
-	&x11target,
-	&gnometarget,
-	&phoshtarget,
-	&kdetarget,
-	&cinnamontarget,
-	&matetarget,
-	&xfcetarget,
-	&lxqttarget,
-	&lxdetarget,
-	&swaytarget,
-	&labwctarget,
-	&wayfiretarget,
-	&waylandtarget,
-	&vttarget,
-	&consoletarget,
+	&x11_target,
+	&gnome_target,
+	&phosh_target,
+	&kde_target,
+	&cinnamon_target,
+	&mate_target,
+	&xfce_target,
+	&lxqt_target,
+	&lxde_target,
+	&sway_target,
+	&labwc_target,
+	&wayfire_target,
+	&wayland_target,
+	&vt_target,
+	&console_target,
 };
-const int ntargets = sizeof targets / sizeof targets[0];
+const int n_targets = sizeof targets / sizeof targets[0];
 
 }  // namespace typra

@@ -9,18 +9,18 @@
 
 namespace typra {
 
-// What a row is, which decides when choose() takes it: a desktop's own
-// repeat whenever it is present; a fallback, present, only when no row above
-// it was taken (it stands in for them); a place behind a desktop (the virtual
-// console typra runs on) only beside a row above it that was taken.
+// What a target is, which decides when choose() takes it: a desktop's own
+// repeat whenever it is present; a fallback, present, only when no target
+// above it was taken (it stands in for them); a target behind a desktop (the
+// virtual console typra runs on) only beside a target above it that was taken.
 enum class kind : uint8_t { desktop, fallback, behind };
 
-// A place that keeps key repeat. apply() sets it, reads it back and returns
-// true only when the place now holds the setting; otherwise it writes the
-// cause and what helps into detail (NUL-terminated, cut to size). A row that
-// took it but knows the user types where it did not reach writes that
-// place and why into detail all the same ("NAME (why; remedy)"): applyall
-// lists it as not changed. A desktop's row holds what shows it serves the
+// What keeps key repeat. apply() sets it, reads it back and returns true
+// only when the target now holds the setting; otherwise it writes the
+// cause and what helps into detail (NUL-terminated, cut to size). A target
+// that took it but knows the user types where it did not reach writes that
+// place and why into detail all the same ("NAME (why; remedy)"): apply_all
+// lists it as not changed. A desktop's target holds what shows it serves the
 // session, and is present when it does, without a present() of its own.
 struct target {
 	const char* name;  // for the diagnostic
@@ -29,29 +29,29 @@ struct target {
 	bool (*apply)(const session& s, const setting& want, char* detail, size_t size);
 	const typra::signs* signs = nullptr;
 	// It writes the store of the session's user (files, the session bus,
-	// the compositor's socket): applyall does not apply it in another
+	// the compositor's socket): apply_all does not apply it in another
 	// user's session.
-	bool userstore = false;
+	bool user_store = false;
 };
 
-constexpr int maxtargets = 16;
+constexpr int max_targets = 16;
 
 // Every target: desktops first, then the fallbacks and what stands behind them.
 extern const target* const targets[];
-extern const int ntargets;
+extern const int n_targets;
 
-// The desktops of table's rows into known (room for maxtargets), in table
-// order, as readsession takes them; returns how many.
-int desktopsof(const target* const* table, int n, const signs** known);
+// The desktops of table's targets into known (room for max_targets), in table
+// order, as read_session takes them; returns how many.
+int desktops_of(const target* const* table, int n, const signs** known);
 
 // The targets present in s that their kind lets in, in table order, into
-// chosen (room for maxtargets); returns how many.
+// chosen (room for max_targets); returns how many.
 int choose(const session& s, const target* const* table, int n, const target** chosen);
 
-// Applies want to every chosen target, but for a userstore row in another
-// user's session (foreignsession()). Returns the length of the one line for
+// Applies want to every chosen target, but for a user_store target in another
+// user's session (foreign_session()). Returns the length of the one line for
 // standard error when any of them did not take it, 0 when all did.
-size_t applyall(const session& s, const setting& want, const target* const* chosen, int count,
+size_t apply_all(const session& s, const setting& want, const target* const* chosen, int count,
 	char* line, size_t size);
 
 }  // namespace typra

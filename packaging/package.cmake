@@ -20,7 +20,7 @@ function(typra_gzip source target)
 endfunction()
 typra_gzip(${PROJECT_SOURCE_DIR}/man/typra.1 typra.1)
 typra_gzip(${TYPRA_PACKAGING_DIR}/changelog changelog)
-add_custom_target(typradoc ALL DEPENDS ${typra.1_installed} ${changelog_installed})
+add_custom_target(typra_doc ALL DEPENDS ${typra.1_installed} ${changelog_installed})
 
 install(FILES ${typra.1_installed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${TYPRA_PACKAGING_DIR}/copyright ${changelog_installed}

@@ -64,8 +64,8 @@ table load()
 			bad(line, "is no case");
 		row r{line.substr(0, first), {}, line.substr(last + 1)};
 		for (const char c : r.name)
-			if (!alnum(c))
-				bad(line, "has a name that is more than letters and digits");
+			if (!alnum(c) && c != '_')
+				bad(line, "has a name that is more than letters, digits and _");
 		if (r.preset != "usage" && r.preset != "slow" && r.preset != "fast")
 			bad(line, "has no preset of usage, slow or fast");
 		if (!split(line.substr(first + 1, last - first - 1), r.args))
@@ -81,23 +81,23 @@ table load()
 
 bool split(const std::string& text, std::vector<std::string>& args)
 {
-	bool inword = false, inquotes = false;
+	bool in_word = false, in_quotes = false;
 	for (const char c : text) {
-		if (c == ' ' && !inquotes) {
-			inword = false;
+		if (c == ' ' && !in_quotes) {
+			in_word = false;
 			continue;
 		}
 		if (c != ' ' && c != '"' && !plain(c))
 			return false;
-		if (!inword)
+		if (!in_word)
 			args.emplace_back();
-		inword = true;
+		in_word = true;
 		if (c == '"')
-			inquotes = !inquotes;
+			in_quotes = !in_quotes;
 		else
 			args.back() += c;
 	}
-	return !inquotes;
+	return !in_quotes;
 }
 
 const std::string& table::message(const std::string& preset) const

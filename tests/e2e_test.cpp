@@ -66,20 +66,20 @@ result run(const std::vector<std::string>& args)
 	return r;
 }
 
-const std::string slowcall = "kbdservice 03 05 011F\n";
-const std::string fastcall = "kbdservice 03 05 0100\n";
+const std::string slow_call = "kbdservice 03 05 011F\n";
+const std::string fast_call = "kbdservice 03 05 0100\n";
 
 // What the recording build reports on standard error for a preset.
 std::string calls(const std::string& preset)
 {
 	if (preset == "usage")
 		return "";
-	return preset == "slow" ? slowcall : fastcall;
+	return preset == "slow" ? slow_call : fast_call;
 }
 
-class e2etest : public testing::TestWithParam<cases::row> {};
+class e2e_test : public testing::TestWithParam<cases::row> {};
 
-TEST_P(e2etest, exactoutputstatuszeroandcalls)
+TEST_P(e2e_test, exact_output_status_zero_and_calls)
 {
 	const std::string& preset = GetParam().preset;
 	const result r = run(GetParam().args);
@@ -89,11 +89,11 @@ TEST_P(e2etest, exactoutputstatuszeroandcalls)
 	EXPECT_EQ(WEXITSTATUS(r.status), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, e2etest, testing::ValuesIn(cases::read().rows),
+INSTANTIATE_TEST_SUITE_P(table, e2e_test, testing::ValuesIn(cases::read().rows),
 	[](const testing::TestParamInfo<cases::row>& info) { return info.param.name; });
 
 // On a terminal the message is out before the preset is applied.
-TEST(e2e, terminalgetsthemessagebeforethecall)
+TEST(e2e, terminal_gets_the_message_before_the_call)
 {
 	int master;
 	const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
@@ -116,7 +116,7 @@ TEST(e2e, terminalgetsthemessagebeforethecall)
 
 // A reader gone from standard output: exit status 0 all the same, and the
 // preset still goes after the message.
-TEST(e2e, readergonebeforethestart)
+TEST(e2e, reader_gone_before_the_start)
 {
 	for (const char* arg : {"0", "1", "5"}) {
 		int out[2], err[2];
@@ -137,12 +137,12 @@ TEST(e2e, readergonebeforethestart)
 		int status;
 		ASSERT_EQ(waitpid(pid, &status, 0), pid);
 		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arg << " " << status;
-		EXPECT_EQ(got, arg[0] == '0' ? "" : arg[0] == '1' ? slowcall : fastcall);
+		EXPECT_EQ(got, arg[0] == '0' ? "" : arg[0] == '1' ? slow_call : fast_call);
 	}
 }
 
 // As a shell runs it, the reader racing the writer.
-TEST(e2e, closedpipemanytimes)
+TEST(e2e, closed_pipe_many_times)
 {
 	const char* script =
 		"set -o pipefail; for i in $(seq 100); do "
@@ -162,8 +162,8 @@ const char* const setprivs[] = {"/usr/bin/setpriv", "/bin/setpriv"};
 
 struct streams {
 	const char* name;
-	bool outpty;
-	bool errpty;
+	bool out_pty;
+	bool err_pty;
 	std::string pty;   // what the terminal shows, up to the diagnostic's detail
 	std::string pipe;  // what the other stream got, up to the detail
 };
@@ -180,15 +180,15 @@ std::vector<streams> terminals()
 	const std::string& fast = cases::read().fast;
 	return {
 		// The message has no line ending: the diagnostic starts its own line.
-		{"bothonpty", true, true, fast + "\r\n" + diagnostic, ""},
-		{"outtoapipe", false, true, diagnostic, fast},
-		{"errtoapipe", true, false, fast, diagnostic},
+		{"both_on_pty", true, true, fast + "\r\n" + diagnostic, ""},
+		{"out_to_a_pipe", false, true, diagnostic, fast},
+		{"err_to_a_pipe", true, false, fast, diagnostic},
 	};
 }
 
-class terminaltest : public testing::TestWithParam<streams> {};
+class terminal_test : public testing::TestWithParam<streams> {};
 
-TEST_P(terminaltest, thediagnosticstartsalineofitsown)
+TEST_P(terminal_test, the_diagnostic_starts_a_line_of_its_own)
 {
 	const char* setpriv = nullptr;
 	if (geteuid() == 0) {
@@ -204,9 +204,9 @@ TEST_P(terminaltest, thediagnosticstartsalineofitsown)
 	const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
 	ASSERT_GE(pid, 0);
 	if (pid == 0) {
-		if (!GetParam().outpty)
+		if (!GetParam().out_pty)
 			dup2(other[1], 1);
-		if (!GetParam().errpty)
+		if (!GetParam().err_pty)
 			dup2(other[1], 2);
 		char* env[] = {nullptr};  // no desktop to try
 		const char* real = TYPRA_REAL;
@@ -229,8 +229,8 @@ TEST_P(terminaltest, thediagnosticstartsalineofitsown)
 	int status;
 	ASSERT_EQ(waitpid(pid, &status, 0), pid);
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-	const std::string& line = GetParam().errpty ? seen : piped;
-	const std::string ending = GetParam().errpty ? ")\r\n" : ")\n";
+	const std::string& line = GetParam().err_pty ? seen : piped;
+	const std::string ending = GetParam().err_pty ? ")\r\n" : ")\n";
 	EXPECT_EQ(seen.substr(0, GetParam().pty.size()), GetParam().pty) << seen;
 	EXPECT_EQ(piped.substr(0, GetParam().pipe.size()), GetParam().pipe) << piped;
 	// One line, the controlling terminal named for what it is.
@@ -241,14 +241,14 @@ TEST_P(terminaltest, thediagnosticstartsalineofitsown)
 	EXPECT_EQ(diag.find('\n'), diag.size() - 1) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(table, terminaltest, testing::ValuesIn(terminals()),
+INSTANTIATE_TEST_SUITE_P(table, terminal_test, testing::ValuesIn(terminals()),
 	[](const testing::TestParamInfo<streams>& info) { return info.param.name; });
 
 // su in another user's Plasma session: that user's variables, a runtime
 // dir of theirs (0700) whose sockets can't be reached, typra's own HOME.
 // The real typra, as nobody when root: the line names the session's owner,
 // and nothing is written in the HOME given.
-TEST(e2e, suintoanotherusersunreachablesession)
+TEST(e2e, su_into_another_users_unreachable_session)
 {
 	char made[] = "/tmp/typra-suXXXXXX";
 	ASSERT_NE(mkdtemp(made), nullptr);

@@ -26,13 +26,13 @@ fail() {
 	echo "FAIL $*"
 }
 t() {
-	tname=$1
+	t_name=$1
 	shift
 	why='' note=''
 	if "$@"; then
-		pass "$tname${note:+ $note}"
+		pass "$t_name${note:+ $note}"
 	else
-		fail "$tname${why:+: $why}"
+		fail "$t_name${why:+: $why}"
 	fi
 }
 results() {
@@ -43,25 +43,25 @@ results() {
 # The argument cases (cases.txt): cases FUNCTION runs "FUNCTION NAME PRESET
 # ARGS..." for each, with cmdline the arguments as written (a command line,
 # for DOS), and usage, slow and fast hold the messages.
-casefile=$(dirname "${BASH_SOURCE:-/lib.sh}")/cases.txt
+case_file=$(dirname "${BASH_SOURCE:-/lib.sh}")/cases.txt
 cases() {
-	casefn=$1
+	case_fn=$1
 	while IFS= read -r line <&9; do
 		case $line in
 		'' | '#'* | *' = "'*) continue ;;
 		*'|'*'|'*) ;;
-		*) echo "FAIL: $casefile: [$line] is no case" >&2 && return 1 ;;
+		*) echo "FAIL: $case_file: [$line] is no case" >&2 && return 1 ;;
 		esac
 		name=${line%%|*} cmdline=${line#*|}
 		preset=${cmdline##*|} cmdline=${cmdline%|*}
 		# Only what every platform splits alike.
 		case $cmdline in *[!-\ \"+.0-9A-Za-z]*)
-			echo "FAIL: $casefile: $name's arguments [$cmdline] quote more than blanks" >&2
+			echo "FAIL: $case_file: $name's arguments [$cmdline] quote more than blanks" >&2
 			return 1 ;;
 		esac
 		eval "set -- \"\$name\" \"\$preset\" $cmdline" || return 1
-		"$casefn" "$@"
-	done 9<"$casefile"
+		"$case_fn" "$@"
+	done 9<"$case_file"
 }
 usage='' slow='' fast=''
 while IFS= read -r line; do
@@ -70,23 +70,23 @@ while IFS= read -r line; do
 	slow' = "'*'"') slow=${line#*\"} ;;
 	fast' = "'*'"') fast=${line#*\"} ;;
 	esac
-done <"$casefile"
+done <"$case_file"
 usage=${usage%\"} slow=${slow%\"} fast=${fast%\"}
 [ -n "$usage" ] && [ -n "$slow" ] && [ -n "$fast" ] || {
-	echo "FAIL: $casefile holds no messages" >&2
+	echo "FAIL: $case_file holds no messages" >&2
 	exit 1
 }
 
 # The rest is bash's.
 [ -n "${BASH_VERSION:-}" ] || return 0
 
-# "${asuser[@]}" COMMAND runs it as nobody when the script runs as root
+# "${as_user[@]}" COMMAND runs it as nobody when the script runs as root
 # (sway refuses root, and nothing typra tries can reach this machine's
 # console then), and as the caller otherwise.
 if [ "$(id -u)" = 0 ]; then
-	asuser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+	as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 else
-	asuser=()
+	as_user=()
 fi
 
 # workspace: $work, a folder removed at exit after the background processes
@@ -94,19 +94,19 @@ fi
 workspace() {
 	work=$(mktemp -d)
 	pids=()
-	trap endworkspace EXIT
+	trap end_workspace EXIT
 }
-endworkspace() {
+end_workspace() {
 	for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
 	wait 2>/dev/null || true
 	rm -rf "$work"
 }
 
-# livelock FILE [TAIL]: qtwriter holds FILE's lock as Qt does while typra runs;
+# live_lock FILE [TAIL]: qtwriter holds FILE's lock as Qt does while typra runs;
 # FILE byte-identical, stderr one line naming the holder (TAIL after "left
 # alone"), within the run's bound, and no lock left after. The caller's
-# fresh, qt, typraas and leftover, $work and $lead.
-livelock() {
+# fresh, qt, typra_as and leftover, $work and $lead.
+live_lock() {
 	fresh
 	cp "$1" "$work/before"
 	qt hold "$1" 4 >"$work/holding" &
@@ -117,15 +117,15 @@ livelock() {
 	done
 	holder=$(sed -n 's/^locked //p' "$work/holding")
 	start=$(date +%s%N)
-	out=$(typraas 5 2>"$work/err")
+	out=$(typra_as 5 2>"$work/err")
 	ms=$((($(date +%s%N) - start) / 1000000))
 	want="$lead ($1 is being written by qtwriter (pid $holder), which holds ${1##*/}.lock; left alone${2:-})"
 	if [ "$out" = "flooring it" ] && [ "$(cat "$work/err")" = "$want" ] && cmp -s "$1" "$work/before" &&
 		[ "$ms" -lt 2500 ]; then
-		pass "livelock: left alone, said so, in $ms ms"
+		pass "live_lock: left alone, said so, in $ms ms"
 	else
-		fail livelock: "stdout '$out', stderr '$(cat "$work/err")' (want '$want'), $ms ms, file $(cmp "$1" "$work/before")"
+		fail live_lock: "stdout '$out', stderr '$(cat "$work/err")' (want '$want'), $ms ms, file $(cmp "$1" "$work/before")"
 	fi
 	wait "$holding"
-	[ -z "$(leftover)" ] && pass livelockreleased || fail livelockreleased: "left: $(leftover)"
+	[ -z "$(leftover)" ] && pass live_lock_released || fail live_lock_released: "left: $(leftover)"
 }

@@ -117,7 +117,7 @@ void text::number(unsigned v)
 	add(s);
 }
 
-void text::hexbyte(uint8_t b)
+void text::hex_byte(uint8_t b)
 {
 	static const char digits[] = "0123456789abcdef";
 	const char s[3] = {digits[b >> 4], digits[b & 15], '\0'};
@@ -136,7 +136,7 @@ void decimal(char* out, size_t size, unsigned v)
 	t.number(v);
 }
 
-int hexdigit(char c)
+int hex_digit(char c)
 {
 	if (c >= '0' && c <= '9')
 		return c - '0';
@@ -147,11 +147,11 @@ int hexdigit(char c)
 	return -1;
 }
 
-unsigned hexvalue(const char* two)
+unsigned hex_value(const char* two)
 {
 	unsigned v = 0;
 	for (int i = 0; i < 2; ++i) {
-		const int d = hexdigit(two[i]);
+		const int d = hex_digit(two[i]);
 		if (d < 0)
 			return 0;
 		v = v * 16 + static_cast<unsigned>(d);

@@ -21,7 +21,7 @@ public:
 	// from outside: names, errors, paths.
 	void clean(const char* s);
 	void number(unsigned v);
-	void hexbyte(uint8_t b);  // two lower-case digits
+	void hex_byte(uint8_t b);  // two lower-case digits
 	size_t used() const { return used_; }
 	bool full() const { return used_ + 1 >= size_; }  // cut, or just fits
 	bool cut() const { return cut_; }                 // something did not fit
@@ -41,10 +41,10 @@ void copy(char* out, size_t size, const char* s);
 void decimal(char* out, size_t size, unsigned v);
 
 // A hex digit's value, either case; -1 for anything else.
-int hexdigit(char c);
+int hex_digit(char c);
 
 // The value of two hex digits; 0 for anything else.
-unsigned hexvalue(const char* two);
+unsigned hex_value(const char* two);
 
 }  // namespace typra
 

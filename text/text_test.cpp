@@ -21,48 +21,48 @@ void PrintTo(const dirty& d, std::ostream* os)
 
 const dirty dirties[] = {
 	{"plain", "No such file or directory", "No such file or directory"},
-	{"lineendings", "first\nsecond\r\nthird", "first second  third"},
+	{"line_endings", "first\nsecond\r\nthird", "first second  third"},
 	{"tab", "a\tb", "a b"},
 	{"escape", "\x1b[2Jcleared", "?[2Jcleared"},
 	{"bell", "ring\a", "ring?"},
 	{"delete", "a\x7f", "a?"},
-	{"utf8kept", "M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80",
+	{"utf8_kept", "M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80",
 		"M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80"},
-	{"c1csi",
+	{"c1_csi",
 		"\xc2\x9b"
 		"2J",
 		"?2J"},
-	{"rawcsi",
+	{"raw_csi",
 		"\x9b"
 		"2J",
 		"?2J"},
-	{"c1last", "\xc2\x9f", "?"},
+	{"c1_last", "\xc2\x9f", "?"},
 	// Overlong: '/' in two bytes, then the last code point of the shorter
 	// form in each length.
 	{"overlong2", "\xc0\xaf\xc1\xbf", "????"},
 	{"overlong3", "\xe0\x80\xaf\xe0\x9f\xbf", "??????"},
 	{"overlong4", "\xf0\x80\x80\xaf\xf0\x8f\xbf\xbf", "????????"},
-	{"lineseparator", "a\xe2\x80\xa8z", "a?z"},
-	{"paragraphseparator", "a\xe2\x80\xa9z", "a?z"},
+	{"line_separator", "a\xe2\x80\xa8z", "a?z"},
+	{"paragraph_separator", "a\xe2\x80\xa9z", "a?z"},
 	{"lrm", "a\xe2\x80\x8ez", "a?z"},
 	{"rlm", "a\xe2\x80\x8fz", "a?z"},
 	{"alm", "a\xd8\x9cz", "a?z"},
 	// Their neighbours are text: no-break space, ZWJ, narrow no-break
 	// space, Arabic's ؛.
-	{"neighbourskept", "\xc2\xa0\xe2\x80\x8d\xe2\x80\xaf\xd8\x9b",
+	{"neighbours_kept", "\xc2\xa0\xe2\x80\x8d\xe2\x80\xaf\xd8\x9b",
 		"\xc2\xa0\xe2\x80\x8d\xe2\x80\xaf\xd8\x9b"},
 	{"surrogate", "\xed\xa0\x80", "???"},
-	{"cutshort", "a\xe2\x82", "a??"},
-	{"rtloverride",
+	{"cut_short", "a\xe2\x82", "a??"},
+	{"rtl_override",
 		"abc\xe2\x80\xae"
 		"fed",
 		"abc?fed"},
 	{"isolate", "\xe2\x81\xa6x", "?x"},
 };
 
-class cleantest : public testing::TestWithParam<dirty> {};
+class clean_test : public testing::TestWithParam<dirty> {};
 
-TEST_P(cleantest, printableonly)
+TEST_P(clean_test, printable_only)
 {
 	char buf[128];
 	typra::text t(buf, sizeof buf);
@@ -71,10 +71,10 @@ TEST_P(cleantest, printableonly)
 	EXPECT_FALSE(t.cut());
 }
 
-INSTANTIATE_TEST_SUITE_P(table, cleantest, testing::ValuesIn(dirties),
+INSTANTIATE_TEST_SUITE_P(table, clean_test, testing::ValuesIn(dirties),
 	[](const testing::TestParamInfo<dirty>& info) { return info.param.name; });
 
-TEST(clean, asequencethatdoesnotfitisleftoutwhole)
+TEST(clean, a_sequence_that_does_not_fit_is_left_out_whole)
 {
 	char buf[4];
 	typra::text t(buf, sizeof buf);
@@ -83,7 +83,7 @@ TEST(clean, asequencethatdoesnotfitisleftoutwhole)
 	EXPECT_TRUE(t.cut());
 }
 
-TEST(text, sayssowhenitcut)
+TEST(text, says_so_when_it_cut)
 {
 	char buf[8];
 	typra::text t(buf, sizeof buf);

@@ -8,7 +8,7 @@ void killspeed()
 {
 	constexpr uint16_t delay = 0x01;  // 500 ms
 	constexpr uint16_t rate = 0x1F;   // 2.0 a second
-	kbdservice(settypematic, setratedelay, delay << 8 | rate);
+	kbdservice(set_typematic, set_rate_delay, delay << 8 | rate);
 }
 
 void floorit()
@@ -16,5 +16,5 @@ void floorit()
 	constexpr uint16_t delay = 0x01;  // 500 ms
 	constexpr uint16_t rate = 0x00;   // 30.0 a second
 	// cppcheck-suppress badBitmaskCheck
-	kbdservice(settypematic, setratedelay, delay << 8 | rate);
+	kbdservice(set_typematic, set_rate_delay, delay << 8 | rate);
 }

@@ -11,21 +11,21 @@ namespace {
 
 using events = std::vector<std::string>;
 
-TEST(typematic, killspeedmakesoneslowcall)
+TEST(typematic, killspeed_makes_one_slow_call)
 {
 	recorder::events.clear();
 	killspeed();
 	EXPECT_EQ(recorder::events, (events{"kbd 03 05 011F"}));
 }
 
-TEST(typematic, flooritmakesonefastcall)
+TEST(typematic, floorit_makes_one_fast_call)
 {
 	recorder::events.clear();
 	floorit();
 	EXPECT_EQ(recorder::events, (events{"kbd 03 05 0100"}));
 }
 
-TEST(typematic, eachcallisitsownservicecall)
+TEST(typematic, each_call_is_its_own_service_call)
 {
 	recorder::events.clear();
 	floorit();

@@ -10,12 +10,12 @@ namespace typra {
 
 // Windows' keyboard speed for a rate a second in tenths: the nearest on its
 // scale, 0-31 for 2.5 to 30 a second.
-int speedcode(int ratetenths);
+int speed_code(int rate_tenths);
 
 // Sets want's delay code and speed, reads both back. Returns the length of
 // the one line for standard error when the system does not now hold them,
 // 0 when it does.
-size_t apply(windowsio& io, const setting& want, char* line, size_t size);
+size_t apply(windows_io& io, const setting& want, char* line, size_t size);
 
 }  // namespace typra
 

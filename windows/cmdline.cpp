@@ -7,7 +7,7 @@ namespace typra {
 namespace {
 
 // What stands in for a character beyond ASCII.
-constexpr char notascii = '?';
+constexpr char not_ascii = '?';
 
 bool blank(char16_t c)
 {
@@ -20,7 +20,7 @@ public:
 	void put(char16_t c)
 	{
 		if (on_ && used_ + 1 < size_)
-			out_[used_++] = c < 0x80 ? static_cast<char>(c) : notascii;
+			out_[used_++] = c < 0x80 ? static_cast<char>(c) : not_ascii;
 	}
 	void end()
 	{
@@ -39,10 +39,10 @@ private:
 // backslashes are plain. Returns where the arguments start.
 const char16_t* name(const char16_t* p, sink& out)
 {
-	bool inquote = false;
-	for (; *p && (inquote || !blank(*p)); ++p) {
+	bool in_quote = false;
+	for (; *p && (in_quote || !blank(*p)); ++p) {
 		if (*p == u'"')
-			inquote = !inquote;
+			in_quote = !in_quote;
 		else
 			out.put(*p);
 	}
@@ -52,7 +52,7 @@ const char16_t* name(const char16_t* p, sink& out)
 // One argument; returns where it ends. 2n backslashes and a quote are n
 // backslashes, and the quote opens or closes (a doubled quote inside quotes
 // is one quote); 2n+1 are n backslashes and a plain quote.
-const char16_t* argument(const char16_t* p, bool& inquote, sink& out)
+const char16_t* argument(const char16_t* p, bool& in_quote, sink& out)
 {
 	for (;; ++p) {
 		unsigned slashes = 0;
@@ -62,18 +62,18 @@ const char16_t* argument(const char16_t* p, bool& inquote, sink& out)
 		}
 		bool plain = true;
 		if (*p == u'"' && slashes % 2 == 0) {
-			if (inquote && p[1] == u'"') {
+			if (in_quote && p[1] == u'"') {
 				++p;
 			} else {
 				plain = false;
-				inquote = !inquote;
+				in_quote = !in_quote;
 			}
 		}
 		if (*p == u'"')
 			slashes /= 2;
 		while (slashes-- > 0)
 			out.put(u'\\');
-		if (!*p || (!inquote && blank(*p)))
+		if (!*p || (!in_quote && blank(*p)))
 			return p;
 		if (plain)
 			out.put(*p);
@@ -82,7 +82,7 @@ const char16_t* argument(const char16_t* p, bool& inquote, sink& out)
 
 }  // namespace
 
-int splitcommand(const char16_t* line, int index, char* out, size_t size)
+int split_command(const char16_t* line, int index, char* out, size_t size)
 {
 	if (size > 0)
 		out[0] = '\0';
@@ -90,7 +90,7 @@ int splitcommand(const char16_t* line, int index, char* out, size_t size)
 	const char16_t* p = name(line, first);
 	first.end();
 	int count = 1;
-	bool inquote = false;
+	bool in_quote = false;
 	for (;;) {
 		while (blank(*p))
 			++p;
@@ -98,7 +98,7 @@ int splitcommand(const char16_t* line, int index, char* out, size_t size)
 			return count;
 		sink arg(out, size, index == count);
 		++count;
-		p = argument(p, inquote, arg);
+		p = argument(p, in_quote, arg);
 		arg.end();
 	}
 }

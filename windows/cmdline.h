@@ -13,7 +13,7 @@ namespace typra {
 // neither a digit, a sign nor white space, so the argument reads as a
 // number exactly when it does on Linux. Returns how many arguments there
 // are, the name included; out is empty when index is not one of them.
-int splitcommand(const char16_t* line, int index, char* out, size_t size);
+int split_command(const char16_t* line, int index, char* out, size_t size);
 
 }  // namespace typra
 

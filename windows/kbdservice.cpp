@@ -6,11 +6,11 @@
 #include "windows/apply.h"
 #include "windows/windowsio.h"
 
-void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
+void kbdservice(uint8_t function, uint8_t sub_function, uint16_t param)
 {
-	if (function != settypematic || subfunction != setratedelay)
+	if (function != set_typematic || sub_function != set_rate_delay)
 		return;
-	typra::systemwindows io;
+	typra::system_windows io;
 	char line[512];
 	const size_t len = typra::apply(io, typra::decode(param), line, sizeof line);
 	if (len == 0)

@@ -12,7 +12,7 @@ int main()
 	const char16_t* line = reinterpret_cast<const char16_t*>(GetCommandLineW());
 	// A command line holds at most 32767 characters.
 	char first[32768];
-	const int count = typra::splitcommand(line, 1, first, sizeof first);
+	const int count = typra::split_command(line, 1, first, sizeof first);
 	char name[] = "typra";
 	char* argv[] = {name, first, nullptr};
 	return typra::main(count < 2 ? 1 : 2, argv);

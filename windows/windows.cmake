@@ -1,9 +1,9 @@
 # Windows: the decision logic natively (unit tests and lint), and typra.exe
 # cross-built by its own project (windows/CMakeLists.txt) when mingw-w64 is
 # installed.
-add_library(typrawindows STATIC ${CMAKE_CURRENT_LIST_DIR}/apply.cpp
+add_library(typra_windows STATIC ${CMAKE_CURRENT_LIST_DIR}/apply.cpp
 	${CMAKE_CURRENT_LIST_DIR}/cmdline.cpp ${CMAKE_CURRENT_LIST_DIR}/../text/text.cpp)
-target_link_libraries(typrawindows PUBLIC typrasetting)
+target_link_libraries(typra_windows PUBLIC typra_setting)
 
 option(TYPRA_WINDOWS "Cross-build typra.exe when mingw-w64 is installed" ON)
 find_program(TYPRA_MINGW_CXX x86_64-w64-mingw32-g++)
@@ -11,7 +11,7 @@ if(NOT TYPRA_WINDOWS)
 	message(STATUS "Windows: skipped (TYPRA_WINDOWS=OFF)")
 elseif(TYPRA_MINGW_CXX)
 	include(ExternalProject)
-	ExternalProject_Add(typraexe
+	ExternalProject_Add(typra_exe
 		SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}
 		BINARY_DIR ${PROJECT_BINARY_DIR}/windows
 		PREFIX ${PROJECT_BINARY_DIR}/windows-prefix

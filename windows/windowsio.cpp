@@ -3,21 +3,21 @@
 #include <stddef.h>
 #include <windows.h>
 
-static_assert(typra::spigetkeyboardspeed == SPI_GETKEYBOARDSPEED, "WinUser.h");
-static_assert(typra::spisetkeyboardspeed == SPI_SETKEYBOARDSPEED, "WinUser.h");
-static_assert(typra::spigetkeyboarddelay == SPI_GETKEYBOARDDELAY, "WinUser.h");
-static_assert(typra::spisetkeyboarddelay == SPI_SETKEYBOARDDELAY, "WinUser.h");
-static_assert(typra::spifupdateinifile == SPIF_UPDATEINIFILE, "WinUser.h");
-static_assert(typra::spifsendchange == SPIF_SENDCHANGE, "WinUser.h");
+static_assert(typra::spi_get_keyboard_speed == SPI_GETKEYBOARDSPEED, "WinUser.h");
+static_assert(typra::spi_set_keyboard_speed == SPI_SETKEYBOARDSPEED, "WinUser.h");
+static_assert(typra::spi_get_keyboard_delay == SPI_GETKEYBOARDDELAY, "WinUser.h");
+static_assert(typra::spi_set_keyboard_delay == SPI_SETKEYBOARDDELAY, "WinUser.h");
+static_assert(typra::spif_update_ini_file == SPIF_UPDATEINIFILE, "WinUser.h");
+static_assert(typra::spif_send_change == SPIF_SENDCHANGE, "WinUser.h");
 
 namespace typra {
 
-bool systemwindows::set(unsigned action, unsigned value, unsigned flags)
+bool system_windows::set(unsigned action, unsigned value, unsigned flags)
 {
 	return SystemParametersInfoW(action, value, nullptr, flags) != FALSE;
 }
 
-bool systemwindows::get(unsigned action, unsigned long& value)
+bool system_windows::get(unsigned action, unsigned long& value)
 {
 	// The delay comes as an int, the speed as a DWORD.
 	if (action == SPI_GETKEYBOARDDELAY) {
@@ -32,17 +32,17 @@ bool systemwindows::get(unsigned action, unsigned long& value)
 	return ok;
 }
 
-void systemwindows::clearerror()
+void system_windows::clear_error()
 {
 	SetLastError(0);
 }
 
-unsigned long systemwindows::lasterror()
+unsigned long system_windows::last_error()
 {
 	return GetLastError();
 }
 
-void systemwindows::describe(unsigned long code, char* text, size_t size)
+void system_windows::describe(unsigned long code, char* text, size_t size)
 {
 	DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
 					 FORMAT_MESSAGE_MAX_WIDTH_MASK,

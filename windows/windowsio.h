@@ -6,19 +6,19 @@
 namespace typra {
 
 // SystemParametersInfo actions and flags, as WinUser.h numbers them.
-constexpr unsigned spigetkeyboardspeed = 0x000A;  // SPI_GETKEYBOARDSPEED, into a DWORD
-constexpr unsigned spisetkeyboardspeed = 0x000B;  // SPI_SETKEYBOARDSPEED, 0-31 in uiParam
-constexpr unsigned spigetkeyboarddelay = 0x0016;  // SPI_GETKEYBOARDDELAY, into an int
-constexpr unsigned spisetkeyboarddelay = 0x0017;  // SPI_SETKEYBOARDDELAY, 0-3 in uiParam
-constexpr unsigned spifupdateinifile = 0x01;      // SPIF_UPDATEINIFILE: kept in the user's profile
-constexpr unsigned spifsendchange = 0x02;         // SPIF_SENDCHANGE: running programs are told
+constexpr unsigned spi_get_keyboard_speed = 0x000A;  // SPI_GETKEYBOARDSPEED, into a DWORD
+constexpr unsigned spi_set_keyboard_speed = 0x000B;  // SPI_SETKEYBOARDSPEED, 0-31 in uiParam
+constexpr unsigned spi_get_keyboard_delay = 0x0016;  // SPI_GETKEYBOARDDELAY, into an int
+constexpr unsigned spi_set_keyboard_delay = 0x0017;  // SPI_SETKEYBOARDDELAY, 0-3 in uiParam
+constexpr unsigned spif_update_ini_file = 0x01;  // SPIF_UPDATEINIFILE: kept in the user's profile
+constexpr unsigned spif_send_change = 0x02;      // SPIF_SENDCHANGE: running programs are told
 // What SPI_SETKEYBOARDSPEED and SPI_SETKEYBOARDDELAY take.
-constexpr int maxspeed = 31;
-constexpr int maxdelay = 3;
+constexpr int max_speed = 31;
+constexpr int max_delay = 3;
 
 // What typra needs of Windows, behind an interface so it can be faked in
 // tests.
-class windowsio {
+class windows_io {
 public:
 	// SystemParametersInfo(action, value, nullptr, flags); false when it failed.
 	virtual bool set(unsigned action, unsigned value, unsigned flags) = 0;
@@ -26,24 +26,24 @@ public:
 	virtual bool get(unsigned action, unsigned long& value) = 0;
 	// SetLastError(0), before each call: a failed call may leave the code
 	// as it was.
-	virtual void clearerror() = 0;
+	virtual void clear_error() = 0;
 	// GetLastError() right after a failed call; 0 when it gave none.
-	virtual unsigned long lasterror() = 0;
+	virtual unsigned long last_error() = 0;
 	// The system's own text for an error code: one line, NUL-terminated,
 	// cut to size.
 	virtual void describe(unsigned long code, char* text, size_t size) = 0;
 
 protected:
-	~windowsio() = default;
+	~windows_io() = default;
 };
 
 // The real system: user32's SystemParametersInfoW, kernel32's errors.
-class systemwindows final : public windowsio {
+class system_windows final : public windows_io {
 public:
 	bool set(unsigned action, unsigned value, unsigned flags) override;
 	bool get(unsigned action, unsigned long& value) override;
-	void clearerror() override;
-	unsigned long lasterror() override;
+	void clear_error() override;
+	unsigned long last_error() override;
 	void describe(unsigned long code, char* text, size_t size) override;
 };
 

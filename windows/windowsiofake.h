@@ -9,15 +9,15 @@
 
 // A recording SystemParametersInfo: keeps what was set, fails the action
 // named in failing, and can be made to hold other values than it was given.
-class fakewindows final : public typra::windowsio {
+class fake_windows final : public typra::windows_io {
 public:
 	std::vector<std::string> calls;
 	unsigned failing = 0;
-	unsigned long error = 0;     // what GetLastError() gives now
-	unsigned long failcode = 0;  // what a failing call leaves there; 0: nothing
+	unsigned long error = 0;      // what GetLastError() gives now
+	unsigned long fail_code = 0;  // what a failing call leaves there; 0: nothing
 	const char* text = "";
 	unsigned long delay = 9, speed = 99;
-	long forcedelay = -1, forcespeed = -1;
+	long force_delay = -1, force_speed = -1;
 
 	bool set(unsigned action, unsigned value, unsigned flags) override
 	{
@@ -26,10 +26,10 @@ public:
 		calls.emplace_back(line);
 		if (fails(action))
 			return false;
-		if (action == typra::spisetkeyboarddelay)
-			delay = forcedelay >= 0 ? static_cast<unsigned long>(forcedelay) : value;
-		if (action == typra::spisetkeyboardspeed)
-			speed = forcespeed >= 0 ? static_cast<unsigned long>(forcespeed) : value;
+		if (action == typra::spi_set_keyboard_delay)
+			delay = force_delay >= 0 ? static_cast<unsigned long>(force_delay) : value;
+		if (action == typra::spi_set_keyboard_speed)
+			speed = force_speed >= 0 ? static_cast<unsigned long>(force_speed) : value;
 		return true;
 	}
 	bool get(unsigned action, unsigned long& value) override
@@ -39,11 +39,11 @@ public:
 		calls.emplace_back(line);
 		if (fails(action))
 			return false;
-		value = action == typra::spigetkeyboarddelay ? delay : speed;
+		value = action == typra::spi_get_keyboard_delay ? delay : speed;
 		return true;
 	}
-	void clearerror() override { error = 0; }
-	unsigned long lasterror() override { return error; }
+	void clear_error() override { error = 0; }
+	unsigned long last_error() override { return error; }
 	void describe(unsigned long code, char* out, size_t size) override
 	{
 		if (code == error)
@@ -55,8 +55,8 @@ private:
 	{
 		if (action != failing)
 			return false;
-		if (failcode)
-			error = failcode;
+		if (fail_code)
+			error = fail_code;
 		return true;
 	}
 };

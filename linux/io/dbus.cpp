@@ -18,12 +18,12 @@ namespace typra {
 
 namespace {
 
-constexpr size_t bufsize = 4096;
+constexpr size_t buf_size = 4096;
 
 class conversation {
 public:
-	conversation(dbusio& t, busoutcome& out, long long deadline, int timeoutms)
-	    : t_(t), out_(out), deadline_(deadline), timeoutms_(timeoutms)
+	conversation(dbus_io& t, bus_outcome& out, long long deadline, int timeout_ms)
+	    : t_(t), out_(out), deadline_(deadline), timeoutms_(timeout_ms)
 	{}
 
 	bool send(const uint8_t* p, size_t n)
@@ -59,19 +59,20 @@ public:
 	// Reads messages until each of the serials first + i with wait[i] has
 	// its reply, a method return's into[i] when i < kept; out_ says how it
 	// ended.
-	bool replies(uint32_t first, const bool* wait, size_t count, dbusreply* into, size_t kept)
+	bool replies(uint32_t first, const bool* wait, size_t count, dbus_reply* into, size_t kept)
 	{
 		size_t left = 0;
 		for (size_t i = 0; i < count; ++i)
 			left += wait[i] ? 1 : 0;
-		bool got[maxbatch + 1] = {};
+		bool got[max_batch + 1] = {};
 		while (left > 0) {
-			dbusheader h;
+			dbus_header h;
 			if (!next(h))
 				return false;
-			const size_t i = h.replyserial - first;
-			const bool ours = (h.type == dbusmethodreturn || h.type == dbuserror) &&
-					  h.replyserial >= first && i < count && wait[i] && !got[i];
+			const size_t i = h.reply_serial - first;
+			const bool ours = (h.type == dbus_method_return || h.type == dbus_error) &&
+					  h.reply_serial >= first && i < count && wait[i] &&
+					  !got[i];
 			if (ours && !take(h, i, i < kept ? &into[i] : nullptr))
 				return false;
 			if (ours) {
@@ -85,14 +86,14 @@ public:
 
 private:
 	// The next whole message, at the buffer's start.
-	bool next(dbusheader& h)
+	bool next(dbus_header& h)
 	{
 		for (;;) {
-			const parsed state = parseheader(buf_, used_, h);
+			const parsed state = parse_header(buf_, used_, h);
 			if (state == parsed::complete)
 				return true;
-			if (state == parsed::bad || h.total > bufsize) {
-				out_.fault = busfault::protocol;
+			if (state == parsed::bad || h.total > buf_size) {
+				out_.fault = bus_fault::protocol;
 				return false;
 			}
 			if (!more())
@@ -101,15 +102,15 @@ private:
 	}
 	// The reply to call i: an error ends the exchange; a return's body goes
 	// into r.
-	bool take(const dbusheader& h, size_t i, dbusreply* r)
+	bool take(const dbus_header& h, size_t i, dbus_reply* r)
 	{
-		if (h.type == dbuserror) {
-			out_.fault = busfault::error;
+		if (h.type == dbus_error) {
+			out_.fault = bus_fault::error;
 			out_.failed = i;
-			copy(out_.name, sizeof out_.name, h.errorname);
+			copy(out_.name, sizeof out_.name, h.error_name);
 			if (h.signature[0] == 's') {
-				dbusreader body(buf_, h.total, buf_[0] == 'l');
-				body.seek(h.bodystart);
+				dbus_reader body(buf_, h.total, buf_[0] == 'l');
+				body.seek(h.body_start);
 				static_cast<void>(body.string(out_.message, sizeof out_.message));
 			}
 			return false;
@@ -118,11 +119,11 @@ private:
 	}
 	bool more()
 	{
-		if (used_ == bufsize) {
-			out_.fault = busfault::protocol;
+		if (used_ == buf_size) {
+			out_.fault = bus_fault::protocol;
 			return false;
 		}
-		const long k = t_.receive(buf_ + used_, bufsize - used_, deadline_);
+		const long k = t_.receive(buf_ + used_, buf_size - used_, deadline_);
 		if (k <= 0)
 			return fail(k);
 		used_ += static_cast<size_t>(k);
@@ -131,27 +132,27 @@ private:
 	bool fail(long k)
 	{
 		if (k == 0) {
-			out_.fault = busfault::closed;
+			out_.fault = bus_fault::closed;
 		} else if (k == -ETIMEDOUT) {
-			out_.fault = busfault::timeout;
-			out_.timeoutms = timeoutms_;
+			out_.fault = bus_fault::timeout;
+			out_.timeout_ms = timeoutms_;
 		} else {
-			out_.fault = busfault::io;
+			out_.fault = bus_fault::io;
 			out_.error = static_cast<int>(-k);
 		}
 		return false;
 	}
-	bool keep(const dbusheader& h, dbusreply& r)
+	bool keep(const dbus_header& h, dbus_reply& r)
 	{
-		r = dbusreply{};
+		r = dbus_reply{};
 		r.little = buf_[0] == 'l';
 		copy(r.signature, sizeof r.signature, h.signature);
-		r.size = h.total - h.bodystart;
+		r.size = h.total - h.body_start;
 		if (r.size > sizeof r.body) {
-			out_.fault = busfault::protocol;
+			out_.fault = bus_fault::protocol;
 			return false;
 		}
-		memcpy(r.body, buf_ + h.bodystart, r.size);
+		memcpy(r.body, buf_ + h.body_start, r.size);
 		return true;
 	}
 	void consume(size_t n)
@@ -160,46 +161,46 @@ private:
 		used_ -= n;
 	}
 
-	dbusio& t_;
-	busoutcome& out_;
+	dbus_io& t_;
+	bus_outcome& out_;
 	long long deadline_;
 	int timeoutms_;
-	uint8_t buf_[bufsize] = {};
+	uint8_t buf_[buf_size] = {};
 	size_t used_ = 0;
 };
 
-const dbuscall hello = {dbusmethodcall, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+const dbus_call hello = {dbus_method_call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
 	"org.freedesktop.DBus", "Hello", nullptr, nullptr, 0};
-const dbuscall getid = {dbusmethodcall, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+const dbus_call get_id = {dbus_method_call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
 	"org.freedesktop.DBus", "GetId", nullptr, nullptr, 0};
 
 // What follows the authentication: BEGIN, Hello as serial 1, the calls
 // from 2 on, and a GetId after them when one is a signal, which has no
 // reply of its own. wait[i] says whether serial 2 + i has a reply to wait
 // for, of waits; returns the size, 0 when it doesn't fit.
-size_t batchmessage(const dbuscall* calls, size_t count, uint8_t* msg, size_t size,
-	bool (&wait)[maxbatch + 1], size_t& waits)
+size_t batch_message(const dbus_call* calls, size_t count, uint8_t* msg, size_t size,
+	bool (&wait)[max_batch + 1], size_t& waits)
 {
 	static const char begin[] = "BEGIN\r\n";
 	if (size < sizeof begin)
 		return 0;
 	memcpy(msg, begin, sizeof begin - 1);
 	size_t n = sizeof begin - 1;
-	n += dbusmessage(hello, 1, msg + n, size - n);
+	n += dbus_message(hello, 1, msg + n, size - n);
 	bool signal = false;
 	for (size_t i = 0; i < count; ++i) {
 		const size_t k =
-			dbusmessage(calls[i], static_cast<uint32_t>(2 + i), msg + n, size - n);
+			dbus_message(calls[i], static_cast<uint32_t>(2 + i), msg + n, size - n);
 		if (k == 0)
 			return 0;
 		n += k;
-		wait[i] = calls[i].type != dbussignal;
+		wait[i] = calls[i].type != dbus_signal;
 		signal = signal || !wait[i];
 	}
 	waits = count;
 	if (signal) {
 		const size_t k =
-			dbusmessage(getid, static_cast<uint32_t>(2 + count), msg + n, size - n);
+			dbus_message(get_id, static_cast<uint32_t>(2 + count), msg + n, size - n);
 		if (k == 0)
 			return 0;
 		n += k;
@@ -210,19 +211,19 @@ size_t batchmessage(const dbuscall* calls, size_t count, uint8_t* msg, size_t si
 
 }  // namespace
 
-busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
-	const dbuscall* calls, size_t count, dbusreply* replies, int timeoutms)
+bus_outcome dbus_exchange(dbus_io& t, const char* address, const char* runtime_dir,
+	const dbus_call* calls, size_t count, dbus_reply* replies, int timeout_ms)
 {
-	busoutcome out{};
-	if (count == 0 || count > maxbatch) {
-		out.fault = busfault::protocol;
+	bus_outcome out{};
+	if (count == 0 || count > max_batch) {
+		out.fault = bus_fault::protocol;
 		return out;
 	}
-	bussock bus;
-	out.fault = findbus(address, runtimedir, bus);
-	if (out.fault == busfault::badaddress)
+	bus_sock bus;
+	out.fault = find_bus(address, runtime_dir, bus);
+	if (out.fault == bus_fault::bad_address)
 		copy(out.where, sizeof out.where, address);
-	if (out.fault != busfault::none)
+	if (out.fault != bus_fault::none)
 		return out;
 	{
 		text where(out.where, sizeof out.where);
@@ -231,11 +232,11 @@ busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
 	}
 	const int error = bus.cut ? ENAMETOOLONG : t.connect(bus.name, bus.abstract);
 	if (error != 0) {
-		out.fault = busfault::connect;
+		out.fault = bus_fault::connect;
 		out.error = error;
 		return out;
 	}
-	conversation talk(t, out, t.now() + timeoutms, timeoutms);
+	conversation talk(t, out, t.now() + timeout_ms, timeout_ms);
 	// AUTH EXTERNAL takes the uid as a decimal string, hex-encoded.
 	char uid[16];
 	char auth[64];
@@ -245,7 +246,7 @@ busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
 		text line(auth, sizeof auth);
 		line.add("AUTH EXTERNAL ");
 		for (const char* d = uid; *d; ++d)
-			line.hexbyte(static_cast<uint8_t>(*d));
+			line.hex_byte(static_cast<uint8_t>(*d));
 		line.add("\r\n");
 	}
 	// The credentials byte, a NUL, comes first.
@@ -255,43 +256,43 @@ busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
 		  talk.send(reinterpret_cast<const uint8_t*>(auth), strlen(auth)) &&
 		  talk.line(answer, sizeof answer);
 	if (ok && strncmp(answer, "OK ", 3) != 0) {
-		out.fault = busfault::refused;
+		out.fault = bus_fault::refused;
 		ok = false;
 	}
 	uint8_t msg[2048] = {};
-	bool wait[maxbatch + 1] = {};
+	bool wait[max_batch + 1] = {};
 	size_t waits = 0;
 	size_t n = 0;
 	if (ok) {
-		n = batchmessage(calls, count, msg, sizeof msg, wait, waits);
+		n = batch_message(calls, count, msg, sizeof msg, wait, waits);
 		if (n == 0) {
-			out.fault = busfault::protocol;
+			out.fault = bus_fault::protocol;
 			ok = false;
 		}
 	}
 	ok = ok && talk.send(msg, n) && talk.replies(2, wait, waits, replies, replies ? count : 0);
 	t.close();
 	if (ok)
-		out.fault = busfault::none;
+		out.fault = bus_fault::none;
 	return out;
 }
 
-busoutcome dbusexchange(
-	dbusio& t, const char* address, const char* runtimedir, const dbuscall& c, int timeoutms)
+bus_outcome dbus_exchange(dbus_io& t, const char* address, const char* runtime_dir,
+	const dbus_call& c, int timeout_ms)
 {
-	return dbusexchange(t, address, runtimedir, &c, 1, nullptr, timeoutms);
+	return dbus_exchange(t, address, runtime_dir, &c, 1, nullptr, timeout_ms);
 }
 
-busoutcome sessionbus(const dbuscall& c)
+bus_outcome session_bus(const dbus_call& c)
 {
-	return sessionbus(&c, 1, nullptr);
+	return session_bus(&c, 1, nullptr);
 }
 
-busoutcome sessionbus(const dbuscall* calls, size_t count, dbusreply* replies)
+bus_outcome session_bus(const dbus_call* calls, size_t count, dbus_reply* replies)
 {
-	systemdbus bus;
-	return dbusexchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), runtimedir(), calls, count,
-		replies, budgetfor(busdeadline).ms);
+	system_dbus bus;
+	return dbus_exchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), runtime_dir(), calls, count,
+		replies, budget_for(bus_deadline).ms);
 }
 
 }  // namespace typra

@@ -11,29 +11,29 @@
 namespace typra {
 
 // The most calls one exchange sends.
-constexpr size_t maxbatch = 8;
+constexpr size_t max_batch = 8;
 
-// Connects to the session bus (findbus(address, runtimedir)), says Hello
+// Connects to the session bus (find_bus(address, runtime_dir)), says Hello
 // and sends c. Returns when a method call has its reply, or when the bus
 // has answered a GetId sent after a signal (it handles one connection's
-// messages in order, so the signal is out). Everything within timeoutms.
-busoutcome dbusexchange(
-	dbusio& t, const char* address, const char* runtimedir, const dbuscall& c, int timeoutms);
+// messages in order, so the signal is out). Everything within timeout_ms.
+bus_outcome dbus_exchange(dbus_io& t, const char* address, const char* runtime_dir,
+	const dbus_call& c, int timeout_ms);
 
-// The same for up to maxbatch calls, sent at once on one connection, which
+// The same for up to max_batch calls, sent at once on one connection, which
 // the bus and each peer take in order. Returns when every method call has
 // its reply, each into replies[i] when replies isn't null; stops at the
 // first error reply.
-busoutcome dbusexchange(dbusio& t, const char* address, const char* runtimedir,
-	const dbuscall* calls, size_t count, dbusreply* replies, int timeoutms);
+bus_outcome dbus_exchange(dbus_io& t, const char* address, const char* runtime_dir,
+	const dbus_call* calls, size_t count, dbus_reply* replies, int timeout_ms);
 
 // How long the session bus may take, in ms, when the run has that much left.
-constexpr int busdeadline = 2000;
+constexpr int bus_deadline = 2000;
 
-// dbusexchange on this process's own session bus ($DBUS_SESSION_BUS_ADDRESS,
-// runtimedir()) within busdeadline, through a systemdbus.
-busoutcome sessionbus(const dbuscall& c);
-busoutcome sessionbus(const dbuscall* calls, size_t count, dbusreply* replies);
+// dbus_exchange on this process's own session bus ($DBUS_SESSION_BUS_ADDRESS,
+// runtime_dir()) within bus_deadline, through a system_dbus.
+bus_outcome session_bus(const dbus_call& c);
+bus_outcome session_bus(const dbus_call* calls, size_t count, dbus_reply* replies);
 
 }  // namespace typra
 

@@ -14,14 +14,14 @@ namespace {
 
 // Expected bytes below come from GLib itself: GDBusMessage.to_blob().
 
-TEST(dbusmessage, asgdbusmarshalsthemethodcall)
+TEST(dbus_message, as_gdbus_marshals_the_method_call)
 {
 	const uint8_t body[] = {3, 0, 0, 0, 1, 2, 3};
-	const typra::dbuscall c = {typra::dbusmethodcall, "ca.desrt.dconf",
+	const typra::dbus_call c = {typra::dbus_method_call, "ca.desrt.dconf",
 		"/ca/desrt/dconf/Writer/user", "ca.desrt.dconf.Writer", "Change", "ay", body,
 		sizeof body};
 	uint8_t out[512];
-	const size_t n = typra::dbusmessage(c, 2, out, sizeof out);
+	const size_t n = typra::dbus_message(c, 2, out, sizeof out);
 	EXPECT_EQ(std::vector<uint8_t>(out, out + n),
 		hex("6c01000107000000020000007700000001016f001b0000002f63612f64657372742f64636f6e"
 		    "662f5772697465722f757365720000000000020173001500000063612e64657372742e6463"
@@ -29,25 +29,25 @@ TEST(dbusmessage, asgdbusmarshalsthemethodcall)
 		    "080167000261790003017300060000004368616e6765000003000000010203"));
 }
 
-TEST(dbusmessage, amessagewithnobodyendsonitsheaderspadding)
+TEST(dbus_message, a_message_with_nobody_ends_on_its_headers_padding)
 {
-	const typra::dbuscall c = {typra::dbusmethodcall, "org.freedesktop.DBus",
+	const typra::dbus_call c = {typra::dbus_method_call, "org.freedesktop.DBus",
 		"/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello", nullptr, nullptr, 0};
 	uint8_t out[512];
-	const size_t n = typra::dbusmessage(c, 1, out, sizeof out);
+	const size_t n = typra::dbus_message(c, 1, out, sizeof out);
 	EXPECT_EQ(std::vector<uint8_t>(out, out + n),
 		hex("6c01000100000000010000006e00000001016f00150000002f6f72672f667265656465736b74"
 		    "6f702f4442757300000002017300140000006f72672e667265656465736b746f702e444275"
 		    "730000000006017300140000006f72672e667265656465736b746f702e4442757300000000"
 		    "030173000500000048656c6c6f000000"));
-	EXPECT_EQ(typra::dbusmessage(c, 1, out, n - 1), 0u);
+	EXPECT_EQ(typra::dbus_message(c, 1, out, n - 1), 0u);
 }
 
 struct exchange {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
 	const char* name;
 	const char* address;
-	const char* runtimedir;
-	int connecterror;
+	const char* runtime_dir;
+	int connect_error;
 	std::vector<std::string> replies;
 	const char* connected;
 	bool ok;
@@ -61,183 +61,191 @@ void PrintTo(const exchange& e, std::ostream* os)
 
 const exchange exchanges[] = {
 	{"replied", nullptr, "/run/user/1000", 0,
-		{authok, frombus(typra::dbusmethodreturn, 1) + frombus(typra::dbussignal, 0),
-			frombus(typra::dbusmethodreturn, 2, nullptr, "tag")},
+		{auth_ok, from_bus(typra::dbus_method_return, 1) + from_bus(typra::dbus_signal, 0),
+			from_bus(typra::dbus_method_return, 2, nullptr, "tag")},
 		"/run/user/1000/bus", true, ""},
-	{"repliedinpieces", "unix:path=/tmp/b%2cus,guid=1", nullptr, 0,
-		{"OK 12", "34\r\n", frombus(typra::dbusmethodreturn, 1).substr(0, 20),
-			frombus(typra::dbusmethodreturn, 1).substr(20) +
-				frombus(typra::dbusmethodreturn, 2)},
+	{"replied_in_pieces", "unix:path=/tmp/b%2cus,guid=1", nullptr, 0,
+		{"OK 12", "34\r\n", from_bus(typra::dbus_method_return, 1).substr(0, 20),
+			from_bus(typra::dbus_method_return, 1).substr(20) +
+				from_bus(typra::dbus_method_return, 2)},
 		"/tmp/b,us", true, ""},
 	{"abstract", "tcp:host=x;unix:abstract=/tmp/dbus-Q,guid=1", "/run/user/1000", 0,
-		{authok, frombus(typra::dbusmethodreturn, 2)}, "@/tmp/dbus-Q", true, ""},
-	{"noaddress", nullptr, nullptr, 0, {}, "", false,
+		{auth_ok, from_bus(typra::dbus_method_return, 2)}, "@/tmp/dbus-Q", true, ""},
+	{"no_address", nullptr, nullptr, 0, {}, "", false,
 		"no session bus: neither DBUS_SESSION_BUS_ADDRESS nor XDG_RUNTIME_DIR is set"},
-	{"badaddress", "tcp:host=localhost,port=1", nullptr, 0, {}, "", false,
+	{"bad_address", "tcp:host=localhost,port=1", nullptr, 0, {}, "", false,
 		"no unix socket in the session bus address tcp:host=localhost,port=1"},
-	{"nobus", nullptr, "/run/user/1000", ENOENT, {}, "/run/user/1000/bus", false,
+	{"no_bus", nullptr, "/run/user/1000", ENOENT, {}, "/run/user/1000/bus", false,
 		"no session bus at /run/user/1000/bus: No such file or directory"},
 	{"refused", nullptr, "/r", 0, {"REJECTED EXTERNAL\r\n"}, "/r/bus", false,
 		"the session bus at /r/bus refused typra's user"},
-	{"silent", nullptr, "/r", 0, {authok}, "/r/bus", false,
+	{"silent", nullptr, "/r", 0, {auth_ok}, "/r/bus", false,
 		"the session bus at /r/bus did not answer within 2000 ms"},
-	{"hungup", nullptr, "/r", 0, {authok, ""}, "/r/bus", false,
+	{"hung_up", nullptr, "/r", 0, {auth_ok, ""}, "/r/bus", false,
 		"the session bus at /r/bus closed the connection"},
-	{"reset", nullptr, "/r", 0, {authok, "-104"}, "/r/bus", false,
+	{"reset", nullptr, "/r", 0, {auth_ok, "-104"}, "/r/bus", false,
 		"the session bus at /r/bus: Connection reset by peer"},
-	{"garbage", nullptr, "/r", 0, {authok, std::string(32, 'x')}, "/r/bus", false,
+	{"garbage", nullptr, "/r", 0, {auth_ok, std::string(32, 'x')}, "/r/bus", false,
 		"the session bus at /r/bus sent what typra can't read"},
-	{"errorreply", nullptr, "/r", 0,
-		{authok, frombus(typra::dbuserror, 2, "org.freedesktop.DBus.Error.ServiceUnknown",
-				 "The name ca.desrt.dconf was not provided by any .service files")},
+	{"error_reply", nullptr, "/r", 0,
+		{auth_ok,
+			from_bus(typra::dbus_error, 2, "org.freedesktop.DBus.Error.ServiceUnknown",
+				"The name ca.desrt.dconf was not provided by any .service files")},
 		"/r/bus", false,
 		"org.freedesktop.DBus.Error.ServiceUnknown: The name ca.desrt.dconf was not "
 		"provided by any .service files"},
-	{"errorforhello", nullptr, "/r", 0,
-		{authok,
-			frombus(typra::dbuserror, 1, "org.freedesktop.DBus.Error.AccessDenied",
+	{"error_for_hello", nullptr, "/r", 0,
+		{auth_ok,
+			from_bus(typra::dbus_error, 1, "org.freedesktop.DBus.Error.AccessDenied",
 				"no"),
-			frombus(typra::dbuserror, 2, "org.freedesktop.DBus.Error.AccessDenied")},
+			from_bus(typra::dbus_error, 2, "org.freedesktop.DBus.Error.AccessDenied")},
 		"/r/bus", false, "org.freedesktop.DBus.Error.AccessDenied"},
 };
 
-class exchangetest : public testing::TestWithParam<exchange> {};
+class exchange_test : public testing::TestWithParam<exchange> {};
 
 const uint8_t blob[] = {1, 0, 0, 0, 7};
-const typra::dbuscall change = {typra::dbusmethodcall, "ca.desrt.dconf",
+const typra::dbus_call change = {typra::dbus_method_call, "ca.desrt.dconf",
 	"/ca/desrt/dconf/Writer/user", "ca.desrt.dconf.Writer", "Change", "ay", blob, sizeof blob};
 
-TEST_P(exchangetest, endsasthebusanswers)
+TEST_P(exchange_test, ends_as_the_bus_answers)
 {
 	const exchange& e = GetParam();
-	fakebus bus;
-	bus.connecterror = e.connecterror;
+	fake_bus bus;
+	bus.connect_error = e.connect_error;
 	bus.replies = e.replies;
-	const typra::busoutcome what =
-		typra::dbusexchange(bus, e.address, e.runtimedir, change, 2000);
+	const typra::bus_outcome what =
+		typra::dbus_exchange(bus, e.address, e.runtime_dir, change, 2000);
 	char detail[256];
 	typra::describe(what, detail, sizeof detail);
-	EXPECT_EQ(what.fault == typra::busfault::none, e.ok);
+	EXPECT_EQ(what.fault == typra::bus_fault::none, e.ok);
 	EXPECT_STREQ(detail, e.detail);
 	EXPECT_EQ(bus.connected, e.connected);
 	if (!bus.sent.empty()) {
 		// A NUL, then EXTERNAL with the uid's digits in hex: "1000".
 		EXPECT_EQ(bus.sent.substr(0, 25), std::string("\0AUTH EXTERNAL 31303030\r\n", 25));
 	}
-	if (what.fault != typra::busfault::refused && !bus.sent.empty()) {
+	if (what.fault != typra::bus_fault::refused && !bus.sent.empty()) {
 		EXPECT_EQ(bus.sent.substr(25, 7), "BEGIN\r\n");
 		uint8_t call[256];
-		const size_t n = typra::dbusmessage(change, 2, call, sizeof call);
+		const size_t n = typra::dbus_message(change, 2, call, sizeof call);
 		EXPECT_NE(bus.sent.find(std::string(reinterpret_cast<char*>(call), n)),
 			std::string::npos);
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(table, exchangetest, testing::ValuesIn(exchanges),
+INSTANTIATE_TEST_SUITE_P(table, exchange_test, testing::ValuesIn(exchanges),
 	[](const testing::TestParamInfo<exchange>& info) { return info.param.name; });
 
-TEST(dbusexchange, asignalisoutwhenthebusanswersthegetidafterit)
+TEST(dbus_exchange, a_signal_is_out_when_the_bus_answers_the_get_id_after_it)
 {
 	uint8_t body[256];
-	const typra::dbuscall signal = {typra::dbussignal, nullptr, "/kcminputrc",
+	const typra::dbus_call signal = {typra::dbus_signal, nullptr, "/kcminputrc",
 		"org.kde.kconfig.notify", "ConfigChanged", "a{saay}", body,
-		typra::kdenotifybody(body, sizeof body)};
-	fakebus bus;
-	bus.replies = {authok, frombus(typra::dbusmethodreturn, 1),
-		frombus(typra::dbusmethodreturn, 2), frombus(typra::dbusmethodreturn, 3)};
-	EXPECT_EQ(
-		typra::dbusexchange(bus, nullptr, "/r", signal, 2000).fault, typra::busfault::none);
+		typra::kde_notify_body(body, sizeof body)};
+	fake_bus bus;
+	bus.replies = {auth_ok, from_bus(typra::dbus_method_return, 1),
+		from_bus(typra::dbus_method_return, 2), from_bus(typra::dbus_method_return, 3)};
+	EXPECT_EQ(typra::dbus_exchange(bus, nullptr, "/r", signal, 2000).fault,
+		typra::bus_fault::none);
 	EXPECT_EQ(bus.received, 4);  // the reply to 2 is not the one that counts
 	EXPECT_TRUE(bus.closed);
 	EXPECT_NE(bus.sent.find("GetId"), std::string::npos);
 }
 
 // A batch: three calls on one connection, their replies in any order.
-const typra::dbuscall batch[] = {
-	{typra::dbusmethodcall, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
+const typra::dbus_call batch[] = {
+	{typra::dbus_method_call, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
 		"GetProperty", nullptr, nullptr, 0},
-	{typra::dbusmethodcall, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
+	{typra::dbus_method_call, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
 		"ListChannels", nullptr, nullptr, 0},
-	{typra::dbusmethodcall, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
+	{typra::dbus_method_call, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
 		"PropertyExists", nullptr, nullptr, 0},
 };
 
-struct batchcase {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
+struct batch_case {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
 	const char* name;
 	std::vector<std::string> replies;
-	typra::busfault fault;
+	typra::bus_fault fault;
 	size_t failed;
 	uint32_t values[3];  // each call's reply holds, when the batch went through
 };
 
-void PrintTo(const batchcase& c, std::ostream* os)
+void PrintTo(const batch_case& c, std::ostream* os)
 {
 	*os << c.name;
 }
 
-const batchcase batchcases[] = {
-	{"inorder",
-		{authok,
-			frombus(typra::dbusmethodreturn, 1) +
-				frombus(typra::dbusmethodreturn, 2, nullptr, "v", variantint(500)) +
-				frombus(typra::dbusmethodreturn, 3, nullptr, "v", variantint(30)) +
-				frombus(typra::dbusmethodreturn, 4, nullptr, "v", variantint(1))},
-		typra::busfault::none, 0, {500, 30, 1}},
-	{"outoforder",
-		{authok, frombus(typra::dbusmethodreturn, 4, nullptr, "v", variantint(1)),
-			frombus(typra::dbussignal, 0) +
-				frombus(typra::dbusmethodreturn, 2, nullptr, "v", variantint(500)),
-			frombus(typra::dbusmethodreturn, 1) +
-				frombus(typra::dbusmethodreturn, 3, nullptr, "v", variantint(30))},
-		typra::busfault::none, 0, {500, 30, 1}},
-	{"repeatedreply",
-		{authok, frombus(typra::dbusmethodreturn, 2, nullptr, "v", variantint(500)) +
-				 frombus(typra::dbusmethodreturn, 2, nullptr, "v", variantint(9)) +
-				 frombus(typra::dbusmethodreturn, 3, nullptr, "v", variantint(30)) +
-				 frombus(typra::dbusmethodreturn, 4, nullptr, "v", variantint(1))},
-		typra::busfault::none, 0, {500, 30, 1}},
+const batch_case batch_cases[] = {
+	{"in_order",
+		{auth_ok, from_bus(typra::dbus_method_return, 1) +
+				  from_bus(typra::dbus_method_return, 2, nullptr, "v",
+					  variant_int(500)) +
+				  from_bus(typra::dbus_method_return, 3, nullptr, "v",
+					  variant_int(30)) +
+				  from_bus(typra::dbus_method_return, 4, nullptr, "v",
+					  variant_int(1))},
+		typra::bus_fault::none, 0, {500, 30, 1}},
+	{"out_of_order",
+		{auth_ok, from_bus(typra::dbus_method_return, 4, nullptr, "v", variant_int(1)),
+			from_bus(typra::dbus_signal, 0) + from_bus(typra::dbus_method_return, 2,
+								  nullptr, "v", variant_int(500)),
+			from_bus(typra::dbus_method_return, 1) + from_bus(typra::dbus_method_return,
+									 3, nullptr, "v",
+									 variant_int(30))},
+		typra::bus_fault::none, 0, {500, 30, 1}},
+	{"repeated_reply",
+		{auth_ok, from_bus(typra::dbus_method_return, 2, nullptr, "v", variant_int(500)) +
+				  from_bus(typra::dbus_method_return, 2, nullptr, "v",
+					  variant_int(9)) +
+				  from_bus(typra::dbus_method_return, 3, nullptr, "v",
+					  variant_int(30)) +
+				  from_bus(typra::dbus_method_return, 4, nullptr, "v",
+					  variant_int(1))},
+		typra::bus_fault::none, 0, {500, 30, 1}},
 	{"unanswered",
-		{authok, frombus(typra::dbusmethodreturn, 2, nullptr, "v", variantint(500)) +
-				 frombus(typra::dbusmethodreturn, 4, nullptr, "v", variantint(1))},
-		typra::busfault::timeout, 0, {}},
-	{"errortothesecond",
-		{authok, frombus(typra::dbusmethodreturn, 2, nullptr, "v", variantint(500)) +
-				 frombus(typra::dbuserror, 3,
-					 "org.xfce.Xfconf.Error.PropertyNotFound")},
-		typra::busfault::error, 1, {}},
-	{"bodytoolarge",
-		{authok, frombus(typra::dbusmethodreturn, 2, nullptr, "ay",
-				 std::string(4, '\0') + std::string(200, 'x'))},
-		typra::busfault::protocol, 0, {}},
+		{auth_ok, from_bus(typra::dbus_method_return, 2, nullptr, "v", variant_int(500)) +
+				  from_bus(typra::dbus_method_return, 4, nullptr, "v",
+					  variant_int(1))},
+		typra::bus_fault::timeout, 0, {}},
+	{"error_to_the_second",
+		{auth_ok, from_bus(typra::dbus_method_return, 2, nullptr, "v", variant_int(500)) +
+				  from_bus(typra::dbus_error, 3,
+					  "org.xfce.Xfconf.Error.PropertyNotFound")},
+		typra::bus_fault::error, 1, {}},
+	{"body_too_large",
+		{auth_ok, from_bus(typra::dbus_method_return, 2, nullptr, "ay",
+				  std::string(4, '\0') + std::string(200, 'x'))},
+		typra::bus_fault::protocol, 0, {}},
 };
 
-class batchtest : public testing::TestWithParam<batchcase> {};
+class batch_test : public testing::TestWithParam<batch_case> {};
 
-TEST_P(batchtest, eachreplylandsinitscallsplace)
+TEST_P(batch_test, each_reply_lands_in_its_calls_place)
 {
-	const batchcase& c = GetParam();
-	fakebus bus;
+	const batch_case& c = GetParam();
+	fake_bus bus;
 	bus.replies = c.replies;
-	typra::dbusreply replies[3];
-	const typra::busoutcome what =
-		typra::dbusexchange(bus, nullptr, "/r", batch, 3, replies, 2000);
+	typra::dbus_reply replies[3];
+	const typra::bus_outcome what =
+		typra::dbus_exchange(bus, nullptr, "/r", batch, 3, replies, 2000);
 	ASSERT_EQ(what.fault, c.fault);
 	EXPECT_TRUE(bus.closed);
 	// Sent at once and in order, serials 2, 3 and 4 after Hello's 1.
 	size_t at = 0;
 	for (uint32_t i = 0; i < 3; ++i) {
 		uint8_t call[256];
-		const size_t n = typra::dbusmessage(batch[i], 2 + i, call, sizeof call);
+		const size_t n = typra::dbus_message(batch[i], 2 + i, call, sizeof call);
 		at = bus.sent.find(std::string(reinterpret_cast<char*>(call), n), at);
 		EXPECT_NE(at, std::string::npos) << "call " << i;
 	}
-	if (c.fault == typra::busfault::error) {
+	if (c.fault == typra::bus_fault::error) {
 		EXPECT_EQ(what.failed, c.failed);
 	}
-	if (c.fault != typra::busfault::none)
+	if (c.fault != typra::bus_fault::none)
 		return;
 	for (size_t i = 0; i < 3; ++i) {
-		typra::dbusreader r(replies[i]);
+		typra::dbus_reader r(replies[i]);
 		char type[4];
 		uint32_t v = 0;
 		EXPECT_STREQ(replies[i].signature, "v");
@@ -247,20 +255,21 @@ TEST_P(batchtest, eachreplylandsinitscallsplace)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(table, batchtest, testing::ValuesIn(batchcases),
-	[](const testing::TestParamInfo<batchcase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(table, batch_test, testing::ValuesIn(batch_cases),
+	[](const testing::TestParamInfo<batch_case>& info) { return info.param.name; });
 
-TEST(dbusexchange, abatchofnoneortoomanyisnotsent)
+TEST(dbus_exchange, a_batch_of_none_or_too_many_is_not_sent)
 {
-	fakebus bus;
-	typra::dbuscall many[typra::maxbatch + 1] = {};
+	fake_bus bus;
+	typra::dbus_call many[typra::max_batch + 1] = {};
 	for (auto& c : many)
 		c = batch[0];
-	EXPECT_EQ(typra::dbusexchange(bus, nullptr, "/r", many, 0, nullptr, 2000).fault,
-		typra::busfault::protocol);
-	EXPECT_EQ(typra::dbusexchange(bus, nullptr, "/r", many, typra::maxbatch + 1, nullptr, 2000)
-			  .fault,
-		typra::busfault::protocol);
+	EXPECT_EQ(typra::dbus_exchange(bus, nullptr, "/r", many, 0, nullptr, 2000).fault,
+		typra::bus_fault::protocol);
+	EXPECT_EQ(
+		typra::dbus_exchange(bus, nullptr, "/r", many, typra::max_batch + 1, nullptr, 2000)
+			.fault,
+		typra::bus_fault::protocol);
 	EXPECT_TRUE(bus.connected.empty());
 }
 

@@ -12,9 +12,10 @@ namespace {
 
 // The value of key= in one address entry, %-escapes decoded; false when
 // absent. cut: it did not fit.
-bool addressvalue(const char* entry, size_t len, const char* key, char* out, size_t size, bool& cut)
+bool address_value(
+	const char* entry, size_t len, const char* key, char* out, size_t size, bool& cut)
 {
-	const size_t keylen = strlen(key);
+	const size_t key_len = strlen(key);
 	const char* colon = static_cast<const char*>(memchr(entry, ':', len));
 	if (!colon)
 		return false;
@@ -23,14 +24,14 @@ bool addressvalue(const char* entry, size_t len, const char* key, char* out, siz
 	while (p < end) {
 		const char* comma = static_cast<const char*>(memchr(p, ',', end - p));
 		const char* stop = comma ? comma : end;
-		if (static_cast<size_t>(stop - p) > keylen && memcmp(p, key, keylen) == 0 &&
-			p[keylen] == '=') {
+		if (static_cast<size_t>(stop - p) > key_len && memcmp(p, key, key_len) == 0 &&
+			p[key_len] == '=') {
 			size_t k = 0;
-			const char* q = p + keylen + 1;
+			const char* q = p + key_len + 1;
 			for (; q < stop && k + 1 < size; ++k) {
 				if (*q == '%' && stop - q >= 3) {
 					const char hex[3] = {q[1], q[2], '\0'};
-					out[k] = static_cast<char>(hexvalue(hex));
+					out[k] = static_cast<char>(hex_value(hex));
 					q += 3;
 				} else {
 					out[k] = *q++;
@@ -46,7 +47,7 @@ bool addressvalue(const char* entry, size_t len, const char* key, char* out, siz
 }
 
 // The first unix socket among the ;-separated addresses.
-bool unixsocket(const char* address, char* name, size_t size, bool& abstract, bool& cut)
+bool unix_socket(const char* address, char* name, size_t size, bool& abstract, bool& cut)
 {
 	const char* p = address;
 	while (*p) {
@@ -54,10 +55,10 @@ bool unixsocket(const char* address, char* name, size_t size, bool& abstract, bo
 		const size_t len = semi ? static_cast<size_t>(semi - p) : strlen(p);
 		if (len > 5 && memcmp(p, "unix:", 5) == 0) {
 			abstract = false;
-			if (addressvalue(p, len, "path", name, size, cut))
+			if (address_value(p, len, "path", name, size, cut))
 				return true;
 			abstract = true;
-			if (addressvalue(p, len, "abstract", name, size, cut))
+			if (address_value(p, len, "abstract", name, size, cut))
 				return true;
 		}
 		p += len + (semi ? 1 : 0);
@@ -67,28 +68,28 @@ bool unixsocket(const char* address, char* name, size_t size, bool& abstract, bo
 
 }  // namespace
 
-busfault findbus(const char* address, const char* runtimedir, bussock& out)
+bus_fault find_bus(const char* address, const char* runtime_dir, bus_sock& out)
 {
 	out.name[0] = '\0';
 	out.abstract = false;
 	out.cut = false;
 	if (address)
-		return unixsocket(address, out.name, sizeof out.name, out.abstract, out.cut)
-			       ? busfault::none
-			       : busfault::badaddress;
-	if (!runtimedir)
-		return busfault::noaddress;
+		return unix_socket(address, out.name, sizeof out.name, out.abstract, out.cut)
+			       ? bus_fault::none
+			       : bus_fault::bad_address;
+	if (!runtime_dir)
+		return bus_fault::no_address;
 	text path(out.name, sizeof out.name);
-	path.add(runtimedir);
+	path.add(runtime_dir);
 	path.add("/bus");
 	out.cut = path.cut();
-	return busfault::none;
+	return bus_fault::none;
 }
 
-bool bussocket(const char* address, const char* runtimedir, char* name, size_t size)
+bool bus_socket(const char* address, const char* runtime_dir, char* name, size_t size)
 {
-	bussock bus;
-	if (findbus(address, runtimedir, bus) != busfault::none || bus.cut)
+	bus_sock bus;
+	if (find_bus(address, runtime_dir, bus) != bus_fault::none || bus.cut)
 		return false;
 	text out(name, size);
 	out.add(bus.abstract ? "@" : "");

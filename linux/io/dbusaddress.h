@@ -10,20 +10,20 @@ namespace typra {
 
 // The bus's socket. Whole, so that a path too long for a socket is named
 // as one, never cut.
-struct bussock {
+struct bus_sock {
 	char name[PATH_MAX];
 	bool abstract;  // name is in Linux's abstract namespace
 	bool cut;       // longer than name
 };
 
 // The socket the bus address names (the first unix:path= or unix:abstract=
-// of its ;-separated entries, %-escapes decoded), or else runtimedir/bus
-// when there is no address: none, noaddress or badaddress.
-busfault findbus(const char* address, const char* runtimedir, bussock& out);
+// of its ;-separated entries, %-escapes decoded), or else runtime_dir/bus
+// when there is no address: none, no_address or bad_address.
+bus_fault find_bus(const char* address, const char* runtime_dir, bus_sock& out);
 
 // That socket into name, @ before an abstract one; false when there is
 // none or it doesn't fit.
-bool bussocket(const char* address, const char* runtimedir, char* name, size_t size);
+bool bus_socket(const char* address, const char* runtime_dir, char* name, size_t size);
 
 }  // namespace typra
 

@@ -11,29 +11,29 @@ namespace {
 
 // A bus answered at the session's address: typra already runs where its
 // session's bus is, and running it "inside" would change nothing.
-bool reached(busfault f)
+bool reached(bus_fault f)
 {
-	return f == busfault::timeout || f == busfault::closed || f == busfault::io ||
-	       f == busfault::protocol || f == busfault::error;
+	return f == bus_fault::timeout || f == bus_fault::closed || f == bus_fault::io ||
+	       f == bus_fault::protocol || f == bus_fault::error;
 }
 
 }  // namespace
 
-size_t describe(const busoutcome& what, char* detail, size_t size)
+size_t describe(const bus_outcome& what, char* detail, size_t size)
 {
 	text out(detail, size);
 	switch (what.fault) {
-	case busfault::none:
+	case bus_fault::none:
 		break;
-	case busfault::noaddress:
+	case bus_fault::no_address:
 		out.add("no session bus: neither DBUS_SESSION_BUS_ADDRESS nor XDG_RUNTIME_DIR is "
 			"set");
 		break;
-	case busfault::badaddress:
+	case bus_fault::bad_address:
 		out.add("no unix socket in the session bus address ");
 		out.add(what.where);
 		break;
-	case busfault::error:
+	case bus_fault::error:
 		out.add(what.name);
 		if (what.message[0]) {
 			out.add(": ");
@@ -42,19 +42,19 @@ size_t describe(const busoutcome& what, char* detail, size_t size)
 		break;
 	default:
 		// The rest name the bus first, then what it did.
-		out.add(what.fault == busfault::connect ? "no session bus at "
-							: "the session bus at ");
+		out.add(what.fault == bus_fault::connect ? "no session bus at "
+							 : "the session bus at ");
 		out.add(what.where);
-		if (what.fault == busfault::connect || what.fault == busfault::io) {
+		if (what.fault == bus_fault::connect || what.fault == bus_fault::io) {
 			out.add(": ");
 			out.add(strerror(what.error));
-		} else if (what.fault == busfault::refused) {
+		} else if (what.fault == bus_fault::refused) {
 			out.add(" refused typra's user");
-		} else if (what.fault == busfault::timeout) {
+		} else if (what.fault == bus_fault::timeout) {
 			out.add(" did not answer within ");
-			out.number(static_cast<unsigned>(what.timeoutms));
+			out.number(static_cast<unsigned>(what.timeout_ms));
 			out.add(" ms");
-		} else if (what.fault == busfault::closed) {
+		} else if (what.fault == bus_fault::closed) {
 			out.add(" closed the connection");
 		} else {
 			out.add(" sent what typra can't read");
@@ -64,18 +64,18 @@ size_t describe(const busoutcome& what, char* detail, size_t size)
 	return out.used();
 }
 
-void busfailed(
-	const busoutcome& what, const char* package, const char* desktop, char* detail, size_t size)
+void bus_failed(const bus_outcome& what, const char* package, const char* desktop, char* detail,
+	size_t size)
 {
 	text out(detail, size);
 	char cause[200];
 	describe(what, cause, sizeof cause);
 	out.add(cause);
-	if (what.fault == busfault::error && package &&
+	if (what.fault == bus_fault::error && package &&
 		strcmp(what.name, "org.freedesktop.DBus.Error.ServiceUnknown") == 0) {
 		out.add("; install ");
 		out.add(package);
-	} else if (what.fault == busfault::timeout) {
+	} else if (what.fault == bus_fault::timeout) {
 		out.add("; see whether it is stopped or busy");
 	} else if (!reached(what.fault)) {
 		out.add("; run typra inside the ");

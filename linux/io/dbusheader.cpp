@@ -10,18 +10,18 @@ namespace typra {
 namespace {
 
 // Header field codes, as the D-Bus wire protocol numbers them.
-constexpr uint8_t fieldpath = 1;
-constexpr uint8_t fieldinterface = 2;
-constexpr uint8_t fieldmember = 3;
-constexpr uint8_t fielderrorname = 4;
-constexpr uint8_t fieldreplyserial = 5;
-constexpr uint8_t fielddestination = 6;
-constexpr uint8_t fieldsignature = 8;
-constexpr uint8_t noreplyexpected = 1;  // header flag
-constexpr uint8_t protocolversion = 1;
-constexpr size_t fixedheader = 16;
+constexpr uint8_t field_path = 1;
+constexpr uint8_t field_interface = 2;
+constexpr uint8_t field_member = 3;
+constexpr uint8_t field_error_name = 4;
+constexpr uint8_t field_reply_serial = 5;
+constexpr uint8_t field_destination = 6;
+constexpr uint8_t field_signature = 8;
+constexpr uint8_t no_reply_expected = 1;  // header flag
+constexpr uint8_t protocol_version = 1;
+constexpr size_t fixed_header = 16;
 
-void field(dbuswriter& w, uint8_t code, const char* type, const char* value)
+void field(dbus_writer& w, uint8_t code, const char* type, const char* value)
 {
 	if (!value)
 		return;
@@ -40,7 +40,7 @@ size_t align8(size_t n)
 }
 
 // One header field; the ones typra reads go into h.
-bool headerfield(dbusreader& r, dbusheader& h)
+bool header_field(dbus_reader& r, dbus_header& h)
 {
 	uint8_t code = 0;
 	char type[4];
@@ -51,16 +51,17 @@ bool headerfield(dbusreader& r, dbusheader& h)
 		uint32_t v = 0;
 		if (!r.u32(v))
 			return false;
-		if (code == fieldreplyserial)
-			h.replyserial = v;
+		if (code == field_reply_serial)
+			h.reply_serial = v;
 		return true;
 	}
 	case 's':
 	case 'o':
-		return r.string(code == fielderrorname ? h.errorname : nullptr, sizeof h.errorname);
+		return r.string(
+			code == field_error_name ? h.error_name : nullptr, sizeof h.error_name);
 	case 'g':
 		return r.signature(
-			code == fieldsignature ? h.signature : nullptr, sizeof h.signature);
+			code == field_signature ? h.signature : nullptr, sizeof h.signature);
 	default:
 		return false;
 	}
@@ -68,52 +69,52 @@ bool headerfield(dbusreader& r, dbusheader& h)
 
 }  // namespace
 
-size_t dbusmessage(const dbuscall& c, uint32_t serial, uint8_t* out, size_t size)
+size_t dbus_message(const dbus_call& c, uint32_t serial, uint8_t* out, size_t size)
 {
-	dbuswriter w(out, size);
+	dbus_writer w(out, size);
 	w.byte('l');
 	w.byte(c.type);
-	w.byte(c.type == dbussignal ? noreplyexpected : 0);
-	w.byte(protocolversion);
-	w.u32(static_cast<uint32_t>(c.bodysize));
+	w.byte(c.type == dbus_signal ? no_reply_expected : 0);
+	w.byte(protocol_version);
+	w.u32(static_cast<uint32_t>(c.body_size));
 	w.u32(serial);
-	const dbuswriter::array fields = w.begin(8);
+	const dbus_writer::array fields = w.begin(8);
 	// The order GDBus uses.
-	field(w, fieldpath, "o", c.path);
-	field(w, fieldinterface, "s", c.interface);
-	field(w, fielddestination, "s", c.destination);
-	field(w, fieldsignature, "g", c.signature);
-	field(w, fieldmember, "s", c.member);
+	field(w, field_path, "o", c.path);
+	field(w, field_interface, "s", c.interface);
+	field(w, field_destination, "s", c.destination);
+	field(w, field_signature, "g", c.signature);
+	field(w, field_member, "s", c.member);
 	w.end(fields);
 	w.align(8);
-	w.bytes(c.body, c.bodysize);
+	w.bytes(c.body, c.body_size);
 	return w.ok() ? w.used() : 0;
 }
 
-parsed parseheader(const uint8_t* p, size_t n, dbusheader& h)
+parsed parse_header(const uint8_t* p, size_t n, dbus_header& h)
 {
-	h = dbusheader{};
-	if (n < fixedheader)
+	h = dbus_header{};
+	if (n < fixed_header)
 		return parsed::partial;
 	if (p[0] != 'l' && p[0] != 'B')
 		return parsed::bad;
-	dbusreader r(p, n, p[0] == 'l');
-	uint32_t bodylen = 0;
-	uint32_t fieldslen = 0;
+	dbus_reader r(p, n, p[0] == 'l');
+	uint32_t body_len = 0;
+	uint32_t fields_len = 0;
 	r.seek(4);
-	static_cast<void>(r.u32(bodylen));
+	static_cast<void>(r.u32(body_len));
 	r.seek(12);
-	static_cast<void>(r.u32(fieldslen));
+	static_cast<void>(r.u32(fields_len));
 	h.type = p[1];
-	h.bodystart = align8(fixedheader + fieldslen);
-	h.total = h.bodystart + bodylen;
-	if (fieldslen > (1u << 26) || bodylen > (1u << 27))
+	h.body_start = align8(fixed_header + fields_len);
+	h.total = h.body_start + body_len;
+	if (fields_len > (1u << 26) || body_len > (1u << 27))
 		return parsed::bad;
 	if (n < h.total)
 		return parsed::partial;
-	const size_t fieldsend = fixedheader + fieldslen;
-	while (r.align(8) && r.at() < fieldsend)
-		if (!headerfield(r, h))
+	const size_t fields_end = fixed_header + fields_len;
+	while (r.align(8) && r.at() < fields_end)
+		if (!header_field(r, h))
 			return parsed::bad;
 	return parsed::complete;
 }

@@ -7,32 +7,32 @@
 namespace typra {
 
 // Message types of the D-Bus wire protocol, as it numbers them.
-constexpr uint8_t dbusmethodcall = 1;
-constexpr uint8_t dbusmethodreturn = 2;
-constexpr uint8_t dbuserror = 3;
-constexpr uint8_t dbussignal = 4;
+constexpr uint8_t dbus_method_call = 1;
+constexpr uint8_t dbus_method_return = 2;
+constexpr uint8_t dbus_error = 3;
+constexpr uint8_t dbus_signal = 4;
 
-struct dbuscall {
-	uint8_t type;             // dbusmethodcall or dbussignal
+struct dbus_call {
+	uint8_t type;             // dbus_method_call or dbus_signal
 	const char* destination;  // null for a signal to whoever listens
 	const char* path;
 	const char* interface;
 	const char* member;
 	const char* signature;  // of the body; null for none
 	const uint8_t* body;
-	size_t bodysize;
+	size_t body_size;
 };
 
 // A whole message with this serial; returns its size, 0 when it doesn't fit.
-size_t dbusmessage(const dbuscall& c, uint32_t serial, uint8_t* out, size_t size);
+size_t dbus_message(const dbus_call& c, uint32_t serial, uint8_t* out, size_t size);
 
 // What typra needs of a message it received.
-struct dbusheader {
+struct dbus_header {
 	uint8_t type;
-	uint32_t replyserial;
-	char errorname[96];
+	uint32_t reply_serial;
+	char error_name[96];
 	char signature[16];
-	size_t bodystart;
+	size_t body_start;
 	size_t total;  // the whole message's size
 };
 
@@ -41,7 +41,7 @@ enum class parsed : uint8_t { complete, partial, bad };
 // The header of the message at p, of which n bytes are in: complete once
 // the whole message is, partial before (h.total is known once the fixed
 // part is), bad when it is no D-Bus message.
-parsed parseheader(const uint8_t* p, size_t n, dbusheader& h);
+parsed parse_header(const uint8_t* p, size_t n, dbus_header& h);
 
 }  // namespace typra
 

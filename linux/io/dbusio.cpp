@@ -9,9 +9,9 @@
 
 namespace typra {
 
-int systemdbus::connect(const char* name, bool abstract)
+int system_dbus::connect(const char* name, bool abstract)
 {
-	fd_ = unixconnect(name, abstract);
+	fd_ = unix_connect(name, abstract);
 	if (fd_ >= 0)
 		return 0;
 	const int error = -fd_;
@@ -19,27 +19,27 @@ int systemdbus::connect(const char* name, bool abstract)
 	return error;
 }
 
-long systemdbus::send(const uint8_t* p, size_t n, long long deadline)
+long system_dbus::send(const uint8_t* p, size_t n, long long deadline)
 {
-	return sendsome(fd_, p, n, deadline);
+	return send_some(fd_, p, n, deadline);
 }
 
-long systemdbus::receive(uint8_t* p, size_t n, long long deadline)
+long system_dbus::receive(uint8_t* p, size_t n, long long deadline)
 {
-	return receivesome(fd_, p, n, deadline);
+	return receive_some(fd_, p, n, deadline);
 }
 
-long long systemdbus::now()
+long long system_dbus::now()
 {
-	return nowms();
+	return now_ms();
 }
 
-unsigned systemdbus::uid()
+unsigned system_dbus::uid()
 {
 	return static_cast<unsigned>(geteuid());
 }
 
-void systemdbus::close()
+void system_dbus::close()
 {
 	if (fd_ >= 0)
 		::close(fd_);

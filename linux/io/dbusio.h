@@ -8,7 +8,7 @@ namespace typra {
 
 // The socket to the bus, behind an interface so it can be faked in tests.
 // Deadlines are in milliseconds of now().
-class dbusio {
+class dbus_io {
 public:
 	// 0 or errno. abstract: the name is in Linux's abstract namespace.
 	virtual int connect(const char* name, bool abstract) = 0;
@@ -20,11 +20,11 @@ public:
 	virtual void close() = 0;
 
 protected:
-	~dbusio() = default;
+	~dbus_io() = default;
 };
 
 // The real unix socket.
-class systemdbus final : public dbusio {
+class system_dbus final : public dbus_io {
 public:
 	int connect(const char* name, bool abstract) override;
 	long send(const uint8_t* p, size_t n, long long deadline) override;

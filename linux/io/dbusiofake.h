@@ -11,9 +11,9 @@
 
 // A scripted bus: records what typra connects to and sends, and answers
 // from a list of chunks; -errno chunks stand for a failing receive.
-class fakebus final : public typra::dbusio {
+class fake_bus final : public typra::dbus_io {
 public:
-	int connecterror = 0;
+	int connect_error = 0;
 	std::string connected;
 	std::string sent;
 	std::vector<std::string> replies;
@@ -23,7 +23,7 @@ public:
 	int connect(const char* name, bool abstract) override
 	{
 		connected = std::string(abstract ? "@" : "") + name;
-		return connecterror;
+		return connect_error;
 	}
 	long send(const uint8_t* p, size_t n, long long) override
 	{
@@ -48,11 +48,11 @@ public:
 
 // A message from the bus: a method return or error to serial, or a signal,
 // with a body of that signature.
-inline std::string frombus(uint8_t type, uint32_t replyto, const char* error, const char* signature,
-	const std::string& body)
+inline std::string from_bus(uint8_t type, uint32_t reply_to, const char* error,
+	const char* signature, const std::string& body)
 {
 	uint8_t out[1024];
-	typra::dbuswriter w(out, sizeof out);
+	typra::dbus_writer w(out, sizeof out);
 	w.byte('l');
 	w.byte(type);
 	w.byte(0);
@@ -60,11 +60,11 @@ inline std::string frombus(uint8_t type, uint32_t replyto, const char* error, co
 	w.u32(static_cast<uint32_t>(body.size()));
 	w.u32(7);
 	const auto fields = w.begin(8);
-	if (replyto) {
+	if (reply_to) {
 		w.align(8);
 		w.byte(5);
 		w.signature("u");
-		w.u32(replyto);
+		w.u32(reply_to);
 	}
 	if (error) {
 		w.align(8);
@@ -78,7 +78,7 @@ inline std::string frombus(uint8_t type, uint32_t replyto, const char* error, co
 		w.signature("g");
 		w.signature(signature);
 	}
-	if (type == typra::dbussignal) {
+	if (type == typra::dbus_signal) {
 		w.align(8);
 		w.byte(3);
 		w.signature("s");
@@ -91,27 +91,27 @@ inline std::string frombus(uint8_t type, uint32_t replyto, const char* error, co
 }
 
 // The same with a string for its body, or none.
-inline std::string frombus(
-	uint8_t type, uint32_t replyto, const char* error = nullptr, const char* text = nullptr)
+inline std::string from_bus(
+	uint8_t type, uint32_t reply_to, const char* error = nullptr, const char* text = nullptr)
 {
 	uint8_t body[256] = {};
-	typra::dbuswriter b(body, sizeof body);
+	typra::dbus_writer b(body, sizeof body);
 	if (text)
 		b.string(text);
-	return frombus(type, replyto, error, text ? "s" : nullptr,
+	return from_bus(type, reply_to, error, text ? "s" : nullptr,
 		std::string(reinterpret_cast<const char*>(body), b.used()));
 }
 
 // A variant holding a 32-bit value of type ('i', 'u' or 'b'), as a reply's body.
-inline std::string variantint(uint32_t v, const char* type = "i")
+inline std::string variant_int(uint32_t v, const char* type = "i")
 {
 	uint8_t body[16];
-	typra::dbuswriter b(body, sizeof body);
+	typra::dbus_writer b(body, sizeof body);
 	b.signature(type);
 	b.u32(v);
 	return std::string(reinterpret_cast<const char*>(body), b.used());
 }
 
-inline const std::string authok = "OK 1234deadbeef\r\n";
+inline const std::string auth_ok = "OK 1234deadbeef\r\n";
 
 #endif

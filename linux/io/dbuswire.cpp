@@ -6,75 +6,75 @@
 
 namespace typra {
 
-void dbuswriter::align(size_t n)
+void dbus_writer::align(size_t n)
 {
 	while (used_ % n)
 		byte(0);
 }
 
-void dbuswriter::byte(uint8_t b)
+void dbus_writer::byte(uint8_t b)
 {
 	if (used_ < size_)
 		buf_[used_] = b;
 	++used_;
 }
 
-void dbuswriter::put32(size_t at, uint32_t v)
+void dbus_writer::put32(size_t at, uint32_t v)
 {
 	for (int i = 0; i < 4; ++i)
 		if (at + i < size_)
 			buf_[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void dbuswriter::u32(uint32_t v)
+void dbus_writer::u32(uint32_t v)
 {
 	align(4);
 	put32(used_, v);
 	used_ += 4;
 }
 
-void dbuswriter::string(const char* s)
+void dbus_writer::string(const char* s)
 {
 	const size_t n = strlen(s);
 	u32(static_cast<uint32_t>(n));
 	bytes(s, n + 1);
 }
 
-void dbuswriter::signature(const char* s)
+void dbus_writer::signature(const char* s)
 {
 	const size_t n = strlen(s);
 	byte(static_cast<uint8_t>(n));
 	bytes(s, n + 1);
 }
 
-void dbuswriter::bytes(const void* p, size_t n)
+void dbus_writer::bytes(const void* p, size_t n)
 {
 	const uint8_t* b = static_cast<const uint8_t*>(p);
 	for (size_t i = 0; i < n; ++i)
 		byte(b[i]);
 }
 
-dbuswriter::array dbuswriter::begin(size_t elementalign)
+dbus_writer::array dbus_writer::begin(size_t element_align)
 {
 	u32(0);
 	array a{used_ - 4, 0};
-	align(elementalign);
+	align(element_align);
 	a.start = used_;
 	return a;
 }
 
-void dbuswriter::end(const array& a)
+void dbus_writer::end(const array& a)
 {
-	put32(a.lengthat, static_cast<uint32_t>(used_ - a.start));
+	put32(a.length_at, static_cast<uint32_t>(used_ - a.start));
 }
 
-bool dbusreader::align(size_t a)
+bool dbus_reader::align(size_t a)
 {
 	at_ = (at_ + a - 1) / a * a;
 	return at_ <= n_;
 }
 
-bool dbusreader::u32(uint32_t& v)
+bool dbus_reader::u32(uint32_t& v)
 {
 	if (!align(4) || at_ + 4 > n_)
 		return false;
@@ -85,7 +85,7 @@ bool dbusreader::u32(uint32_t& v)
 	return true;
 }
 
-bool dbusreader::byte(uint8_t& b)
+bool dbus_reader::byte(uint8_t& b)
 {
 	if (at_ >= n_)
 		return false;
@@ -93,7 +93,7 @@ bool dbusreader::byte(uint8_t& b)
 	return true;
 }
 
-bool dbusreader::text(size_t n, char* out, size_t size)
+bool dbus_reader::text(size_t n, char* out, size_t size)
 {
 	// The wire format allows no NUL inside a string: one there is not read
 	// as a shorter string.
@@ -108,13 +108,13 @@ bool dbusreader::text(size_t n, char* out, size_t size)
 	return true;
 }
 
-bool dbusreader::string(char* out, size_t size)
+bool dbus_reader::string(char* out, size_t size)
 {
 	uint32_t n = 0;
 	return u32(n) && text(n, out, size);
 }
 
-bool dbusreader::signature(char* out, size_t size)
+bool dbus_reader::signature(char* out, size_t size)
 {
 	uint8_t n = 0;
 	return byte(n) && text(n, out, size);

@@ -9,9 +9,9 @@ namespace typra {
 // Marshals values in D-Bus's little-endian wire format into a fixed buffer.
 // Alignment is from the buffer's start, so a body marshalled on its own
 // lines up as it will after an 8-aligned header.
-class dbuswriter {
+class dbus_writer {
 public:
-	dbuswriter(uint8_t* buf, size_t size) : buf_(buf), size_(size) {}
+	dbus_writer(uint8_t* buf, size_t size) : buf_(buf), size_(size) {}
 	void align(size_t n);
 	void byte(uint8_t b);
 	void u32(uint32_t v);
@@ -21,10 +21,10 @@ public:
 	// An array: its length, then padding to the elements' alignment; end()
 	// fills in the length.
 	struct array {
-		size_t lengthat;
+		size_t length_at;
 		size_t start;
 	};
-	array begin(size_t elementalign);
+	array begin(size_t element_align);
 	void end(const array& a);
 	size_t used() const { return used_; }
 	bool ok() const { return used_ <= size_; }
@@ -36,8 +36,8 @@ private:
 	size_t used_ = 0;
 };
 
-// The reply to a method call: its body, copied, to read with dbusreader.
-struct dbusreply {
+// The reply to a method call: its body, copied, to read with dbus_reader.
+struct dbus_reply {
 	bool little;  // the body's byte order
 	char signature[16];
 	uint8_t body[128];
@@ -45,10 +45,10 @@ struct dbusreply {
 };
 
 // Reads values in D-Bus's wire format; alignment is from p.
-class dbusreader {
+class dbus_reader {
 public:
-	dbusreader(const uint8_t* p, size_t n, bool little) : p_(p), n_(n), little_(little) {}
-	explicit dbusreader(const dbusreply& r) : dbusreader(r.body, r.size, r.little) {}
+	dbus_reader(const uint8_t* p, size_t n, bool little) : p_(p), n_(n), little_(little) {}
+	explicit dbus_reader(const dbus_reply& r) : dbus_reader(r.body, r.size, r.little) {}
 	bool align(size_t a);
 	bool byte(uint8_t& b);
 	bool u32(uint32_t& v);

@@ -6,7 +6,7 @@
 
 namespace typra {
 
-long long nowms()
+long long now_ms()
 {
 	timespec ts{};
 	// CLOCK_MONOTONIC is always there: it can't fail.
@@ -16,41 +16,41 @@ long long nowms()
 
 namespace {
 
-long long runend = -1;
+long long run_end = -1;
 
 }  // namespace
 
-void startrun(int ms)
+void start_run(int ms)
 {
-	runend = nowms() + ms;
+	run_end = now_ms() + ms;
 }
 
-void stoprun()
+void stop_run()
 {
-	runend = -1;
+	run_end = -1;
 }
 
-long long runleft()
+long long run_left()
 {
-	if (runend < 0)
-		return runms;
-	const long long left = runend - nowms();
+	if (run_end < 0)
+		return run_ms;
+	const long long left = run_end - now_ms();
 	return left > 0 ? left : 0;
 }
 
-budget budgetfor(int capms)
+budget budget_for(int cap_ms)
 {
-	const long long now = nowms();
-	long long ms = capms;
-	if (runend >= 0 && runend - now < ms)
-		ms = runend > now ? runend - now : 0;
+	const long long now = now_ms();
+	long long ms = cap_ms;
+	if (run_end >= 0 && run_end - now < ms)
+		ms = run_end > now ? run_end - now : 0;
 	return budget{now + ms, static_cast<int>(ms)};
 }
 
-int waitready(int fd, short events, long long deadline)
+int wait_ready(int fd, short events, long long deadline)
 {
 	for (;;) {
-		const long long left = deadline - nowms();
+		const long long left = deadline - now_ms();
 		if (left <= 0)
 			return ETIMEDOUT;
 		pollfd p{fd, events, 0};

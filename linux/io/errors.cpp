@@ -12,17 +12,17 @@ struct cause {
 };
 
 const cause causes[] = {
-	{nohome, "neither XDG_CONFIG_HOME nor HOME is set"},
-	{notregular, "not a regular file (a FIFO or device?), not read"},
-	{noruntimedir, "XDG_RUNTIME_DIR is not set"},
-	{nopid, "its process is not visible from here"},
-	{foreignlink, "a symbolic link to another user's file, not followed"},
-	{notabsolute, "not an absolute path (is HOME one?)"},
+	{no_home, "neither XDG_CONFIG_HOME nor HOME is set"},
+	{not_regular, "not a regular file (a FIFO or device?), not read"},
+	{no_runtime_dir, "XDG_RUNTIME_DIR is not set"},
+	{no_pid, "its process is not visible from here"},
+	{foreign_link, "a symbolic link to another user's file, not followed"},
+	{not_absolute, "not an absolute path (is HOME one?)"},
 };
 
 }  // namespace
 
-const char* errortext(int error)
+const char* error_text(int error)
 {
 	for (const cause& c : causes)
 		if (c.error == error)

@@ -21,7 +21,7 @@ folder::~folder()
 namespace {
 
 // As many links as the kernel follows in one path (MAXSYMLINKS).
-constexpr int mostlinks = 40;
+constexpr int most_links = 40;
 
 // What is left of the path to walk: names taken from the front, a link's
 // text put in front of the rest.
@@ -85,7 +85,7 @@ int reopen(int& fd, int at, const char* name)
 }
 
 // A missing folder, private, owned as the one it is made in.
-int makefolder(int at, const char* name)
+int make_folder(int at, const char* name)
 {
 	struct stat above = {};
 	if (fstat(at, &above) != 0)
@@ -99,7 +99,7 @@ int makefolder(int at, const char* name)
 }
 
 // A link is followed only to what its owner owns, or any of root's.
-int checklink(int at, const char* name, const struct stat& link, bool& dangling)
+int check_link(int at, const char* name, const struct stat& link, bool& dangling)
 {
 	struct stat target = {};
 	dangling = false;
@@ -107,7 +107,7 @@ int checklink(int at, const char* name, const struct stat& link, bool& dangling)
 		dangling = errno == ENOENT;
 		return dangling ? 0 : errno;
 	}
-	return link.st_uid == 0 || link.st_uid == target.st_uid ? 0 : foreignlink;
+	return link.st_uid == 0 || link.st_uid == target.st_uid ? 0 : foreign_link;
 }
 
 // One walk from / down the path, a name at a time.
@@ -147,7 +147,7 @@ private:
 			done = last;
 			return last ? 0 : reopen(at_, at_, name_);
 		}
-		return throughlink(st, last, done);
+		return through_link(st, last, done);
 	}
 	int absent(int error, bool last, bool& done)
 	{
@@ -156,13 +156,13 @@ private:
 			return 0;
 		}
 		if (error == ENOENT && make_)
-			error = makefolder(at_, name_);
+			error = make_folder(at_, name_);
 		return error ? error : reopen(at_, at_, name_);
 	}
-	int throughlink(const struct stat& st, bool last, bool& done)
+	int through_link(const struct stat& st, bool last, bool& done)
 	{
 		bool dangling = false;
-		const int error = checklink(at_, name_, st, dangling);
+		const int error = check_link(at_, name_, st, dangling);
 		if (error)
 			return error;
 		if (dangling && last) {
@@ -171,7 +171,7 @@ private:
 		}
 		char to[PATH_MAX];
 		const ssize_t n = readlinkat(at_, name_, to, sizeof to);
-		if (n <= 0 || static_cast<size_t>(n) >= sizeof to || ++links_ > mostlinks ||
+		if (n <= 0 || static_cast<size_t>(n) >= sizeof to || ++links_ > most_links ||
 			!left_.splice(to, static_cast<size_t>(n)))
 			return n < 0 ? errno : ELOOP;
 		f_.link = f_.link || last;
@@ -201,11 +201,11 @@ private:
 
 }  // namespace
 
-int openfolder(const char* path, bool make, folder& f, bool follow)
+int open_folder(const char* path, bool make, folder& f, bool follow)
 {
 	static rest left;
 	if (path[0] != '/')
-		return notabsolute;
+		return not_absolute;
 	if (!left.set(path))
 		return ENAMETOOLONG;
 	f.link = false;

@@ -23,12 +23,12 @@ struct folder {
 	folder& operator=(const folder&) = delete;
 };
 
-// Where the file at the absolute path lives: 0, foreignlink, notabsolute,
+// Where the file at the absolute path lives: 0, foreign_link, not_absolute,
 // ENOENT for a missing folder (or, with make, each made 0700 as the owner
 // of the one above), or errno. A final link whose target is missing is the path's own
 // name: writing there replaces the link. With follow false, a final link is
 // not followed either: its own folder and name.
-int openfolder(const char* path, bool make, folder& f, bool follow = true);
+int open_folder(const char* path, bool make, folder& f, bool follow = true);
 
 }  // namespace typra
 

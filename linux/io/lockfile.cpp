@@ -20,14 +20,14 @@ namespace typra {
 namespace {
 
 // QLockFile's default staleLockTime, which QSettings keeps.
-constexpr long long qtstalems = 30000;
+constexpr long long qt_stale_ms = 30000;
 
 // The first line of a small file (/etc/machine-id, boot_id), or "".
-void firstline(const char* path, char* out, size_t size)
+void first_line(const char* path, char* out, size_t size)
 {
 	size_t n = 0;
 	out[0] = '\0';
-	if (readfile(path, out, size - 1, n) != 0 && n == 0)
+	if (read_file(path, out, size - 1, n) != 0 && n == 0)
 		return;
 	out[n] = '\0';
 	out[strcspn(out, "\n")] = '\0';
@@ -40,7 +40,7 @@ struct machine {
 };
 
 // What QSysInfo gives Qt: the host name, machineUniqueId, bootUniqueId.
-const machine& thismachine()
+const machine& this_machine()
 {
 	static machine m;
 	static bool read = false;
@@ -50,15 +50,15 @@ const machine& thismachine()
 	struct utsname u = {};
 	if (uname(&u) == 0)
 		copy(m.host, sizeof m.host, u.nodename);
-	firstline("/etc/machine-id", m.id, sizeof m.id);
+	first_line("/etc/machine-id", m.id, sizeof m.id);
 	if (!m.id[0])
-		firstline("/var/lib/dbus/machine-id", m.id, sizeof m.id);
-	firstline("/proc/sys/kernel/random/boot_id", m.boot, sizeof m.boot);
+		first_line("/var/lib/dbus/machine-id", m.id, sizeof m.id);
+	first_line("/proc/sys/kernel/random/boot_id", m.boot, sizeof m.boot);
 	return m;
 }
 
 // The name of pid's program as Qt compares it: /proc/PID/exe's last part.
-bool exename(long long pid, char* out, size_t size)
+bool exe_name(long long pid, char* out, size_t size)
 {
 	char path[40];
 	text p(path, sizeof path);
@@ -108,9 +108,9 @@ bool is(const lines& l, int i, const char* want)
 
 }  // namespace
 
-bool stalelock(const char* text, size_t n, long long agems, lockholder& who)
+bool stale_lock(const char* text, size_t n, long long age_ms, lock_holder& who)
 {
-	who = lockholder{};
+	who = lock_holder{};
 	const lines l = split(text, n);
 	long long pid = 0;
 	bool digits = l.n > 0 && l.len[0] > 0 && l.len[0] < 19;
@@ -124,18 +124,18 @@ bool stalelock(const char* text, size_t n, long long agems, lockholder& who)
 		who.name[k] = '\0';
 	}
 	who.pid = digits ? pid : 0;
-	const machine& m = thismachine();
+	const machine& m = this_machine();
 	// Another host's or machine's holder can't be checked from here.
 	const bool here = (l.n < 3 || l.len[2] == 0 || is(l, 2, m.host)) &&
 			  (l.n < 4 || l.len[3] == 0 || !m.id[0] || is(l, 3, m.id));
 	if (!digits || pid <= 0 || !here)
-		return agems > qtstalems;
+		return age_ms > qt_stale_ms;
 	if (l.n >= 5 && m.boot[0] && !is(l, 4, m.boot))
 		return true;  // the pid was another boot's
 	if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
 		return true;
 	char running[64];
-	if (!exename(pid, running, sizeof running))
+	if (!exe_name(pid, running, sizeof running))
 		return false;
 	const char* slash = strrchr(who.name, '/');
 	return strcmp(running, slash ? slash + 1 : who.name) != 0;
@@ -150,11 +150,11 @@ namespace {
 
 // What typra writes: its own program name, so that Qt's name check finds
 // this very process.
-size_t lockcontents(char* buf, size_t size)
+size_t lock_contents(char* buf, size_t size)
 {
-	const machine& m = thismachine();
+	const machine& m = this_machine();
 	char name[64] = "typra";
-	exename(0, name, sizeof name);
+	exe_name(0, name, sizeof name);
 	text t(buf, size);
 	t.number(static_cast<unsigned>(getpid()));
 	t.add("\n");
@@ -170,7 +170,7 @@ size_t lockcontents(char* buf, size_t size)
 }
 
 // Removes a stale lock as QLockFile does: only while no one holds its flock.
-bool removestale(int dir, const char* name)
+bool remove_stale(int dir, const char* name)
 {
 	const int fd = openat(dir, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 	if (fd < 0)
@@ -181,7 +181,7 @@ bool removestale(int dir, const char* name)
 }
 
 // The holder's text and age, or false when the lock went meanwhile.
-int readlock(int dir, const char* name, char* buf, size_t size, size_t& n, long long& agems)
+int read_lock(int dir, const char* name, char* buf, size_t size, size_t& n, long long& age_ms)
 {
 	n = 0;
 	const int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -197,10 +197,10 @@ int readlock(int dir, const char* name, char* buf, size_t size, size_t& n, long 
 		n = static_cast<size_t>(got);
 	timespec now{};
 	(void)clock_gettime(CLOCK_REALTIME, &now);
-	agems = (static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) * 1000 +
-		(now.tv_nsec - st.st_mtim.tv_nsec) / 1000000;
-	if (agems < 0)
-		agems = -agems;
+	age_ms = (static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) * 1000 +
+		 (now.tv_nsec - st.st_mtim.tv_nsec) / 1000000;
+	if (age_ms < 0)
+		age_ms = -age_ms;
 	return error;
 }
 
@@ -221,27 +221,27 @@ int fill(int fd, uid_t uid, gid_t gid, const char* data, size_t n)
 
 // Someone else's lock: 0 once it is gone (stale and removed, or let go
 // meanwhile), EEXIST while it is held, or errno.
-int clearstale(int dir, const char* name, lockholder& who)
+int clear_stale(int dir, const char* name, lock_holder& who)
 {
 	char text[512];
 	size_t got = 0;
 	long long age = 0;
-	const int error = readlock(dir, name, text, sizeof text, got, age);
+	const int error = read_lock(dir, name, text, sizeof text, got, age);
 	if (error == ENOENT)
 		return 0;
 	if (error)
 		return error;
-	if (!stalelock(text, got, age, who) || !removestale(dir, name))
+	if (!stale_lock(text, got, age, who) || !remove_stale(dir, name))
 		return EEXIST;
 	return 0;
 }
 
 }  // namespace
 
-int lockfile::take(int dir, const char* name, uid_t uid, gid_t gid, lockholder& who)
+int lockfile::take(int dir, const char* name, uid_t uid, gid_t gid, lock_holder& who)
 {
 	char data[256];
-	const size_t n = lockcontents(data, sizeof data);
+	const size_t n = lock_contents(data, sizeof data);
 	if (n == 0)
 		return ENAMETOOLONG;
 	// Twice: a stale lock removed, then the try again.
@@ -259,7 +259,7 @@ int lockfile::take(int dir, const char* name, uid_t uid, gid_t gid, lockholder& 
 		}
 		if (errno != EEXIST)
 			return errno;
-		const int error = clearstale(dir, name, who);
+		const int error = clear_stale(dir, name, who);
 		if (error)
 			return error;
 	}

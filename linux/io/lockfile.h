@@ -7,7 +7,7 @@
 namespace typra {
 
 // Who holds a lock, as its file gives them.
-struct lockholder {
+struct lock_holder {
 	long long pid;
 	char name[64];
 };
@@ -26,7 +26,7 @@ public:
 	// One try at name's lock in the folder dir, the lock then owned by
 	// uid:gid (as root, the folder's owner): 0 taken; EEXIST held by a
 	// live holder (who); errno. A stale lock is taken over.
-	int take(int dir, const char* name, uid_t uid, gid_t gid, lockholder& who);
+	int take(int dir, const char* name, uid_t uid, gid_t gid, lock_holder& who);
 	void release();
 
 private:
@@ -38,8 +38,8 @@ private:
 // Whether a lock's text names a holder gone as QLockFile judges it: its
 // pid not running on this host and boot, or running under another name;
 // or, when it names no holder typra can check, older than Qt's 30 s.
-// text: the lock's bytes; agems how old its file is.
-bool stalelock(const char* text, size_t n, long long agems, lockholder& who);
+// text: the lock's bytes; age_ms how old its file is.
+bool stale_lock(const char* text, size_t n, long long age_ms, lock_holder& who);
 
 }  // namespace typra
 

@@ -16,8 +16,8 @@ namespace typra {
 namespace {
 
 // /proc/PID and a file in it.
-struct procpath {
-	procpath(int pid, const char* file)
+struct proc_path {
+	proc_path(int pid, const char* file)
 	{
 		text out(path, sizeof path);
 		out.add("/proc/");
@@ -30,10 +30,10 @@ struct procpath {
 
 }  // namespace
 
-int systempeer::peer(const char* path, peercred& who)
+int system_peer::peer(const char* path, peer_cred& who)
 {
 	const bool abstract = path[0] == '@';
-	const int fd = unixconnect(path + (abstract ? 1 : 0), abstract);
+	const int fd = unix_connect(path + (abstract ? 1 : 0), abstract);
 	if (fd < 0)
 		return -fd;
 	ucred cred{};
@@ -45,9 +45,9 @@ int systempeer::peer(const char* path, peercred& who)
 	return error;
 }
 
-int systempeer::comm(int pid, char* name, size_t size)
+int system_peer::comm(int pid, char* name, size_t size)
 {
-	const procpath p(pid, "/comm");
+	const proc_path p(pid, "/comm");
 	const int fd = open(p.path, O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
 		return errno;
@@ -62,9 +62,9 @@ int systempeer::comm(int pid, char* name, size_t size)
 	return 0;
 }
 
-int systempeer::owner(int pid, unsigned& uid)
+int system_peer::owner(int pid, unsigned& uid)
 {
-	const procpath p(pid, "");
+	const proc_path p(pid, "");
 	struct stat st = {};
 	if (stat(p.path, &st) != 0)
 		return errno;
@@ -72,12 +72,12 @@ int systempeer::owner(int pid, unsigned& uid)
 	return 0;
 }
 
-int systempeer::cmdline(int pid, char* args, size_t size, size_t& n)
+int system_peer::cmdline(int pid, char* args, size_t size, size_t& n)
 {
 	n = 0;
 	if (size == 0)
 		return E2BIG;
-	const procpath p(pid, "/cmdline");
+	const proc_path p(pid, "/cmdline");
 	const int fd = open(p.path, O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
 		return errno;

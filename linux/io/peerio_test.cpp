@@ -17,7 +17,7 @@
 namespace {
 
 // A listening socket of this process's, at path or (after @) abstract.
-int listenat(const std::string& name)
+int listen_at(const std::string& name)
 {
 	const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 	if (fd < 0)
@@ -37,24 +37,24 @@ int listenat(const std::string& name)
 	return fd;
 }
 
-TEST(systempeer, namesthelistenerofapathandofanabstractname)
+TEST(system_peer, names_the_listener_of_a_path_and_of_an_abstract_name)
 {
 	char dir[] = "/tmp/typra-peerXXXXXX";
 	ASSERT_NE(mkdtemp(dir), nullptr);
 	const std::string path = std::string(dir) + "/s";
 	const std::string abstract = "@" + path;
-	const int a = listenat(path);
-	const int b = listenat(abstract);
+	const int a = listen_at(path);
+	const int b = listen_at(abstract);
 	ASSERT_GE(a, 0);
 	ASSERT_GE(b, 0);
-	typra::systempeer io;
+	typra::system_peer io;
 	for (const std::string& name : {path, abstract}) {
-		typra::peercred who{};
+		typra::peer_cred who{};
 		EXPECT_EQ(io.peer(name.c_str(), who), 0) << name;
 		EXPECT_EQ(who.pid, getpid()) << name;
 		EXPECT_EQ(who.uid, static_cast<int>(geteuid())) << name;
 	}
-	typra::peercred none{};
+	typra::peer_cred none{};
 	EXPECT_EQ(io.peer((std::string(dir) + "/none").c_str(), none), ENOENT);
 	close(a);
 	close(b);
@@ -64,11 +64,11 @@ TEST(systempeer, namesthelistenerofapathandofanabstractname)
 
 // The arguments the child runs with, each ending in a NUL.
 constexpr char args[] = "sh\0-c\0read x\0typra\0-C /a b\0";
-constexpr size_t argslen = sizeof args - 1;
+constexpr size_t args_len = sizeof args - 1;
 
 // sh waiting on read, with those arguments: started, and exec'd once the
 // close-on-exec pipe reads as ended.
-class waitingsh : public testing::Test {
+class waiting_sh : public testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -98,9 +98,9 @@ protected:
 	int input_[2] = {-1, -1};
 };
 
-TEST_F(waitingsh, itsnameanditsowner)
+TEST_F(waiting_sh, its_name_and_its_owner)
 {
-	typra::systempeer io;
+	typra::system_peer io;
 	char name[16];
 	EXPECT_EQ(io.comm(pid_, name, sizeof name), 0);
 	EXPECT_STREQ(name, "sh");
@@ -117,10 +117,10 @@ struct bound {
 };
 
 const bound bounds[] = {
-	{"roomy", 4096, 0, argslen},
-	{"justfits", argslen + 1, 0, argslen},
-	{"onebyteshort", argslen, E2BIG, argslen - 1},
-	{"onlythenul", 1, E2BIG, 0},
+	{"roomy", 4096, 0, args_len},
+	{"just_fits", args_len + 1, 0, args_len},
+	{"one_byte_short", args_len, E2BIG, args_len - 1},
+	{"only_the_nul", 1, E2BIG, 0},
 	{"none", 0, E2BIG, 0},
 };
 
@@ -129,14 +129,14 @@ void PrintTo(const bound& b, std::ostream* os)
 	*os << b.name;
 }
 
-class cmdlinetest : public waitingsh, public testing::WithParamInterface<bound> {};
+class cmdline_test : public waiting_sh, public testing::WithParamInterface<bound> {};
 
-TEST_P(cmdlinetest, readsthewholeargumentsorsaystheydontfit)
+TEST_P(cmdline_test, reads_the_whole_arguments_or_says_they_dont_fit)
 {
 	const bound& b = GetParam();
 	std::string buf(b.size + 1, '#');
 	size_t n = 99;
-	typra::systempeer io;
+	typra::system_peer io;
 	EXPECT_EQ(io.cmdline(pid_, &buf[0], b.size, n), b.error);
 	EXPECT_EQ(n, b.n);
 	if (b.size == 0)
@@ -145,17 +145,17 @@ TEST_P(cmdlinetest, readsthewholeargumentsorsaystheydontfit)
 	EXPECT_EQ(buf[n], '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(table, cmdlinetest, testing::ValuesIn(bounds),
+INSTANTIATE_TEST_SUITE_P(table, cmdline_test, testing::ValuesIn(bounds),
 	[](const testing::TestParamInfo<bound>& info) { return info.param.name; });
 
-TEST(systempeer, aprocessthatendedisnotfound)
+TEST(system_peer, a_process_that_ended_is_not_found)
 {
 	const pid_t pid = fork();
 	ASSERT_GE(pid, 0);
 	if (pid == 0)
 		_exit(0);
 	ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
-	typra::systempeer io;
+	typra::system_peer io;
 	char buf[64];
 	size_t n = 0;
 	unsigned uid = 0;

@@ -9,14 +9,14 @@
 #include "linux/io/peerio.h"
 
 // A recording fake: one listener pid (or -errno), its comm and arguments.
-class fakepeer final : public typra::peerio {
+class fake_peer final : public typra::peer_io {
 public:
 	int pid = 0;  // or -errno
-	int commerror = 0;
+	int comm_error = 0;
 	std::string args = std::string("kwin_wayland\0", 13);  // NUL-separated
 	std::vector<std::string> calls;
 
-	int peer(const char* path, typra::peercred& who) override
+	int peer(const char* path, typra::peer_cred& who) override
 	{
 		calls.push_back(std::string("peer ") + path);
 		who = {pid, 1000};
@@ -25,8 +25,8 @@ public:
 	int comm(int p, char* name, size_t size) override
 	{
 		calls.push_back("comm " + std::to_string(p));
-		if (commerror != 0)
-			return commerror;
+		if (comm_error != 0)
+			return comm_error;
 		std::strncpy(name, "kwin_wayland", size - 1);
 		name[size - 1] = '\0';
 		return 0;

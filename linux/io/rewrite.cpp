@@ -23,7 +23,7 @@ namespace typra {
 
 namespace {
 
-const char* const aclname = "system.posix_acl_access";
+const char* const acl_name = "system.posix_acl_access";
 
 // The file as it was read: what a change meanwhile is told by.
 struct seen {
@@ -31,14 +31,14 @@ struct seen {
 	struct stat st;
 	size_t n;
 	char acl[1024];
-	ssize_t acllen;  // 0: none
+	ssize_t acl_len;  // 0: none
 };
 
-char before[rewritemost];
-char after[rewritemost];
-char again[rewritemost];
+char before[rewrite_most];
+char after[rewrite_most];
+char again[rewrite_most];
 
-bool samefile(const struct stat& a, const struct stat& b)
+bool same_file(const struct stat& a, const struct stat& b)
 {
 	return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
 	       a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
@@ -46,7 +46,7 @@ bool samefile(const struct stat& a, const struct stat& b)
 
 // All of fd after the n bytes in buf: 0, EFBIG when it holds more than
 // most, or errno.
-int readall(int fd, char* buf, size_t most, size_t& n)
+int read_all(int fd, char* buf, size_t most, size_t& n)
 {
 	for (;;) {
 		const ssize_t got = read(fd, buf + n, most - n);
@@ -66,26 +66,26 @@ int readall(int fd, char* buf, size_t most, size_t& n)
 
 // The whole of the file named in f, never through a link: 0, ENOENT, or why
 // it can't be read.
-int readin(const folder& f, char* buf, size_t most, seen& s)
+int read_in(const folder& f, char* buf, size_t most, seen& s)
 {
 	s.exists = false;
 	s.n = 0;
-	s.acllen = 0;
+	s.acl_len = 0;
 	const int fd =
 		openat(f.fd, f.name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
 	if (fd < 0)
 		return errno;
 	int error = fstat(fd, &s.st) == 0 ? 0 : errno;
 	if (!error && !S_ISREG(s.st.st_mode))
-		error = notregular;
+		error = not_regular;
 	if (!error && static_cast<unsigned long long>(s.st.st_size) > most)
 		error = EFBIG;
 	if (!error)
-		error = readall(fd, buf, most, s.n);
+		error = read_all(fd, buf, most, s.n);
 	if (!error) {
-		s.acllen = fgetxattr(fd, aclname, s.acl, sizeof s.acl);
-		if (s.acllen < 0)
-			s.acllen = errno == ENODATA || errno == ENOTSUP ? 0 : -errno;
+		s.acl_len = fgetxattr(fd, acl_name, s.acl, sizeof s.acl);
+		if (s.acl_len < 0)
+			s.acl_len = errno == ENODATA || errno == ENOTSUP ? 0 : -errno;
 	}
 	close(fd);
 	s.exists = !error;
@@ -111,11 +111,11 @@ bool unchanged(const folder& f, const seen& s, const char* bytes)
 		return false;
 	if (!there)
 		return true;
-	if (!samefile(now, s.st))
+	if (!same_file(now, s.st))
 		return false;
 	static seen later;
-	static char text[rewritemost];
-	return readin(f, text, sizeof text, later) == 0 && later.n == s.n &&
+	static char text[rewrite_most];
+	return read_in(f, text, sizeof text, later) == 0 && later.n == s.n &&
 	       memcmp(text, bytes, s.n) == 0;
 }
 
@@ -128,7 +128,7 @@ public:
 		t_.add(path);
 		t_.add(what);
 		if (error) {
-			t_.add(fileerror(error));
+			t_.add(file_error(error));
 		}
 		return r;
 	}
@@ -138,7 +138,7 @@ private:
 };
 
 // The umask is read only by setting it; cppcheck takes it for Windows' own.
-mode_t newmode()
+mode_t new_mode()
 {
 	// cppcheck-suppress umaskCalled
 	const mode_t mask = umask(077);
@@ -147,7 +147,7 @@ mode_t newmode()
 	return 0666 & ~mask;
 }
 
-int writeall(int fd, const char* p, size_t n)
+int write_all(int fd, const char* p, size_t n)
 {
 	while (n > 0) {
 		const ssize_t k = write(fd, p, n);
@@ -162,7 +162,7 @@ int writeall(int fd, const char* p, size_t n)
 }
 
 // A new file beside the old one, named after it and this process.
-int maketemp(const folder& f, char* temp, size_t size)
+int make_temp(const folder& f, char* temp, size_t size)
 {
 	const unsigned pid = static_cast<unsigned>(getpid());
 	for (unsigned i = 0; i < 100; ++i) {
@@ -198,10 +198,10 @@ step dress(int fd, const folder& f, const seen& s, int& error)
 		error = errno;
 		return step::owner;
 	}
-	if (!error && fchmod(fd, s.exists ? s.st.st_mode & 07777 : newmode()) != 0)
+	if (!error && fchmod(fd, s.exists ? s.st.st_mode & 07777 : new_mode()) != 0)
 		error = errno;
-	if (!error && s.acllen > 0 &&
-		fsetxattr(fd, aclname, s.acl, static_cast<size_t>(s.acllen), 0) != 0) {
+	if (!error && s.acl_len > 0 &&
+		fsetxattr(fd, acl_name, s.acl, static_cast<size_t>(s.acl_len), 0) != 0) {
 		error = errno;
 		return step::acl;
 	}
@@ -210,24 +210,24 @@ step dress(int fd, const folder& f, const seen& s, int& error)
 
 // The new text into a temporary file, made as the old one is (owner,
 // group, mode, ACL), then renamed over it unless the file changed since s.
-step replace(const folder& f, const seen& s, const char* data, size_t n, rewriteio& io,
+step replace(const folder& f, const seen& s, const char* data, size_t n, rewrite_io& io,
 	const char* path, int& error)
 {
 	char temp[NAME_MAX + 1];
-	const int fd = maketemp(f, temp, sizeof temp);
+	const int fd = make_temp(f, temp, sizeof temp);
 	if (fd < 0) {
 		error = -fd;
 		return step::write;
 	}
 	step st = dress(fd, f, s, error);
 	if (!error)
-		error = writeall(fd, data, n);
+		error = write_all(fd, data, n);
 	if (!error && fsync(fd) != 0)
 		error = errno;
 	if (close(fd) != 0 && !error)
 		error = errno;
 	if (!error) {
-		io.beforerename(path);
+		io.before_rename(path);
 		if (!unchanged(f, s, before))
 			st = step::changed;
 	}
@@ -245,7 +245,7 @@ step replace(const folder& f, const seen& s, const char* data, size_t n, rewrite
 // Waits a little, within the deadline: false when it has passed.
 bool pause(long long deadline)
 {
-	const long long left = deadline - nowms();
+	const long long left = deadline - now_ms();
 	if (left <= 0)
 		return false;
 	const long long ms = left < 20 ? left : 20;
@@ -257,25 +257,25 @@ bool pause(long long deadline)
 // Lock, read, edit, write: one try, with a change since the read noticed.
 class attempt {
 public:
-	attempt(const rewritejob& job, fileedit& edit, out& o, rewriteio& io)
+	attempt(const rewrite_job& job, file_edit& edit, out& o, rewrite_io& io)
 	    : job_(job), edit_(edit), o_(o), io_(io)
 	{}
 	// True when done or left alone for good; false to try again.
 	bool run(rewritten& r);
 
 private:
-	bool lockandwrite(folder& f, rewritten& r);
+	bool lock_and_write(folder& f, rewritten& r);
 	bool write(folder& f, rewritten& r);
-	const rewritejob& job_;
-	fileedit& edit_;
+	const rewrite_job& job_;
+	file_edit& edit_;
 	out& o_;
-	rewriteio& io_;
+	rewrite_io& io_;
 };
 
 bool attempt::run(rewritten& r)
 {
 	folder f;
-	const int error = openfolder(job_.path, false, f);
+	const int error = open_folder(job_.path, false, f);
 	if (error == ENOENT) {
 		// No folder yet: no file, and the folders made only for a new one.
 		static seen none{};
@@ -287,48 +287,48 @@ bool attempt::run(rewritten& r)
 			o_.t().add(why);
 			return true;
 		}
-		const int made = openfolder(job_.path, true, f);
+		const int made = open_folder(job_.path, true, f);
 		if (made) {
 			r = o_.say(rewritten::failed, job_.path, ": ", made);
 			return true;
 		}
 	} else if (error) {
-		r = o_.say(error == foreignlink ? rewritten::foreign : rewritten::failed, job_.path,
-			": ", error);
+		r = o_.say(error == foreign_link ? rewritten::foreign : rewritten::failed,
+			job_.path, ": ", error);
 		return true;
 	}
-	return lockandwrite(f, r);
+	return lock_and_write(f, r);
 }
 
-bool attempt::lockandwrite(folder& f, rewritten& r)
+bool attempt::lock_and_write(folder& f, rewritten& r)
 {
-	if (job_.lock == lockstyle::none) {
-		const heldsignals hold;
+	if (job_.lock == lock_style::none) {
+		const held_signals hold;
 		return write(f, r);
 	}
 	folder beside;
-	const bool given = job_.lock == lockstyle::qlockfile && f.link;
-	const int error = given ? openfolder(job_.path, false, beside, false) : 0;
+	const bool given = job_.lock == lock_style::qlockfile && f.link;
+	const int error = given ? open_folder(job_.path, false, beside, false) : 0;
 	if (error) {
 		r = o_.say(rewritten::failed, job_.path, ": ", error);
 		return true;
 	}
 	const folder& at = given ? beside : f;
-	char lockname[NAME_MAX + 1];
-	text l(lockname, sizeof lockname);
+	char lock_name[NAME_MAX + 1];
+	text l(lock_name, sizeof lock_name);
 	l.add(at.name);
 	l.add(".lock");
 	if (l.cut()) {
 		r = o_.say(rewritten::failed, job_.path, ": ", ENAMETOOLONG);
 		return true;
 	}
-	const budget b = budgetfor(lockwaitms);
-	lockholder who{};
+	const budget b = budget_for(lock_wait_ms);
+	lock_holder who{};
 	for (;;) {
 		{
-			const heldsignals hold;
+			const held_signals hold;
 			lockfile lock;
-			const int taken = lock.take(at.fd, lockname, at.uid, at.gid, who);
+			const int taken = lock.take(at.fd, lock_name, at.uid, at.gid, who);
 			if (taken == 0)
 				return write(f, r);
 			if (taken != EEXIST) {
@@ -348,7 +348,7 @@ bool attempt::lockandwrite(folder& f, rewritten& r)
 		o_.t().add(")");
 	}
 	o_.t().add(", which holds ");
-	o_.t().add(lockname);
+	o_.t().add(lock_name);
 	o_.t().add("; left alone");
 	r = rewritten::locked;
 	return true;
@@ -357,11 +357,11 @@ bool attempt::lockandwrite(folder& f, rewritten& r)
 bool attempt::write(folder& f, rewritten& r)
 {
 	seen s{};
-	const size_t most = job_.most < rewritemost ? job_.most : rewritemost;
-	const int error = readin(f, before, most, s);
+	const size_t most = job_.most < rewrite_most ? job_.most : rewrite_most;
+	const int error = read_in(f, before, most, s);
 	if (error && error != ENOENT) {
 		r = o_.say(error == ELOOP ? rewritten::foreign : rewritten::unreadable, job_.path,
-			": ", error == ELOOP ? foreignlink : error);
+			": ", error == ELOOP ? foreign_link : error);
 		o_.t().add("; left alone");
 		return true;
 	}
@@ -369,9 +369,9 @@ bool attempt::write(folder& f, rewritten& r)
 		r = o_.say(rewritten::readonly, job_.path, " is read-only; left alone");
 		return true;
 	}
-	if (s.acllen < 0) {
+	if (s.acl_len < 0) {
 		r = o_.say(rewritten::foreign, job_.path,
-			"'s ACL can't be read: ", static_cast<int>(-s.acllen));
+			"'s ACL can't be read: ", static_cast<int>(-s.acl_len));
 		return true;
 	}
 	char why[256] = "";
@@ -404,14 +404,14 @@ bool attempt::write(folder& f, rewritten& r)
 		}
 	}
 	size_t back = 0;
-	const int reread = io_.readback(job_.path, again, sizeof again, back);
+	const int reread = io_.read_back(job_.path, again, sizeof again, back);
 	if (reread) {
 		r = o_.say(rewritten::unsure, job_.path, " can't be read back (", reread);
 		o_.t().add("): it may have changed");
 		return true;
 	}
 	if (!edit_.holds(again, back, why, sizeof why)) {
-		r = o_.say(rewritten::nothold, job_.path, " does not hold ");
+		r = o_.say(rewritten::not_hold, job_.path, " does not hold ");
 		o_.t().add(why);
 		o_.t().add(" after writing it");
 		return true;
@@ -422,11 +422,12 @@ bool attempt::write(folder& f, rewritten& r)
 
 }  // namespace
 
-rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size, rewriteio& io)
+rewritten rewrite(
+	const rewrite_job& job, file_edit& edit, char* detail, size_t size, rewrite_io& io)
 {
 	if (size > 0)
 		detail[0] = '\0';
-	for (int i = 0; i < rewritetries; ++i) {
+	for (int i = 0; i < rewrite_tries; ++i) {
 		out o(detail, size);
 		attempt a(job, edit, o, io);
 		rewritten r = rewritten::failed;
@@ -436,14 +437,14 @@ rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t si
 	text t(detail, size);
 	t.add(job.path);
 	t.add(" changed while typra edited it, each of ");
-	t.number(static_cast<unsigned>(rewritetries));
+	t.number(static_cast<unsigned>(rewrite_tries));
 	t.add(" times; left alone");
 	return rewritten::changed;
 }
 
-rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size)
+rewritten rewrite(const rewrite_job& job, file_edit& edit, char* detail, size_t size)
 {
-	systemrewrite io;
+	system_rewrite io;
 	return rewrite(job, edit, detail, size, io);
 }
 

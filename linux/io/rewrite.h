@@ -9,40 +9,40 @@
 namespace typra {
 
 // How the file's own writers keep each other out while they write it.
-enum class lockstyle : uint8_t {
-	none,           // none shared (rc.xml, desktop.conf): a change meanwhile is noticed
-	qlockfile,      // FILE.lock as Qt's QLockFile takes it, beside the path as
-			// given even when that is a link (QSettings)
-	qlockfilereal,  // the same beside the file a link leads to (KConfig)
+enum class lock_style : uint8_t {
+	none,            // none shared (rc.xml, desktop.conf): a change meanwhile is noticed
+	qlockfile,       // FILE.lock as Qt's QLockFile takes it, beside the path as
+			 // given even when that is a link (QSettings)
+	qlockfile_real,  // the same beside the file a link leads to (KConfig)
 };
 
 // What a store does to its file's text.
-class fileedit {
+class file_edit {
 public:
 	// The new text from the old one (exists false: no file yet, n 0) into
 	// out: its length, or 0 with the reason in why when the old text can't
 	// be edited (its reader would not read it; out too small).
 	virtual size_t edit(const char* old, size_t n, bool exists, char* out, size_t size,
-		char* why, size_t whysize) = 0;
+		char* why, size_t why_size) = 0;
 	// Whether text, read back after the write, holds the change; else what
 	// it lacks into why, as "[Keyboard] delay=500".
-	virtual bool holds(const char* text, size_t n, char* why, size_t whysize) = 0;
+	virtual bool holds(const char* text, size_t n, char* why, size_t why_size) = 0;
 
 protected:
-	~fileedit() = default;
+	~file_edit() = default;
 };
 
 // The largest file rewrite() reads; a job's own bound may be smaller.
-constexpr size_t rewritemost = 262144;
+constexpr size_t rewrite_most = 262144;
 // Times the file may change under typra before it is left alone.
-constexpr int rewritetries = 3;
+constexpr int rewrite_tries = 3;
 // The longest wait for a lock another program holds (within the run's budget).
-constexpr int lockwaitms = 1500;
+constexpr int lock_wait_ms = 1500;
 
-struct rewritejob {
+struct rewrite_job {
 	const char* path;  // absolute
-	lockstyle lock;
-	size_t most;  // the largest file the store reads, at most rewritemost
+	lock_style lock;
+	size_t most;  // the largest file the store reads, at most rewrite_most
 };
 
 // How it went. detail holds one line for each but done.
@@ -54,10 +54,10 @@ enum class rewritten : uint8_t {
 	foreign,     // a link to another owner's file, or an owner, group or ACL
 		     // that typra can't give the new file
 	locked,      // another program held its lock all the wait: which one
-	changed,     // it changed under typra each of rewritetries times
+	changed,     // it changed under typra each of rewrite_tries times
 	failed,      // a step of the write failed: the file as it was
 	unsure,      // written but not read back: it may have changed
-	nothold,     // written, and read back without the change
+	not_hold,    // written, and read back without the change
 };
 
 // Reads job.path, edits it, writes the whole new text at once and reads it
@@ -67,10 +67,11 @@ enum class rewritten : uint8_t {
 // the temporary file and the lock gone on every path. A link is followed
 // only to a file of the link's owner (root's links always); a missing
 // folder is made 0700, owned as the folder above it. job.path as given
-// starts each line in detail. But for done, unsure and nothold, the file
+// starts each line in detail. But for done, unsure and not_hold, the file
 // is as it was.
-rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size, rewriteio& io);
-rewritten rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size);
+rewritten rewrite(
+	const rewrite_job& job, file_edit& edit, char* detail, size_t size, rewrite_io& io);
+rewritten rewrite(const rewrite_job& job, file_edit& edit, char* detail, size_t size);
 
 }  // namespace typra
 

@@ -6,11 +6,11 @@
 
 namespace typra {
 
-void systemrewrite::beforerename(const char* /*path*/) {}
+void system_rewrite::before_rename(const char* /*path*/) {}
 
-int systemrewrite::readback(const char* path, void* buf, size_t size, size_t& n)
+int system_rewrite::read_back(const char* path, void* buf, size_t size, size_t& n)
 {
-	return readfile(path, buf, size, n);
+	return read_file(path, buf, size, n);
 }
 
 }  // namespace typra

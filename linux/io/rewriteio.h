@@ -6,21 +6,21 @@
 namespace typra {
 
 // The steps a test puts itself between.
-class rewriteio {
+class rewrite_io {
 public:
 	// Just before the new file is renamed over the old one.
-	virtual void beforerename(const char* path) = 0;
-	// The file read back after the rename: readfile()'s.
-	virtual int readback(const char* path, void* buf, size_t size, size_t& n) = 0;
+	virtual void before_rename(const char* path) = 0;
+	// The file read back after the rename: read_file()'s.
+	virtual int read_back(const char* path, void* buf, size_t size, size_t& n) = 0;
 
 protected:
-	~rewriteio() = default;
+	~rewrite_io() = default;
 };
 
-class systemrewrite final : public rewriteio {
+class system_rewrite final : public rewrite_io {
 public:
-	void beforerename(const char* path) override;
-	int readback(const char* path, void* buf, size_t size, size_t& n) override;
+	void before_rename(const char* path) override;
+	int read_back(const char* path, void* buf, size_t size, size_t& n) override;
 };
 
 }  // namespace typra

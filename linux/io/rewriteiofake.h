@@ -9,22 +9,22 @@
 
 // The real files, with what a test puts before the rename and a read-back
 // that can fail; each rename asked for is counted.
-class fakerewrite final : public typra::rewriteio {
+class fake_rewrite final : public typra::rewrite_io {
 public:
 	std::function<void(const std::string& path)> meanwhile;
 	int renames = 0;
-	int readerror = 0;
+	int read_error = 0;
 
-	void beforerename(const char* path) override
+	void before_rename(const char* path) override
 	{
 		++renames;
 		if (meanwhile)
 			meanwhile(path);
 	}
-	int readback(const char* path, void* buf, size_t size, size_t& n) override
+	int read_back(const char* path, void* buf, size_t size, size_t& n) override
 	{
 		n = 0;
-		return readerror ? readerror : typra::readfile(path, buf, size, n);
+		return read_error ? read_error : typra::read_file(path, buf, size, n);
 	}
 };
 

@@ -9,7 +9,7 @@
 
 namespace typra {
 
-int dirowner(const char* dir, unsigned& uid)
+int dir_owner(const char* dir, unsigned& uid)
 {
 	struct stat st = {};
 	if (stat(dir, &st) != 0)
@@ -20,7 +20,7 @@ int dirowner(const char* dir, unsigned& uid)
 	return 0;
 }
 
-const char* runtimedir(runtimeio& io)
+const char* runtime_dir(runtime_io& io)
 {
 	const char* given = io.env("XDG_RUNTIME_DIR");
 	if (given)
@@ -31,24 +31,27 @@ const char* runtimedir(runtimeio& io)
 	path.add("/run/user/");
 	path.number(uid);
 	unsigned owner = 0;
-	return io.dirowner(dir, owner) == 0 && owner == uid ? dir : nullptr;
+	return io.dir_owner(dir, owner) == 0 && owner == uid ? dir : nullptr;
 }
 
 namespace {
 
-class systemruntime final : public runtimeio {
+class system_runtime final : public runtime_io {
 public:
 	const char* env(const char* name) override { return variable(name); }
 	unsigned uid() override { return static_cast<unsigned>(geteuid()); }
-	int dirowner(const char* dir, unsigned& uid) override { return typra::dirowner(dir, uid); }
+	int dir_owner(const char* dir, unsigned& uid) override
+	{
+		return typra::dir_owner(dir, uid);
+	}
 };
 
 }  // namespace
 
-const char* runtimedir()
+const char* runtime_dir()
 {
-	systemruntime io;
-	return runtimedir(io);
+	system_runtime io;
+	return runtime_dir(io);
 }
 
 }  // namespace typra

@@ -17,7 +17,7 @@ bool ignored(int sig)
 
 }  // namespace
 
-heldsignals::heldsignals()
+held_signals::held_signals()
 {
 	sigemptyset(&old_);
 	sigprocmask(SIG_BLOCK, nullptr, &old_);
@@ -28,7 +28,7 @@ heldsignals::heldsignals()
 	sigprocmask(SIG_BLOCK, &held_, nullptr);
 }
 
-heldsignals::~heldsignals()
+held_signals::~held_signals()
 {
 	sigset_t pending;
 	sigemptyset(&pending);

@@ -10,12 +10,12 @@ namespace typra {
 // typra as it asks (its default action), standard output flushed first.
 // One the caller ignored (nohup, a script's `typra 5 &`) stays ignored, and
 // one the caller held stays held.
-class heldsignals {
+class held_signals {
 public:
-	heldsignals();
-	~heldsignals();
-	heldsignals(const heldsignals&) = delete;
-	heldsignals& operator=(const heldsignals&) = delete;
+	held_signals();
+	~held_signals();
+	held_signals(const held_signals&) = delete;
+	held_signals& operator=(const held_signals&) = delete;
 
 private:
 	sigset_t old_;

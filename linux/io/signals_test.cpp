@@ -12,13 +12,13 @@ namespace {
 
 // A signal during a held change waits for its end, then ends typra as it
 // asks, what was written to standard output out first.
-TEST(heldsignals, asignalwaitsfortheendthenendstypra)
+TEST(held_signals, a_signal_waits_for_the_end_then_ends_typra)
 {
 	EXPECT_EXIT(
 		{
 			std::signal(SIGTERM, SIG_DFL);
 			{
-				const typra::heldsignals hold;
+				const typra::held_signals hold;
 				raise(SIGTERM);
 				std::fputs("after the signal, ", stderr);
 				std::fputs("written", stdout);
@@ -29,12 +29,12 @@ TEST(heldsignals, asignalwaitsfortheendthenendstypra)
 		testing::KilledBySignal(SIGTERM), "^after the signal, $");
 }
 
-TEST(heldsignals, nosignalnothingchanges)
+TEST(held_signals, no_signal_nothing_changes)
 {
 	EXPECT_EXIT(
 		{
 			{
-				const typra::heldsignals hold;
+				const typra::held_signals hold;
 			}
 			sigset_t mask;
 			sigprocmask(SIG_BLOCK, nullptr, &mask);
@@ -44,7 +44,7 @@ TEST(heldsignals, nosignalnothingchanges)
 }
 
 // One the caller held already stays held and pending, as it was.
-TEST(heldsignals, onethecallerheldstaysheld)
+TEST(held_signals, one_the_caller_held_stays_held)
 {
 	EXPECT_EXIT(
 		{
@@ -53,7 +53,7 @@ TEST(heldsignals, onethecallerheldstaysheld)
 			sigaddset(&hup, SIGHUP);
 			sigprocmask(SIG_BLOCK, &hup, nullptr);
 			{
-				const typra::heldsignals hold;
+				const typra::held_signals hold;
 				raise(SIGHUP);
 			}
 			sigset_t pending;
@@ -66,16 +66,16 @@ TEST(heldsignals, onethecallerheldstaysheld)
 // One the caller ignored (nohup's SIGHUP, the SIGINT of a script's `typra 5
 // &`) arrives during the hold: the change goes on to its end and typra
 // after it, the signal still ignored.
-class ignoredtest : public testing::TestWithParam<int> {};
+class ignored_test : public testing::TestWithParam<int> {};
 
-TEST_P(ignoredtest, staysignored)
+TEST_P(ignored_test, stays_ignored)
 {
 	const int sig = GetParam();
 	EXPECT_EXIT(
 		{
 			std::signal(sig, SIG_IGN);
 			{
-				const typra::heldsignals hold;
+				const typra::held_signals hold;
 				raise(sig);
 			}
 			raise(sig);
@@ -85,19 +85,19 @@ TEST_P(ignoredtest, staysignored)
 		testing::ExitedWithCode(0), "^went on$");
 }
 
-INSTANTIATE_TEST_SUITE_P(table, ignoredtest, testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(table, ignored_test, testing::Values(SIGINT, SIGTERM, SIGHUP),
 	[](const testing::TestParamInfo<int>& info) {
 		return std::string(sigabbrev_np(info.param));
 	});
 
 // One the caller ignores (nohup, `typra 5 &` in a script) stays ignored.
-TEST(heldsignals, anignoredoneisnotraised)
+TEST(held_signals, an_ignored_one_is_not_raised)
 {
 	EXPECT_EXIT(
 		{
 			for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
 				std::signal(sig, SIG_IGN);
-				const typra::heldsignals hold;
+				const typra::held_signals hold;
 				raise(sig);
 			}
 			std::exit(0);

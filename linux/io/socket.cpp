@@ -13,7 +13,7 @@
 
 namespace typra {
 
-int connectwithin(const sockaddr* addr, socklen_t len, long long deadline)
+int connect_within(const sockaddr* addr, socklen_t len, long long deadline)
 {
 	const int fd = socket(addr->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 	if (fd < 0)
@@ -24,9 +24,9 @@ int connectwithin(const sockaddr* addr, socklen_t len, long long deadline)
 	// A local stream socket connects at once or fails (EAGAIN is a full
 	// backlog); only a network one is still in progress.
 	if (error == EINPROGRESS) {
-		error = waitready(fd, POLLOUT, deadline);
-		socklen_t elen = sizeof error;
-		if (error == 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &elen) != 0)
+		error = wait_ready(fd, POLLOUT, deadline);
+		socklen_t error_len = sizeof error;
+		if (error == 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &error_len) != 0)
 			error = errno;
 		if (error == 0)
 			return fd;
@@ -35,7 +35,7 @@ int connectwithin(const sockaddr* addr, socklen_t len, long long deadline)
 	return -error;
 }
 
-int unixconnect(const char* name, bool abstract)
+int unix_connect(const char* name, bool abstract)
 {
 	sockaddr_un addr{};
 	addr.sun_family = AF_UNIX;
@@ -47,14 +47,14 @@ int unixconnect(const char* name, bool abstract)
 	// An abstract name is exactly its bytes; a path ends in its NUL.
 	const socklen_t size = static_cast<socklen_t>(
 		offsetof(sockaddr_un, sun_path) + offset + len + (abstract ? 0 : 1));
-	return connectwithin(reinterpret_cast<const sockaddr*>(&addr), size, 0);
+	return connect_within(reinterpret_cast<const sockaddr*>(&addr), size, 0);
 }
 
 namespace {
 
 // Retries io (a send or recv) until it moves bytes, the socket fails, or
 // the deadline passes waiting for events.
-template <class op> long whenready(int fd, short events, long long deadline, op io)
+template <class op> long when_ready(int fd, short events, long long deadline, op io)
 {
 	for (;;) {
 		const ssize_t k = io();
@@ -62,13 +62,13 @@ template <class op> long whenready(int fd, short events, long long deadline, op 
 			return k;
 		if (errno != EAGAIN && errno != EINTR)
 			return -errno;
-		const int error = waitready(fd, events, deadline);
+		const int error = wait_ready(fd, events, deadline);
 		if (error != 0)
 			return -error;
 	}
 }
 
-// Repeats some (sendsome or receivesome over what is left) until n bytes
+// Repeats some (send_some or receive_some over what is left) until n bytes
 // have moved.
 template <class op> int whole(size_t n, op some)
 {
@@ -85,30 +85,31 @@ template <class op> int whole(size_t n, op some)
 
 }  // namespace
 
-long sendsome(int fd, const void* data, size_t n, long long deadline)
+long send_some(int fd, const void* data, size_t n, long long deadline)
 {
 	// MSG_NOSIGNAL: a socket closed under us is EPIPE, not SIGPIPE.
-	return whenready(fd, POLLOUT, deadline, [&] { return send(fd, data, n, MSG_NOSIGNAL); });
+	return when_ready(fd, POLLOUT, deadline, [&] { return send(fd, data, n, MSG_NOSIGNAL); });
 }
 
-long receivesome(int fd, void* data, size_t n, long long deadline)
+long receive_some(int fd, void* data, size_t n, long long deadline)
 {
-	return whenready(fd, POLLIN, deadline, [&] { return recv(fd, data, n, 0); });
+	return when_ready(fd, POLLIN, deadline, [&] { return recv(fd, data, n, 0); });
 }
 
-int sendall(int fd, const void* data, size_t n, long long deadline)
+int send_all(int fd, const void* data, size_t n, long long deadline)
 {
 	const char* p = static_cast<const char*>(data);
-	return whole(n, [&](size_t done) { return sendsome(fd, p + done, n - done, deadline); });
+	return whole(n, [&](size_t done) { return send_some(fd, p + done, n - done, deadline); });
 }
 
-int receiveall(int fd, void* data, size_t n, long long deadline)
+int receive_all(int fd, void* data, size_t n, long long deadline)
 {
 	char* p = static_cast<char*>(data);
-	return whole(n, [&](size_t done) { return receivesome(fd, p + done, n - done, deadline); });
+	return whole(
+		n, [&](size_t done) { return receive_some(fd, p + done, n - done, deadline); });
 }
 
-int peerpid(int fd)
+int peer_pid(int fd)
 {
 	ucred cred{};
 	socklen_t len = sizeof cred;

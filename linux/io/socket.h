@@ -6,30 +6,30 @@
 
 namespace typra {
 
-// Non-blocking stream sockets. Deadlines are in ms of nowms(); errors are
+// Non-blocking stream sockets. Deadlines are in ms of now_ms(); errors are
 // errno values, ETIMEDOUT once the deadline passed.
 
 // A stream connection to addr that waited no longer than deadline: a
 // descriptor, or -errno.
-int connectwithin(const sockaddr* addr, socklen_t len, long long deadline);
+int connect_within(const sockaddr* addr, socklen_t len, long long deadline);
 
 // A connection to the unix socket at the path name, or at name in Linux's
 // abstract namespace: a descriptor, or -errno. Never waits: a listener with a
 // full backlog is -EAGAIN.
-int unixconnect(const char* name, bool abstract = false);
+int unix_connect(const char* name, bool abstract = false);
 
-// Some of data sent, or received into data: the count (0 from receivesome
+// Some of data sent, or received into data: the count (0 from receive_some
 // when the peer closed), or -errno.
-long sendsome(int fd, const void* data, size_t n, long long deadline);
-long receivesome(int fd, void* data, size_t n, long long deadline);
+long send_some(int fd, const void* data, size_t n, long long deadline);
+long receive_some(int fd, void* data, size_t n, long long deadline);
 
 // All n bytes: 0, or errno (ECONNRESET when the peer closed first).
-int sendall(int fd, const void* data, size_t n, long long deadline);
-int receiveall(int fd, void* data, size_t n, long long deadline);
+int send_all(int fd, const void* data, size_t n, long long deadline);
+int receive_all(int fd, void* data, size_t n, long long deadline);
 
 // The pid of the process at the other end of a connected unix socket, as this
 // pid namespace sees it (0 when it can't); or -errno.
-int peerpid(int fd);
+int peer_pid(int fd);
 
 }  // namespace typra
 

@@ -15,12 +15,12 @@
 
 namespace typra {
 
-int configpath(const char* file, char* path, size_t size)
+int config_path(const char* file, char* path, size_t size)
 {
-	return configfrom(getenv("XDG_CONFIG_HOME"), getenv("HOME"), file, path, size);
+	return config_from(getenv("XDG_CONFIG_HOME"), getenv("HOME"), file, path, size);
 }
 
-int configfrom(const char* config, const char* home, const char* file, char* path, size_t size)
+int config_from(const char* config, const char* home, const char* file, char* path, size_t size)
 {
 	text out(path, size);
 	if (config && config[0] == '/') {
@@ -29,14 +29,14 @@ int configfrom(const char* config, const char* home, const char* file, char* pat
 		out.add(home);
 		out.add("/.config");
 	} else {
-		return nohome;
+		return no_home;
 	}
 	out.add("/");
 	out.add(file);
 	return out.cut() ? ENAMETOOLONG : 0;
 }
 
-int configdir(const char* dirs, int i, const char* file, char* path, size_t size)
+int config_dir(const char* dirs, int i, const char* file, char* path, size_t size)
 {
 	if (!dirs || !*dirs)
 		dirs = "/etc/xdg";
@@ -61,7 +61,7 @@ int configdir(const char* dirs, int i, const char* file, char* path, size_t size
 	return ENOENT;
 }
 
-int readfile(const char* path, void* buf, size_t size, size_t& n, links l)
+int read_file(const char* path, void* buf, size_t size, size_t& n, links l)
 {
 	n = 0;
 	const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
@@ -72,7 +72,7 @@ int readfile(const char* path, void* buf, size_t size, size_t& n, links l)
 	struct stat st;
 	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
 		close(fd);
-		return notregular;
+		return not_regular;
 	}
 	if (static_cast<unsigned long long>(st.st_size) > size) {
 		close(fd);
@@ -102,7 +102,7 @@ int readfile(const char* path, void* buf, size_t size, size_t& n, links l)
 	return error;
 }
 
-const char* fileerror(int error)
+const char* file_error(int error)
 {
 	switch (error) {
 	case ELOOP:
@@ -112,34 +112,35 @@ const char* fileerror(int error)
 	case ENAMETOOLONG:
 		return "the path is longer than typra takes";
 	default:
-		return errortext(error);
+		return error_text(error);
 	}
 }
 
-bool readsettings(const char* file, void* buf, size_t size, settingsfile& f, const char* lead,
-	char* detail, size_t detailsize, links l)
+bool read_settings(const char* file, void* buf, size_t size, settings_file& f, const char* lead,
+	char* detail, size_t detail_size, links l)
 {
-	text out(detail, detailsize);
+	text out(detail, detail_size);
 	out.add(lead);
-	int error = configpath(file, f.path, sizeof f.path);
-	if (error == nohome) {
-		out.add(fileerror(error));
+	int error = config_path(file, f.path, sizeof f.path);
+	if (error == no_home) {
+		out.add(file_error(error));
 		return false;
 	}
 	if (error == 0)
-		error = readfile(f.path, buf, size, f.n, l);
+		error = read_file(f.path, buf, size, f.n, l);
 	if (error) {
 		out.add(f.path);
 		out.add(": ");
-		out.add(fileerror(error));
+		out.add(file_error(error));
 		return false;
 	}
-	if (detailsize > 0)
+	if (detail_size > 0)
 		detail[0] = '\0';
 	return true;
 }
 
-void nothold(const settingsfile& f, const char* what, const char* after, char* detail, size_t size)
+void not_hold(
+	const settings_file& f, const char* what, const char* after, char* detail, size_t size)
 {
 	text out(detail, size);
 	out.add(f.path);
@@ -153,7 +154,7 @@ namespace {
 
 // Makes each missing directory on the way to path's own, 0700: a user's
 // config and runtime folders are theirs alone.
-int makeparents(const char* path)
+int make_parents(const char* path)
 {
 	char dir[PATH_MAX];
 	const size_t n = strlen(path);
@@ -171,7 +172,7 @@ int makeparents(const char* path)
 	return 0;
 }
 
-int writeall(int fd, const void* data, size_t n)
+int write_all(int fd, const void* data, size_t n)
 {
 	const char* p = static_cast<const char*>(data);
 	while (n > 0) {
@@ -186,7 +187,7 @@ int writeall(int fd, const void* data, size_t n)
 	return 0;
 }
 
-int syncdir(const char* dir)
+int sync_dir(const char* dir)
 {
 	const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	if (fd < 0)
@@ -198,7 +199,7 @@ int syncdir(const char* dir)
 
 // A new file next to target, named after it and this process; for a file
 // being replaced 0600 until its mode is set, else the umask's mode.
-int maketemp(const char* target, bool replacing, char* temp, size_t size)
+int make_temp(const char* target, bool replacing, char* temp, size_t size)
 {
 	const unsigned pid = static_cast<unsigned>(getpid());
 	for (unsigned i = 0; i < 100; ++i) {
@@ -220,7 +221,7 @@ int maketemp(const char* target, bool replacing, char* temp, size_t size)
 
 }  // namespace
 
-int writeatomic(const char* path, const void* data, size_t n)
+int write_atomic(const char* path, const void* data, size_t n)
 {
 	char target[PATH_MAX];
 	struct stat st = {};
@@ -234,19 +235,19 @@ int writeatomic(const char* path, const void* data, size_t n)
 		t.add(path);
 		if (t.used() + 1 >= sizeof target)
 			return ENAMETOOLONG;
-		const int error = makeparents(target);
+		const int error = make_parents(target);
 		if (error)
 			return error;
 	} else {
 		return errno;
 	}
 	char temp[PATH_MAX];
-	const int fd = maketemp(target, replacing, temp, sizeof temp);
+	const int fd = make_temp(target, replacing, temp, sizeof temp);
 	if (fd < 0)
 		return -fd;
 	int error = replacing && fchmod(fd, st.st_mode & 07777) != 0 ? errno : 0;
 	if (!error)
-		error = writeall(fd, data, n);
+		error = write_all(fd, data, n);
 	if (!error && fsync(fd) != 0)
 		error = errno;
 	if (close(fd) != 0 && !error)
@@ -265,7 +266,7 @@ int writeatomic(const char* path, const void* data, size_t n)
 	} else {
 		copy(target, sizeof target, ".");
 	}
-	return syncdir(target);
+	return sync_dir(target);
 }
 
 }  // namespace typra

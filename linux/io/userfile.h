@@ -10,46 +10,47 @@
 namespace typra {
 
 // $XDG_CONFIG_HOME/file, or $HOME/.config/file, where the desktops keep
-// their settings: 0, nohome, or ENAMETOOLONG when it doesn't fit (never a
+// their settings: 0, no_home, or ENAMETOOLONG when it doesn't fit (never a
 // shorter path). A relative or empty XDG_CONFIG_HOME is not used, as the
 // XDG base-directory rules say.
-int configpath(const char* file, char* path, size_t size);
+int config_path(const char* file, char* path, size_t size);
 
 // The i-th (from 0) system folder of dirs (XDG_CONFIG_DIRS' value; null or
 // empty: /etc/xdg) followed by /file, a relative entry skipped as the XDG
 // base-directory rules say: 0, ENOENT past the last, or ENAMETOOLONG.
-int configdir(const char* dirs, int i, const char* file, char* path, size_t size);
+int config_dir(const char* dirs, int i, const char* file, char* path, size_t size);
 
 // The same from another process's values of XDG_CONFIG_HOME and HOME (null
 // or empty when unset).
-int configfrom(const char* config, const char* home, const char* file, char* path, size_t size);
+int config_from(const char* config, const char* home, const char* file, char* path, size_t size);
 
 // Whether a symbolic link at the path itself is followed.
 enum class links : uint8_t { follow, refuse };
 
 // The whole of a user's file into buf, never waiting: opened non-blocking
-// (a FIFO doesn't stall), only a regular file read (notregular), no more
+// (a FIFO doesn't stall), only a regular file read (not_regular), no more
 // than size bytes (EFBIG when it is larger). links::refuse: a symbolic link
 // is ELOOP. 0, or one of those, or errno.
-int readfile(const char* path, void* buf, size_t size, size_t& n, links l = links::follow);
+int read_file(const char* path, void* buf, size_t size, size_t& n, links l = links::follow);
 
-// What readfile's or configpath's error means, for a diagnostic
-// (errortext()'s, in a file's words).
-const char* fileerror(int error);
+// What read_file's or config_path's error means, for a diagnostic
+// (error_text()'s, in a file's words).
+const char* file_error(int error);
 
 // A settings file read back whole: where it is and how much of buf it filled.
-struct settingsfile {
+struct settings_file {
 	char path[PATH_MAX];
 	size_t n;
 };
 
-// configpath(file) read whole into buf: true; else false with the cause in
+// config_path(file) read whole into buf: true; else false with the cause in
 // detail, after lead (what already happened, as "dconf took it, but ").
-bool readsettings(const char* file, void* buf, size_t size, settingsfile& f, const char* lead,
-	char* detail, size_t detailsize, links l = links::follow);
+bool read_settings(const char* file, void* buf, size_t size, settings_file& f, const char* lead,
+	char* detail, size_t detail_size, links l = links::follow);
 
 // "PATH does not hold WHAT AFTER" into detail: a read-back that failed.
-void nothold(const settingsfile& f, const char* what, const char* after, char* detail, size_t size);
+void not_hold(
+	const settings_file& f, const char* what, const char* after, char* detail, size_t size);
 
 // Replaces the file at path with data[0, n) at once: a temporary file in
 // the same directory, written whole and synced, renamed over it, the
@@ -57,7 +58,7 @@ void nothold(const settingsfile& f, const char* what, const char* after, char* d
 // replaced, the link stays); the file keeps its mode, a new one gets
 // 0666 less the umask, and missing directories above it are made 0700.
 // 0, or the errno of the step that failed (the file is then as it was).
-int writeatomic(const char* path, const void* data, size_t n);
+int write_atomic(const char* path, const void* data, size_t n);
 
 }  // namespace typra
 

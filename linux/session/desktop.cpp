@@ -18,9 +18,9 @@ bool listed(const char* name, const char* const* list)
 }
 
 // Which of s.known serves the Wayland socket, by its compositor: -1 for none.
-int compositorat(const session& s)
+int compositor_at(const session& s)
 {
-	for (int i = 0; s.compositor && i < s.nknown; ++i)
+	for (int i = 0; s.compositor && i < s.n_known; ++i)
 		if (listed(s.compositor, s.known[i]->comms))
 			return i;
 	return -1;
@@ -33,18 +33,18 @@ bool serves(const session& s, const signs& d)
 	// Only the desktops found are looked at: one, as a rule.
 	for (unsigned m = s.desktops; m != 0; m &= m - 1) {
 		const int i = __builtin_ctz(m);
-		if (i < s.nknown && s.known[i] == &d)
+		if (i < s.n_known && s.known[i] == &d)
 			return true;
 	}
 	return false;
 }
 
-bool foreignsession(const session& s, char* detail, size_t size)
+bool foreign_session(const session& s, char* detail, size_t size)
 {
 	if (s.owner < 0)
 		return false;
 	char number[12];
-	const char* name = s.ownername;
+	const char* name = s.owner_name;
 	if (!name) {
 		text n(number, sizeof number);
 		n.number(static_cast<unsigned>(s.owner));
@@ -59,41 +59,41 @@ bool foreignsession(const session& s, char* detail, size_t size)
 	return true;
 }
 
-unsigned finddesktops(const session& s)
+unsigned find_desktops(const session& s)
 {
-	const bool wayland = s.waylanddisplay != nullptr;
+	const bool wayland = s.wayland_display != nullptr;
 	if (wayland && s.compositor) {
-		const int i = compositorat(s);
+		const int i = compositor_at(s);
 		// sway is reached through SWAYSOCK alone; the unknown compositor's
-		// row says so.
-		if (i < 0 || (s.known[i]->swaysock && !s.swaysock))
+		// target says so.
+		if (i < 0 || (s.known[i]->sway_sock && !s.sway_sock))
 			return 0;
 		return 1u << i;
 	}
 	if (!wayland && s.leaders)
 		return s.leaders;
 	unsigned sway = 0;
-	for (int i = 0; i < s.nknown; ++i)
+	for (int i = 0; i < s.n_known; ++i)
 		// In an X11 session a SWAYSOCK is left over from elsewhere.
-		if (s.known[i]->swaysock && s.swaysock && (wayland || !s.display))
+		if (s.known[i]->sway_sock && s.sway_sock && (wayland || !s.display))
 			sway |= 1u << i;
-	const unsigned all = s.nknown >= 32 ? ~0u : (1u << s.nknown) - 1;
-	const unsigned bus = wayland ? 0 : s.busdesktops;
+	const unsigned all = s.n_known >= 32 ? ~0u : (1u << s.n_known) - 1;
+	const unsigned bus = wayland ? 0 : s.bus_desktops;
 	if (bus == 0)
-		return firstnamed(s, all) | sway;
+		return first_named(s, all) | sway;
 	// The services on the bus; the variable only picks among several.
 	if ((bus & (bus - 1)) == 0)
 		return bus;
-	const unsigned named = firstnamed(s, bus);
+	const unsigned named = first_named(s, bus);
 	return named ? named : bus;
 }
 
-unsigned firstnamed(const session& s, unsigned among)
+unsigned first_named(const session& s, unsigned among)
 {
-	for (const char* p = s.currentdesktop; p;) {
+	for (const char* p = s.current_desktop; p;) {
 		const char* end = strchr(p, ':');
 		const size_t len = end ? static_cast<size_t>(end - p) : strlen(p);
-		for (int i = 0; i < s.nknown; ++i) {
+		for (int i = 0; i < s.n_known; ++i) {
 			if (!(among & (1u << i)))
 				continue;
 			for (const char* const* n = s.known[i]->names; n && *n; ++n)
@@ -105,9 +105,9 @@ unsigned firstnamed(const session& s, unsigned among)
 	return 0;
 }
 
-const signs* compositordesktop(const session& s)
+const signs* compositor_desktop(const session& s)
 {
-	const int i = compositorat(s);
+	const int i = compositor_at(s);
 	return i < 0 ? nullptr : s.known[i];
 }
 

@@ -3,9 +3,9 @@
 
 namespace typra {
 
-// What shows that a desktop serves the session; each desktop's row holds its
-// own (target.h). readsession decides once which desktops serve it
-// (finddesktops(), desktop.h), from what serves the session before what
+// What shows that a desktop serves the session; each desktop's target holds its
+// own (target.h). read_session decides once which desktops serve it
+// (find_desktops(), desktop.h), from what serves the session before what
 // the environment says:
 // - on Wayland, the process serving the socket alone (a desktop variable
 //   inherited into another compositor's session is not followed), or
@@ -21,43 +21,43 @@ namespace typra {
 struct signs {
 	const char* const* comms;  // its compositor's /proc/PID/comm names, null-ended
 	const char* const* names;  // its XDG_CURRENT_DESKTOP names, null-ended
-	const char* busname;       // a name its service owns on the bus while it runs (Debian 12)
-	bool swaysock;             // reached through SWAYSOCK: present where that is set
-	const char* pidvar = nullptr;   // what its session process tells its children its pid in
-	const char* pidcomm = nullptr;  // that process's /proc/PID/comm
+	const char* bus_name;      // a name its service owns on the bus while it runs (Debian 12)
+	bool sway_sock;            // reached through SWAYSOCK: present where that is set
+	const char* pid_var = nullptr;   // what its session process tells its children its pid in
+	const char* pid_comm = nullptr;  // that process's /proc/PID/comm
 };
 
 // What the environment and the session's sockets show about where the user
 // types, read once per run. Null for an unset variable.
 struct session {
-	const char* display;         // DISPLAY
-	const char* waylanddisplay;  // WAYLAND_DISPLAY, or the live socket found in runtimedir
-	const char* currentdesktop;  // XDG_CURRENT_DESKTOP
-	const char* swaysock;       // SWAYSOCK, else the IPC socket of the sway serving the session
-	const char* runtimedir;     // XDG_RUNTIME_DIR, else /run/user/UID when that is ours
+	const char* display;          // DISPLAY
+	const char* wayland_display;  // WAYLAND_DISPLAY, or the live socket found in runtime_dir
+	const char* current_desktop;  // XDG_CURRENT_DESKTOP
+	const char* sway_sock;      // SWAYSOCK, else the IPC socket of the sway serving the session
+	const char* runtime_dir;    // XDG_RUNTIME_DIR, else /run/user/UID when that is ours
 	const char* compositor;     // name of the process serving the Wayland socket, if known
 	const signs* const* known;  // the desktops typra knows, in table order
-	int nknown;                 // at most 32: bit i of the masks is known[i]
+	int n_known;                // at most 32: bit i of the masks is known[i]
 	unsigned desktops;          // the desktops serving the session
-	unsigned busdesktops;       // those whose service is on the bus
-	unsigned leaders = 0;       // those whose session process runs (signs::pidvar)
+	unsigned bus_desktops;      // those whose service is on the bus
+	unsigned leaders = 0;       // those whose session process runs (signs::pid_var)
 	int leader = 0;             // that process's pid
 	bool vt;                    // the controlling terminal is a virtual console
-	bool foundwayland;          // waylanddisplay was found in runtimedir, not given
-	int compositorerror = 0;    // why compositor is unknown: errno or compositor.h's codes
+	bool found_wayland;         // wayland_display was found in runtime_dir, not given
+	int compositor_error = 0;   // why compositor is unknown: errno or compositor.h's codes
 	// Whose session it is. owner is the first of the users serving the
 	// Wayland socket, the local X server or the session bus, owning the
 	// runtime dir, or named by SUDO_UID that is not the user typra runs as,
-	// else -1; the rows that write the user's store then change nothing
-	// (applyall(), foreignsession()).
+	// else -1; the targets that write the user's store then change nothing
+	// (apply_all(), foreign_session()).
 	int owner = -1;
-	const char* ownername;  // owner's login name, or its number
-	int xowner = -1;        // uid serving the local X display, off Wayland; -1 unknown
-	const char* xserver;    // that process's name (/proc/PID/comm), when visible
+	const char* owner_name;  // owner's login name, or its number
+	int x_owner = -1;        // uid serving the local X display, off Wayland; -1 unknown
+	const char* xserver;     // that process's name (/proc/PID/comm), when visible
 };
 
 // The real environment, among the known desktops.
-session readsession(const signs* const* known, int nknown);
+session read_session(const signs* const* known, int n_known);
 
 }  // namespace typra
 

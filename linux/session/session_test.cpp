@@ -29,17 +29,17 @@
 
 namespace {
 
-using listener = fakesession::listener;
+using listener = fake_session::listener;
 
 const char* const alice = "/run/user/1000";
 const listener mutter = {10, 1000, "mutter"};
 const listener kwin = {11, 1000, "kwin_wayland"};
 const listener sway = {14, 1000, "sway"};
-const listener alicex = {20, 1000, "Xwayland"};
-const listener rootx = {21, 0, "Xorg"};
-const listener alicebus = {30, 1000, "dbus-daemon"};
+const listener alice_x = {20, 1000, "Xwayland"};
+const listener root_x = {21, 0, "Xorg"};
+const listener alice_bus = {30, 1000, "dbus-daemon"};
 
-// A system, and the session readsession makes of it.
+// A system, and the session read_session makes of it.
 struct system {
 	const char* name;
 	unsigned uid;
@@ -47,13 +47,13 @@ struct system {
 	std::map<std::string, listener> sockets;
 	std::vector<std::string> listed;  // in the runtime dir
 	unsigned bus;
-	// what readsession found
+	// what read_session found
 	unsigned desktops;
 	const char* wayland;  // "" for none
 	int owner;
-	int busasked;
-	const char* ownername;                 // "" for none
-	const char* swaysock = nullptr;        // "" for none; null: not asked
+	int bus_asked;
+	const char* owner_name;                // "" for none
+	const char* sway_sock = nullptr;       // "" for none; null: not asked
 	std::vector<listener> processes = {};  // besides the sockets' servers
 };
 
@@ -62,26 +62,26 @@ void PrintTo(const system& row, std::ostream* os)
 	*os << row.name;
 }
 
-const unsigned gnome = bit(typra::gnometarget);
-const unsigned kde = bit(typra::kdetarget);
+const unsigned gnome = bit(typra::gnome_target);
+const unsigned kde = bit(typra::kde_target);
 
 const system systems[] = {
 	// A shell with only XDG_RUNTIME_DIR (ssh): the user's own live socket.
 	{"ssh", 1000, {{"XDG_RUNTIME_DIR", alice}}, {{"/run/user/1000/wayland-0", mutter}},
 		{"wayland-0"}, 0, gnome, "/run/user/1000/wayland-0", -1, 0, ""},
-	{"sshnoruntimedir", 1000, {}, {{"/run/user/1000/wayland-0", mutter}}, {"wayland-0"}, 0,
+	{"ssh_no_runtime_dir", 1000, {}, {{"/run/user/1000/wayland-0", mutter}}, {"wayland-0"}, 0,
 		gnome, "/run/user/1000/wayland-0", -1, 0, ""},
-	{"sshstalesocket", 1000, {{"XDG_RUNTIME_DIR", alice}},
+	{"ssh_stale_socket", 1000, {{"XDG_RUNTIME_DIR", alice}},
 		{{"/run/user/1000/wayland-0", {-1, 0, nullptr}},
 			{"/run/user/1000/wayland-1", kwin}},
 		{"wayland-0", "wayland-1"}, 0, kde, "/run/user/1000/wayland-1", -1, 0, ""},
 	// Several live: the lowest number, not the first name (wayland-10 sorts
 	// before wayland-2).
-	{"sshlowestnumber", 1000, {{"XDG_RUNTIME_DIR", alice}},
+	{"ssh_lowest_number", 1000, {{"XDG_RUNTIME_DIR", alice}},
 		{{"/run/user/1000/wayland-10", mutter}, {"/run/user/1000/wayland-2", kwin}},
 		{"wayland-10", "wayland-2"}, 0, kde, "/run/user/1000/wayland-2", -1, 0, ""},
 	// Every one is tried, however many stale ones come first.
-	{"sshlivebehindstale", 1000, {{"XDG_RUNTIME_DIR", alice}},
+	{"ssh_live_behind_stale", 1000, {{"XDG_RUNTIME_DIR", alice}},
 		{{"/run/user/1000/wayland-0", {-1, 0, nullptr}},
 			{"/run/user/1000/wayland-1", {-1, 0, nullptr}},
 			{"/run/user/1000/wayland-2", {-1, 0, nullptr}},
@@ -94,146 +94,146 @@ const system systems[] = {
 		{"wayland-0", "wayland-1", "wayland-2", "wayland-3", "wayland-4", "wayland-5",
 			"wayland-6", "wayland-7", "wayland-8"},
 		0, kde, "/run/user/1000/wayland-8", -1, 0, ""},
-	{"sshsway", 1000, {{"XDG_RUNTIME_DIR", alice}},
+	{"ssh_sway", 1000, {{"XDG_RUNTIME_DIR", alice}},
 		{{"/run/user/1000/wayland-1", sway},
 			{"/run/user/1000/sway-ipc.1000.14.sock", sway}},
-		{"wayland-1"}, 0, bit(typra::swaytarget), "/run/user/1000/wayland-1", -1, 0, "",
+		{"wayland-1"}, 0, bit(typra::sway_target), "/run/user/1000/wayland-1", -1, 0, "",
 		"/run/user/1000/sway-ipc.1000.14.sock"},
 	// SWAYSOCK given is the user's word, beside the sway found.
-	{"sshswaysockgiven", 1000, {{"XDG_RUNTIME_DIR", alice}, {"SWAYSOCK", "/tmp/sway.sock"}},
+	{"ssh_sway_sock_given", 1000, {{"XDG_RUNTIME_DIR", alice}, {"SWAYSOCK", "/tmp/sway.sock"}},
 		{{"/run/user/1000/wayland-1", sway},
 			{"/run/user/1000/sway-ipc.1000.14.sock", sway}},
-		{"wayland-1"}, 0, bit(typra::swaytarget), "/run/user/1000/wayland-1", -1, 0, "",
+		{"wayland-1"}, 0, bit(typra::sway_target), "/run/user/1000/wayland-1", -1, 0, "",
 		"/tmp/sway.sock"},
-	{"sshswayipcofanother", 1000, {{"XDG_RUNTIME_DIR", alice}},
+	{"ssh_sway_ipc_of_another", 1000, {{"XDG_RUNTIME_DIR", alice}},
 		{{"/run/user/1000/wayland-1", sway},
 			{"/run/user/1000/sway-ipc.1000.14.sock", {15, 1000, "sway"}}},
 		{"wayland-1"}, 0, 0, "/run/user/1000/wayland-1", -1, 0, ""},
-	{"sshanotherusers", 1000, {{"XDG_RUNTIME_DIR", alice}},
+	{"ssh_another_users", 1000, {{"XDG_RUNTIME_DIR", alice}},
 		{{"/run/user/1000/wayland-0", {12, 1001, "mutter"}}}, {"wayland-0"}, 0, 0, "", -1,
 		1, ""},
-	{"sshx11desktopbybus", 1000, {{"XDG_RUNTIME_DIR", alice}},
-		{{"/run/user/1000/bus", alicebus}}, {}, bit(typra::xfcetarget),
-		bit(typra::xfcetarget), "", -1, 1, ""},
+	{"ssh_x11_desktop_by_bus", 1000, {{"XDG_RUNTIME_DIR", alice}},
+		{{"/run/user/1000/bus", alice_bus}}, {}, bit(typra::xfce_target),
+		bit(typra::xfce_target), "", -1, 1, ""},
 	// Another user's session: the owner from the sockets, not from SUDO_USER.
-	{"suinwayland", 0,
+	{"su_in_wayland", 0,
 		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-0"},
 			{"XDG_CURRENT_DESKTOP", "GNOME"}},
 		{{"/run/user/1000/wayland-0", mutter}}, {}, 0, gnome, "wayland-0", 1000, 0,
 		"alice"},
-	{"sudoingnomewayland", 0, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
-		{{"/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", 1000, 1, "alice"},
-	{"sudoabstractxonly", 0, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
-		{{"@/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", 1000, 1, "alice"},
-	{"suinx11withrootxorg", 0,
+	{"sudo_in_gnome_wayland", 0, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+		{{"/tmp/.X11-unix/X0", alice_x}}, {}, 0, gnome, "", 1000, 1, "alice"},
+	{"sudo_abstract_x_only", 0, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+		{{"@/tmp/.X11-unix/X0", alice_x}}, {}, 0, gnome, "", 1000, 1, "alice"},
+	{"su_in_x11_with_root_xorg", 0,
 		{{"DISPLAY", ":0.0"}, {"XDG_CURRENT_DESKTOP", "KDE"},
 			{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus,guid=1"}},
-		{{"/tmp/.X11-unix/X0", rootx}, {"/run/user/1000/bus", alicebus}}, {}, 0, kde, "",
+		{{"/tmp/.X11-unix/X0", root_x}, {"/run/user/1000/bus", alice_bus}}, {}, 0, kde, "",
 		1000, 1, "alice"},
-	{"suwithanabstractbus", 0,
+	{"su_with_an_abstract_bus", 0,
 		{{"XDG_CURRENT_DESKTOP", "KDE"},
 			{"DBUS_SESSION_BUS_ADDRESS", "unix:abstract=/tmp/dbus-a"}},
-		{{"@/tmp/dbus-a", alicebus}}, {}, 0, kde, "", 1000, 1, "alice"},
+		{{"@/tmp/dbus-a", alice_bus}}, {}, 0, kde, "", 1000, 1, "alice"},
 	// Xorg as root and no bus: sudo's own record of who ran it.
-	{"sudoinx11withrootxorg", 0,
+	{"sudo_in_x11_with_root_xorg", 0,
 		{{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "KDE"}, {"SUDO_UID", "1000"}},
-		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, kde, "", 1000, 1, "alice"},
-	{"sudouidbadnumber", 0,
+		{{"/tmp/.X11-unix/X0", root_x}}, {}, 0, kde, "", 1000, 1, "alice"},
+	{"sudo_uid_bad_number", 0,
 		{{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "KDE"}, {"SUDO_UID", "10x"}},
-		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, kde, "", -1, 1, ""},
-	{"sudotoself", 0, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "KDE"}, {"SUDO_UID", "0"}},
-		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, kde, "", -1, 1, ""},
-	{"ownernotinpasswd", 0, {{"DISPLAY", "unix:5"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+		{{"/tmp/.X11-unix/X0", root_x}}, {}, 0, kde, "", -1, 1, ""},
+	{"sudo_to_self", 0, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "KDE"}, {"SUDO_UID", "0"}},
+		{{"/tmp/.X11-unix/X0", root_x}}, {}, 0, kde, "", -1, 1, ""},
+	{"owner_not_in_passwd", 0, {{"DISPLAY", "unix:5"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
 		{{"/tmp/.X11-unix/X5", {22, 4242, "Xwayland"}}}, {}, 0, gnome, "", 4242, 1, ""},
 	// On Wayland the X socket is not touched (it may start Xwayland).
-	{"waylandnotx", 1000,
+	{"wayland_not_x", 1000,
 		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}},
 		{{"/run/user/1000/wayland-0", mutter}, {"/tmp/.X11-unix/X0", {23, 1001, "mutter"}}},
 		{}, 0, gnome, "wayland-0", -1, 0, ""},
 	// The user's own sessions.
-	{"ownwayland", 1000,
+	{"own_wayland", 1000,
 		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-0"},
 			{"XDG_CURRENT_DESKTOP", "gnome"}},
-		{{"/run/user/1000/wayland-0", mutter}, {"/run/user/1000/bus", alicebus}}, {}, 0,
+		{{"/run/user/1000/wayland-0", mutter}, {"/run/user/1000/bus", alice_bus}}, {}, 0,
 		gnome, "wayland-0", -1, 0, ""},
-	{"rootxorg", 1000, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
-		{{"/tmp/.X11-unix/X0", rootx}}, {}, 0, gnome, "", -1, 1, ""},
+	{"root_xorg", 1000, {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+		{{"/tmp/.X11-unix/X0", root_x}}, {}, 0, gnome, "", -1, 1, ""},
 	// An X11 session stays one, though the runtime dir holds the user's
 	// live Wayland socket too.
-	{"x11besidewayland", 1000,
+	{"x11_beside_wayland", 1000,
 		{{"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", alice}, {"XDG_CURRENT_DESKTOP", "XFCE"}},
-		{{"/tmp/.X11-unix/X0", alicex}, {"/run/user/1000/wayland-0", mutter}},
-		{"wayland-0"}, 0, bit(typra::xfcetarget), "", -1, 1, "", ""},
-	{"x11bybus", 1000, {{"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", alice}},
-		{{"/tmp/.X11-unix/X0", alicex}, {"/run/user/1000/bus", alicebus}}, {}, kde, kde, "",
-		-1, 1, ""},
+		{{"/tmp/.X11-unix/X0", alice_x}, {"/run/user/1000/wayland-0", mutter}},
+		{"wayland-0"}, 0, bit(typra::xfce_target), "", -1, 1, "", ""},
+	{"x11_by_bus", 1000, {{"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", alice}},
+		{{"/tmp/.X11-unix/X0", alice_x}, {"/run/user/1000/bus", alice_bus}}, {}, kde, kde,
+		"", -1, 1, ""},
 	// su into another's session: its runtime dir shows whose it is, though
 	// none of its sockets can be reached from here (0700).
-	{"suinkdeunreachable", 1001,
+	{"su_in_kde_unreachable", 1001,
 		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-0"},
 			{"XDG_CURRENT_DESKTOP", "KDE"},
 			{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus"}},
 		{}, {}, 0, kde, "wayland-0", 1000, 0, "alice"},
-	{"suinx11unreachable", 1001,
+	{"su_in_x11_unreachable", 1001,
 		{{"XDG_RUNTIME_DIR", alice}, {"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "XFCE"}},
-		{}, {}, 0, bit(typra::xfcetarget), "", 1000, 1, "alice"},
-	{"ownruntimedir", 1000,
+		{}, {}, 0, bit(typra::xfce_target), "", 1000, 1, "alice"},
+	{"own_runtime_dir", 1000,
 		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-0"},
 			{"XDG_CURRENT_DESKTOP", "KDE"}},
 		{}, {}, 0, kde, "wayland-0", -1, 0, ""},
 	// X11: the desktop whose service is on the bus, whatever the variable.
-	{"xfcenamedgnome", 1000,
+	{"xfce_named_gnome", 1000,
 		{{"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", alice}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
-		{{"/tmp/.X11-unix/X0", rootx}, {"/run/user/1000/bus", alicebus}}, {},
-		bit(typra::xfcetarget), bit(typra::xfcetarget), "", -1, 1, ""},
+		{{"/tmp/.X11-unix/X0", root_x}, {"/run/user/1000/bus", alice_bus}}, {},
+		bit(typra::xfce_target), bit(typra::xfce_target), "", -1, 1, ""},
 	// sway serving WAYLAND_DISPLAY, SWAYSOCK not given: its socket by its pid.
-	{"swaywithoutswaysock", 1000,
+	{"sway_without_sway_sock", 1000,
 		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-1"}},
 		{{"/run/user/1000/wayland-1", sway}, {"/run/user/1000/sway-ipc.1000.14.sock", sway},
 			{"/run/user/1000/sway-ipc.1000.15.sock", {15, 1000, "sway"}}},
-		{}, 0, bit(typra::swaytarget), "wayland-1", -1, 0, "",
+		{}, 0, bit(typra::sway_target), "wayland-1", -1, 0, "",
 		"/run/user/1000/sway-ipc.1000.14.sock"},
-	{"swayipcofanotherbypid", 1000,
+	{"sway_ipc_of_another_by_pid", 1000,
 		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-1"}},
 		{{"/run/user/1000/wayland-1", sway},
 			{"/run/user/1000/sway-ipc.1000.14.sock", {15, 1000, "sway"}}},
 		{}, 0, 0, "wayland-1", -1, 0, "", ""},
-	{"swaysockgivenbesidewayland", 1000,
+	{"sway_sock_given_beside_wayland", 1000,
 		{{"XDG_RUNTIME_DIR", alice}, {"WAYLAND_DISPLAY", "wayland-1"},
 			{"SWAYSOCK", "/tmp/s.sock"}},
 		{{"/run/user/1000/wayland-1", sway},
 			{"/run/user/1000/sway-ipc.1000.14.sock", sway}},
-		{}, 0, bit(typra::swaytarget), "wayland-1", -1, 0, "", "/tmp/s.sock"},
+		{}, 0, bit(typra::sway_target), "wayland-1", -1, 0, "", "/tmp/s.sock"},
 	// A bare X server keeps no user's files: no owner asked for.
-	{"sudobarex11", 0, {{"DISPLAY", ":0"}}, {{"/tmp/.X11-unix/X0", alicex}}, {}, 0, 0, "", -1,
-		1, ""},
+	{"sudo_bare_x11", 0, {{"DISPLAY", ":0"}}, {{"/tmp/.X11-unix/X0", alice_x}}, {}, 0, 0, "",
+		-1, 1, ""},
 	// lxsession by the pid it gives its children: its own, live, this user's,
 	// decides before the bus is asked; without it the bus is asked as ever.
 	{"lxsession", 1000,
 		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {},
-		{}, 0, bit(typra::lxdetarget), "", -1, 0, "", nullptr, {{40, 1000, "lxsession"}}},
-	{"lxsessionofanother", 1000,
+		{}, 0, bit(typra::lxde_target), "", -1, 0, "", nullptr, {{40, 1000, "lxsession"}}},
+	{"lxsession_of_another", 1000,
 		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {},
 		{}, 0, gnome, "", -1, 1, "", nullptr, {{40, 1001, "lxsession"}}},
-	{"lxsessionpidreused", 1000,
+	{"lxsession_pid_reused", 1000,
 		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {},
 		{}, 0, gnome, "", -1, 1, "", nullptr, {{40, 1000, "bash"}}},
-	{"lxsessiongone", 1000,
+	{"lxsession_gone", 1000,
 		{{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40"}, {"XDG_CURRENT_DESKTOP", "LXDE"}}, {},
-		{}, 0, bit(typra::lxdetarget), "", -1, 1, ""},
-	{"lxsessionpidnotanumber", 1000, {{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40x"}}, {}, {}, 0,
-		0, "", -1, 1, "", nullptr, {{40, 1000, "lxsession"}}},
+		{}, 0, bit(typra::lxde_target), "", -1, 1, ""},
+	{"lxsession_pid_not_a_number", 1000, {{"DISPLAY", ":0"}, {"_LXSESSION_PID", "40x"}}, {}, {},
+		0, 0, "", -1, 1, "", nullptr, {{40, 1000, "lxsession"}}},
 	// A remote display has no local socket to ask.
-	{"remotex11", 0, {{"DISPLAY", "host:0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
-		{{"/tmp/.X11-unix/X0", alicex}}, {}, 0, gnome, "", -1, 1, ""},
+	{"remote_x11", 0, {{"DISPLAY", "host:0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+		{{"/tmp/.X11-unix/X0", alice_x}}, {}, 0, gnome, "", -1, 1, ""},
 };
 
-class readsessiontest : public testing::TestWithParam<system> {};
+class read_session_test : public testing::TestWithParam<system> {};
 
-TEST_P(readsessiontest, findsthedesktopanditsowner)
+TEST_P(read_session_test, finds_the_desktop_and_its_owner)
 {
 	const system& row = GetParam();
-	fakesession io;
+	fake_session io;
 	io.self = row.uid;
 	io.vars = row.vars;
 	io.sockets = row.sockets;
@@ -242,36 +242,36 @@ TEST_P(readsessiontest, findsthedesktopanditsowner)
 	io.dirs = {{"/run/user/1000", 1000}, {"/run/user/1001", 1001}, {"/run/user/0", 0}};
 	io.processes = row.processes;
 	io.users = {{0, "root"}, {1000, "alice"}};
-	const typra::session s = typra::readsession(io, known().list, known().n);
+	const typra::session s = typra::read_session(io, known().list, known().n);
 	EXPECT_EQ(s.desktops, row.desktops);
-	EXPECT_STREQ(s.waylanddisplay ? s.waylanddisplay : "", row.wayland);
+	EXPECT_STREQ(s.wayland_display ? s.wayland_display : "", row.wayland);
 	EXPECT_EQ(s.owner, row.owner);
-	EXPECT_STREQ(s.ownername ? s.ownername : "", row.ownername);
-	EXPECT_EQ(io.busasked, row.busasked);
-	if (row.swaysock) {
-		EXPECT_STREQ(s.swaysock ? s.swaysock : "", row.swaysock);
+	EXPECT_STREQ(s.owner_name ? s.owner_name : "", row.owner_name);
+	EXPECT_EQ(io.bus_asked, row.bus_asked);
+	if (row.sway_sock) {
+		EXPECT_STREQ(s.sway_sock ? s.sway_sock : "", row.sway_sock);
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(table, readsessiontest, testing::ValuesIn(systems),
+INSTANTIATE_TEST_SUITE_P(table, read_session_test, testing::ValuesIn(systems),
 	[](const testing::TestParamInfo<system>& info) { return info.param.name; });
 
-TEST(readsession, theserversnamesforthediagnosticandthex11row)
+TEST(read_session, the_servers_names_for_the_diagnostic_and_the_x11_target)
 {
-	fakesession io;
+	fake_session io;
 	io.self = 0;
 	io.vars = {{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}};
-	io.sockets = {{"/tmp/.X11-unix/X0", alicex}};
-	const typra::session s = typra::readsession(io, known().list, known().n);
-	EXPECT_EQ(s.xowner, 1000);
+	io.sockets = {{"/tmp/.X11-unix/X0", alice_x}};
+	const typra::session s = typra::read_session(io, known().list, known().n);
+	EXPECT_EQ(s.x_owner, 1000);
 	EXPECT_STREQ(s.xserver, "Xwayland");
 
-	fakesession ssh;
+	fake_session ssh;
 	ssh.vars = {{"XDG_RUNTIME_DIR", alice}};
 	ssh.sockets = {{"/run/user/1000/wayland-0", {13, 1000, "weston"}}};
 	ssh.listed = {"wayland-0"};
-	const typra::session found = typra::readsession(ssh, known().list, known().n);
-	EXPECT_TRUE(found.foundwayland);
+	const typra::session found = typra::read_session(ssh, known().list, known().n);
+	EXPECT_TRUE(found.found_wayland);
 	EXPECT_STREQ(found.compositor, "weston");
 	EXPECT_EQ(found.desktops, 0u);
 }
@@ -283,13 +283,14 @@ namespace {
 // DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR -> the socket whose owner counts.
 struct address {
 	const char* address;
-	const char* runtimedir;
+	const char* runtime_dir;
 	const char* socket;  // null: none
 };
 
 void PrintTo(const address& row, std::ostream* os)
 {
-	*os << (row.address ? row.address : "-") << " " << (row.runtimedir ? row.runtimedir : "-");
+	*os << (row.address ? row.address : "-") << " "
+	    << (row.runtime_dir ? row.runtime_dir : "-");
 }
 
 const address addresses[] = {
@@ -302,24 +303,24 @@ const address addresses[] = {
 	{nullptr, nullptr, nullptr},
 };
 
-class bussockettest : public testing::TestWithParam<address> {};
+class bus_socket_test : public testing::TestWithParam<address> {};
 
-TEST_P(bussockettest, asdbusexchangeconnects)
+TEST_P(bus_socket_test, as_dbus_exchange_connects)
 {
 	const address& row = GetParam();
 	char name[108] = "";
-	const bool found = typra::bussocket(row.address, row.runtimedir, name, sizeof name);
+	const bool found = typra::bus_socket(row.address, row.runtime_dir, name, sizeof name);
 	EXPECT_EQ(found, row.socket != nullptr);
 	EXPECT_STREQ(found ? name : nullptr, row.socket);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, bussockettest, testing::ValuesIn(addresses));
+INSTANTIATE_TEST_SUITE_P(table, bus_socket_test, testing::ValuesIn(addresses));
 
 }  // namespace
 
 namespace {
 
-// A runtime dir's entry -> the N readsession tries it as.
+// A runtime dir's entry -> the N read_session tries it as.
 struct named {
 	const char* name;
 	long n;  // -1: not a Wayland socket's name
@@ -338,14 +339,14 @@ const named names[] = {
 	{"xwayland-1", -1},
 };
 
-TEST(waylandnumber, asthecompositornamedit)
+TEST(wayland_number, as_the_compositor_named_it)
 {
 	for (const named& c : names)
-		EXPECT_EQ(typra::waylandnumber(c.name), c.n) << c.name;
+		EXPECT_EQ(typra::wayland_number(c.name), c.n) << c.name;
 }
 
 // The real dir: sockets by number, files and lock files passed by.
-TEST(systemsession, nextwaylandgoesupthroughthesockets)
+TEST(system_session, next_wayland_goes_up_through_the_sockets)
 {
 	char dir[] = "/tmp/typra-waylandXXXXXX";
 	ASSERT_NE(mkdtemp(dir), nullptr);
@@ -364,11 +365,11 @@ TEST(systemsession, nextwaylandgoesupthroughthesockets)
 	}
 	for (const char* name : {"wayland-0.lock", "wayland-3"})
 		ASSERT_TRUE(std::ofstream(d + "/" + name).good()) << name;
-	typra::systemsession io;
-	EXPECT_EQ(io.nextwayland(dir, -1), 2);
-	EXPECT_EQ(io.nextwayland(dir, 2), 10);
-	EXPECT_EQ(io.nextwayland(dir, 10), -1);
-	EXPECT_EQ(io.nextwayland((d + "/none").c_str(), -1), -1);
+	typra::system_session io;
+	EXPECT_EQ(io.next_wayland(dir, -1), 2);
+	EXPECT_EQ(io.next_wayland(dir, 2), 10);
+	EXPECT_EQ(io.next_wayland(dir, 10), -1);
+	EXPECT_EQ(io.next_wayland((d + "/none").c_str(), -1), -1);
 	for (const int fd : fds)
 		close(fd);
 	for (const char* name :

@@ -23,18 +23,18 @@
 
 namespace typra {
 
-const char* systemsession::env(const char* name)
+const char* system_session::env(const char* name)
 {
 	return variable(name);
 }
 
-unsigned systemsession::uid()
+unsigned system_session::uid()
 {
 	return static_cast<unsigned>(geteuid());
 }
 
 // Only a virtual console answers KDGKBTYPE; it needs no privilege.
-bool systemsession::vt()
+bool system_session::vt()
 {
 	const int fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
 	if (fd < 0)
@@ -45,12 +45,12 @@ bool systemsession::vt()
 	return vt;
 }
 
-int systemsession::dirowner(const char* dir, unsigned& uid)
+int system_session::dir_owner(const char* dir, unsigned& uid)
 {
-	return typra::dirowner(dir, uid);
+	return typra::dir_owner(dir, uid);
 }
 
-long waylandnumber(const char* name)
+long wayland_number(const char* name)
 {
 	if (strncmp(name, "wayland-", 8) != 0)
 		return -1;
@@ -64,7 +64,7 @@ long waylandnumber(const char* name)
 	return v;
 }
 
-long systemsession::nextwayland(const char* dir, long after)
+long system_session::next_wayland(const char* dir, long after)
 {
 	DIR* d = opendir(dir);
 	if (!d)
@@ -73,7 +73,7 @@ long systemsession::nextwayland(const char* dir, long after)
 	while (const dirent* e = readdir(d)) {
 		if (e->d_type != DT_SOCK && e->d_type != DT_UNKNOWN)
 			continue;
-		const long n = waylandnumber(e->d_name);
+		const long n = wayland_number(e->d_name);
 		if (n > after && (least < 0 || n < least))
 			least = n;
 	}
@@ -86,41 +86,41 @@ namespace {
 // A live bus answers NameHasOwner within a millisecond, and within tens of
 // them on a machine under load (measured: over 250 ms beside the sanitizer
 // builds); one that takes longer than this leaves the choice to
-// XDG_CURRENT_DESKTOP, and the rows the rest of the run.
-constexpr int namesdeadline = 1000;
+// XDG_CURRENT_DESKTOP, and the targets the rest of the run.
+constexpr int names_deadline = 1000;
 
 }  // namespace
 
-unsigned systemsession::busowned(
-	const char* address, const char* runtimedir, const signs* const* known, int nknown)
+unsigned system_session::bus_owned(
+	const char* address, const char* runtime_dir, const signs* const* known, int n_known)
 {
 	// NameHasOwner for each, asked at once; of[k] is the desktop call k asks for.
-	constexpr int most = static_cast<int>(maxbatch);
+	constexpr int most = static_cast<int>(max_batch);
 	uint8_t bodies[most][96];
-	dbuscall calls[most];
+	dbus_call calls[most];
 	int of[most];
 	int n = 0;
-	for (int i = 0; i < nknown && n < most; ++i) {
-		if (!known[i]->busname)
+	for (int i = 0; i < n_known && n < most; ++i) {
+		if (!known[i]->bus_name)
 			continue;
-		dbuswriter w(bodies[n], sizeof bodies[n]);
-		w.string(known[i]->busname);
-		calls[n] = {dbusmethodcall, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+		dbus_writer w(bodies[n], sizeof bodies[n]);
+		w.string(known[i]->bus_name);
+		calls[n] = {dbus_method_call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
 			"org.freedesktop.DBus", "NameHasOwner", "s", bodies[n],
 			w.ok() ? w.used() : 0};
 		of[n++] = i;
 	}
 	if (n == 0)
 		return 0;
-	dbusreply replies[most];
-	systemdbus bus;
-	const busoutcome what = dbusexchange(bus, address, runtimedir, calls,
-		static_cast<size_t>(n), replies, budgetfor(namesdeadline).ms);
-	if (what.fault != busfault::none)
+	dbus_reply replies[most];
+	system_dbus bus;
+	const bus_outcome what = dbus_exchange(bus, address, runtime_dir, calls,
+		static_cast<size_t>(n), replies, budget_for(names_deadline).ms);
+	if (what.fault != bus_fault::none)
 		return 0;
 	unsigned owned = 0;
 	for (int k = 0; k < n; ++k) {
-		dbusreader r(replies[k]);
+		dbus_reader r(replies[k]);
 		uint32_t has = 0;
 		if (replies[k].signature[0] == 'b' && r.u32(has) && has)
 			owned |= 1u << of[k];
@@ -128,11 +128,11 @@ unsigned systemsession::busowned(
 	return owned;
 }
 
-bool systemsession::username(unsigned uid, char* name, size_t size)
+bool system_session::username(unsigned uid, char* name, size_t size)
 {
 	static char passwd[1 << 16];
 	size_t n = 0;
-	const int error = readfile("/etc/passwd", passwd, sizeof passwd, n);
+	const int error = read_file("/etc/passwd", passwd, sizeof passwd, n);
 	if (error != 0 && error != EFBIG)
 		return false;
 	// name:password:uid:...

@@ -11,42 +11,42 @@ namespace typra {
 
 // N of a socket named wayland-N (N decimal as libwayland writes it: no
 // sign, no leading zero, at most 9 digits); -1 for any other name.
-long waylandnumber(const char* name);
+long wayland_number(const char* name);
 
-// Everything readsession looks at, behind an interface so the rules can be
+// Everything read_session looks at, behind an interface so the rules can be
 // faked in tests.
-// env(), uid() and dirowner() are runtimeio's.
-class sessionio : public peerio, public runtimeio {
+// env(), uid() and dir_owner() are runtime_io's.
+class session_io : public peer_io, public runtime_io {
 public:
 	// The controlling terminal is a virtual console.
 	virtual bool vt() = 0;
 	// The least N above after of the sockets named wayland-N in dir; -1
 	// when there is none.
-	virtual long nextwayland(const char* dir, long after) = 0;
+	virtual long next_wayland(const char* dir, long after) = 0;
 	// Which of the known desktops' bus names have an owner on the session bus
-	// at address, or else runtimedir/bus: bit i for known[i].
-	virtual unsigned busowned(const char* address, const char* runtimedir,
-		const signs* const* known, int nknown) = 0;
+	// at address, or else runtime_dir/bus: bit i for known[i].
+	virtual unsigned bus_owned(const char* address, const char* runtime_dir,
+		const signs* const* known, int n_known) = 0;
 	// uid's login name, from the password file: false when it has none.
 	virtual bool username(unsigned uid, char* name, size_t size) = 0;
 
 protected:
-	~sessionio() = default;
+	~session_io() = default;
 };
 
 // The session io shows, among the known desktops.
-session readsession(sessionio& io, const signs* const* known, int nknown);
+session read_session(session_io& io, const signs* const* known, int n_known);
 
-// The real system: the environment, systempeer, /etc/passwd, the session bus.
-class systemsession final : public withpeers<sessionio> {
+// The real system: the environment, system_peer, /etc/passwd, the session bus.
+class system_session final : public with_peers<session_io> {
 public:
 	const char* env(const char* name) override;
 	unsigned uid() override;
 	bool vt() override;
-	int dirowner(const char* dir, unsigned& uid) override;
-	long nextwayland(const char* dir, long after) override;
-	unsigned busowned(const char* address, const char* runtimedir, const signs* const* known,
-		int nknown) override;
+	int dir_owner(const char* dir, unsigned& uid) override;
+	long next_wayland(const char* dir, long after) override;
+	unsigned bus_owned(const char* address, const char* runtime_dir, const signs* const* known,
+		int n_known) override;
 	bool username(unsigned uid, char* name, size_t size) override;
 };
 

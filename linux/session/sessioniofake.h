@@ -12,7 +12,7 @@
 
 // A system described by tables: variables, the sockets that answer and who
 // serves them, processes, the desktops whose service is on the bus.
-class fakesession final : public typra::sessionio {
+class fake_session final : public typra::session_io {
 public:
 	struct listener {
 		int pid;
@@ -26,10 +26,10 @@ public:
 	std::vector<listener> processes;          // besides those serving sockets
 	std::vector<std::string> listed;          // names of the sockets in runtime dirs
 	unsigned bus = 0;                         // bits of the known desktops on the bus
-	int busasked = 0;
+	int bus_asked = 0;
 	std::map<unsigned, std::string> users;
 
-	int peer(const char* path, typra::peercred& who) override
+	int peer(const char* path, typra::peer_cred& who) override
 	{
 		const auto it = sockets.find(path);
 		if (it == sockets.end())
@@ -78,7 +78,7 @@ public:
 	}
 	unsigned uid() override { return self; }
 	bool vt() override { return false; }
-	int dirowner(const char* dir, unsigned& uid) override
+	int dir_owner(const char* dir, unsigned& uid) override
 	{
 		const auto it = dirs.find(dir);
 		if (it == dirs.end())
@@ -86,23 +86,23 @@ public:
 		uid = it->second;
 		return 0;
 	}
-	long nextwayland(const char* /*dir*/, long after) override
+	long next_wayland(const char* /*dir*/, long after) override
 	{
 		long least = -1;
 		for (const std::string& name : listed) {
-			const long n = typra::waylandnumber(name.c_str());
+			const long n = typra::wayland_number(name.c_str());
 			if (n > after && (least < 0 || n < least))
 				least = n;
 		}
 		return least;
 	}
-	unsigned busowned(const char* /*address*/, const char* /*runtimedir*/,
-		const typra::signs* const* known, int nknown) override
+	unsigned bus_owned(const char* /*address*/, const char* /*runtime_dir*/,
+		const typra::signs* const* known, int n_known) override
 	{
-		++busasked;
+		++bus_asked;
 		unsigned owned = 0;
-		for (int i = 0; i < nknown; ++i)
-			if (known[i]->busname && (bus & (1u << i)))
+		for (int i = 0; i < n_known; ++i)
+			if (known[i]->bus_name && (bus & (1u << i)))
 				owned |= 1u << i;
 		return owned;
 	}

@@ -4,7 +4,7 @@
 
 namespace typra {
 
-size_t offsetsize(size_t body, size_t count)
+size_t offset_size(size_t body, size_t count)
 {
 	if (body + count <= 0xff)
 		return 1;

@@ -9,13 +9,13 @@ namespace typra {
 // GVariant's framing offsets take the fewest bytes that can address the
 // whole container, offsets included (GVariant serialization, "Framing
 // Offsets").
-size_t offsetsize(size_t body, size_t count);
+size_t offset_size(size_t body, size_t count);
 
 // GVariant's little-endian serialization into a fixed buffer; used() counts
 // on past the end so the caller sees that it didn't fit.
-class gvariantwriter {
+class gvariant_writer {
 public:
-	gvariantwriter(uint8_t* buf, size_t size) : buf_(buf), size_(size) {}
+	gvariant_writer(uint8_t* buf, size_t size) : buf_(buf), size_(size) {}
 	void byte(uint8_t b)
 	{
 		if (used_ < size_)

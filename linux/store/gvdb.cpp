@@ -13,12 +13,12 @@ namespace {
 // header (bloom words, whose top 5 bits are the bloom shift, and buckets),
 // the bloom words, the buckets (each its first item) and the items, each
 // key a segment after its parent's.
-constexpr size_t gvdbheader = 24;
-constexpr size_t hashheader = 8;
-constexpr size_t itemsize = 24;
-constexpr uint32_t bloommask = (1u << 27) - 1;
-constexpr uint32_t noparent = 0xffffffff;
-constexpr uint32_t djbseed = 5381;
+constexpr size_t gvdb_header = 24;
+constexpr size_t hash_header = 8;
+constexpr size_t item_size = 24;
+constexpr uint32_t bloom_mask = (1u << 27) - 1;
+constexpr uint32_t no_parent = 0xffffffff;
+constexpr uint32_t djb_seed = 5381;
 
 uint32_t le32(const uint8_t* p)
 {
@@ -29,14 +29,14 @@ uint32_t le32(const uint8_t* p)
 
 bool gvdb::open()
 {
-	if (n_ < gvdbheader || memcmp(db_, "GVariant", 8) != 0 || le32(db_ + 8) != 0)
+	if (n_ < gvdb_header || memcmp(db_, "GVariant", 8) != 0 || le32(db_ + 8) != 0)
 		return false;
 	const uint32_t start = le32(db_ + 16);
 	const uint32_t end = le32(db_ + 20);
-	if (start > end || end > n_ || start % 4 != 0 || end - start < hashheader)
+	if (start > end || end > n_ || start % 4 != 0 || end - start < hash_header)
 		return true;
-	size_t left = end - start - hashheader;
-	const uint32_t words = le32(db_ + start) & bloommask;
+	size_t left = end - start - hash_header;
+	const uint32_t words = le32(db_ + start) & bloom_mask;
 	const uint32_t buckets = le32(db_ + start + 4);
 	if (words > left / 4)
 		return true;
@@ -44,19 +44,19 @@ bool gvdb::open()
 	if (buckets > left / 4)
 		return true;
 	left -= size_t{buckets} * 4;
-	if (left % itemsize != 0)
+	if (left % item_size != 0)
 		return true;
-	table_ = start + hashheader;
+	table_ = start + hash_header;
 	nbloom_ = words;
 	shift_ = le32(db_ + start) >> 27;
 	nbuckets_ = buckets;
-	count_ = static_cast<uint32_t>(left / itemsize);
+	count_ = static_cast<uint32_t>(left / item_size);
 	return true;
 }
 
 uint32_t gvdb::hash(const char* key, size_t& len)
 {
-	uint32_t h = djbseed;
+	uint32_t h = djb_seed;
 	for (len = 0; key[len]; ++len)
 		h = h * 33 + static_cast<uint32_t>(static_cast<signed char>(key[len]));
 	return h;
@@ -70,7 +70,7 @@ uint32_t gvdb::cell(size_t i) const
 
 const uint8_t* gvdb::item(size_t i) const
 {
-	return db_ + table_ + (4 * (size_t{nbloom_} + nbuckets_)) + (i * itemsize);
+	return db_ + table_ + (4 * (size_t{nbloom_} + nbuckets_)) + (i * item_size);
 }
 
 // No bloom words pass every key; dconf writes none.
@@ -121,7 +121,7 @@ bool gvdb::named(size_t i, const char* name, size_t len) const
 			memcmp(db_ + start, name + len - size, size) != 0)
 			return false;
 		len -= size;
-		if (len == 0 && parent == noparent)
+		if (len == 0 && parent == no_parent)
 			return true;
 		if (parent >= count_ || size == 0)
 			return false;

@@ -19,8 +19,8 @@ struct entry {
 	uint32_t number;
 };
 
-constexpr uint32_t noparent = 0xffffffff;
-constexpr size_t itemsize = 24;
+constexpr uint32_t no_parent = 0xffffffff;
+constexpr size_t item_size = 24;
 
 uint32_t djb(const std::string& key)
 {
@@ -30,7 +30,7 @@ uint32_t djb(const std::string& key)
 	return h;
 }
 
-std::string fullname(const std::vector<entry>& e, int i)
+std::string full_name(const std::vector<entry>& e, int i)
 {
 	std::string name;
 	for (; i >= 0; i = e[static_cast<size_t>(i)].parent)
@@ -46,17 +46,17 @@ void put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
 
 struct layout {
 	uint32_t buckets = 8;
-	uint32_t bloomwords = 0;
+	uint32_t bloom_words = 0;
 	uint32_t shift = 5;
 };
 
-std::vector<uint8_t> gvdbfile(const std::vector<entry>& e, layout l = {})
+std::vector<uint8_t> gvdb_file(const std::vector<entry>& e, layout l = {})
 {
 	const size_t n = e.size();
 	std::vector<uint32_t> hash(n);
 	std::vector<size_t> order(n);
 	for (size_t i = 0; i < n; ++i) {
-		hash[i] = djb(fullname(e, static_cast<int>(i)));
+		hash[i] = djb(full_name(e, static_cast<int>(i)));
 		order[i] = i;
 	}
 	if (l.buckets > 0)
@@ -68,17 +68,17 @@ std::vector<uint8_t> gvdbfile(const std::vector<entry>& e, layout l = {})
 		at[order[i]] = static_cast<uint32_t>(i);
 
 	const size_t root = 24;
-	const size_t items = root + 8 + (size_t{4} * (l.bloomwords + l.buckets));
-	const size_t end = items + (itemsize * n);
+	const size_t items = root + 8 + (size_t{4} * (l.bloom_words + l.buckets));
+	const size_t end = items + (item_size * n);
 	std::vector<uint8_t> out(end, 0);
 	std::copy_n("GVariant", 8, out.begin());
 	put32(out, 16, root);
 	put32(out, 20, static_cast<uint32_t>(end));
-	put32(out, root, l.shift << 27 | l.bloomwords);
+	put32(out, root, l.shift << 27 | l.bloom_words);
 	put32(out, root + 4, l.buckets);
-	for (size_t i = 0; i < n && l.bloomwords > 0; ++i) {
+	for (size_t i = 0; i < n && l.bloom_words > 0; ++i) {
 		const uint32_t h = hash[i];
-		const size_t word = root + 8 + (size_t{4} * ((h / 32) % l.bloomwords));
+		const size_t word = root + 8 + (size_t{4} * ((h / 32) % l.bloom_words));
 		uint32_t bits = out[word] | out[word + 1] << 8 | out[word + 2] << 16 |
 				static_cast<uint32_t>(out[word + 3]) << 24;
 		bits |= 1u << (h & 31) | 1u << ((h >> l.shift) & 31);
@@ -88,13 +88,13 @@ std::vector<uint8_t> gvdbfile(const std::vector<entry>& e, layout l = {})
 		uint32_t first = 0;
 		while (first < n && hash[order[first]] % l.buckets < b)
 			++first;
-		put32(out, root + 8 + (size_t{4} * (l.bloomwords + b)), first);
+		put32(out, root + 8 + (size_t{4} * (l.bloom_words + b)), first);
 	}
 	for (size_t i = 0; i < n; ++i) {
 		const entry& x = e[i];
-		const size_t item = items + (itemsize * at[i]);
+		const size_t item = items + (item_size * at[i]);
 		put32(out, item, hash[i]);
-		put32(out, item + 4, x.parent < 0 ? noparent : at[static_cast<size_t>(x.parent)]);
+		put32(out, item + 4, x.parent < 0 ? no_parent : at[static_cast<size_t>(x.parent)]);
 		put32(out, item + 8, static_cast<uint32_t>(out.size()));
 		out[item + 12] = static_cast<uint8_t>(x.segment.size());
 		out[item + 13] = static_cast<uint8_t>(x.segment.size() >> 8);
@@ -115,7 +115,7 @@ std::vector<uint8_t> gvdbfile(const std::vector<entry>& e, layout l = {})
 
 bool lookup(const std::vector<uint8_t>& db, const std::string& key, uint32_t& value)
 {
-	return typra::dconfvalue(db.data(), db.size(), key.c_str(), 'u', value);
+	return typra::dconf_value(db.data(), db.size(), key.c_str(), 'u', value);
 }
 
 // dconf's shape: directories as list items, each key a segment after them.
@@ -127,7 +127,7 @@ std::vector<entry> keyboard(const std::vector<std::pair<std::string, uint32_t>>&
 	return e;
 }
 
-TEST(gvdb, findseachofmanykeysinitsbucket)
+TEST(gvdb, finds_each_of_many_keys_in_its_bucket)
 {
 	std::vector<std::pair<std::string, uint32_t>> keys;
 	keys.reserve(3000);
@@ -142,7 +142,7 @@ TEST(gvdb, findseachofmanykeysinitsbucket)
 		{"a bloom filter", {256, 64, 5}},
 	};
 	for (const auto& c : layouts) {
-		const std::vector<uint8_t> db = gvdbfile(keyboard(keys), c.l);
+		const std::vector<uint8_t> db = gvdb_file(keyboard(keys), c.l);
 		for (const auto& k : keys) {
 			uint32_t value = 0;
 			ASSERT_TRUE(lookup(db, "/org/kb/" + k.first, value))
@@ -158,7 +158,7 @@ TEST(gvdb, findseachofmanykeysinitsbucket)
 
 // "ab" and "bA" hash alike after any prefix (97*33+98 = 98*33+65): one
 // bucket, one hash, told apart by name alone.
-TEST(gvdb, keysofonehasharetoldapartbytheirnames)
+TEST(gvdb, keys_of_one_hash_are_told_apart_by_their_names)
 {
 	ASSERT_EQ(djb("/org/kb/ab"), djb("/org/kb/bA"));
 	struct {
@@ -174,7 +174,7 @@ TEST(gvdb, keysofonehasharetoldapartbytheirnames)
 		{"a twin's parent differs", {{"ab", 1}}, "/org/kc/ab", false, 0},
 	};
 	for (const auto& c : cases) {
-		const std::vector<uint8_t> db = gvdbfile(keyboard(c.keys), {1, 0, 5});
+		const std::vector<uint8_t> db = gvdb_file(keyboard(c.keys), {1, 0, 5});
 		uint32_t value = 0;
 		EXPECT_EQ(lookup(db, c.key, value), c.found) << c.what;
 		EXPECT_EQ(value, c.value) << c.what;
@@ -182,18 +182,18 @@ TEST(gvdb, keysofonehasharetoldapartbytheirnames)
 }
 
 // A byte past 127 counts as negative, as in GLib's signed-char hash.
-TEST(gvdb, akeybeyondasciihashesasglibhashesit)
+TEST(gvdb, a_key_beyond_ascii_hashes_as_glib_hashes_it)
 {
-	const std::vector<uint8_t> db = gvdbfile(keyboard({{"d\xc3\xa9lai", 9}}), {64, 0, 5});
+	const std::vector<uint8_t> db = gvdb_file(keyboard({{"d\xc3\xa9lai", 9}}), {64, 0, 5});
 	uint32_t value = 0;
 	EXPECT_TRUE(lookup(db, "/org/kb/d\xc3\xa9lai", value));
 	EXPECT_EQ(value, 9u);
 }
 
 // The bloom filter is asked first: a key whose bits it lacks isn't looked for.
-TEST(gvdb, akeythebloomfilterrulesoutisabsent)
+TEST(gvdb, a_key_the_bloom_filter_rules_out_is_absent)
 {
-	std::vector<uint8_t> db = gvdbfile(keyboard({{"delay", 500}}), {4, 2, 5});
+	std::vector<uint8_t> db = gvdb_file(keyboard({{"delay", 500}}), {4, 2, 5});
 	uint32_t value = 0;
 	ASSERT_TRUE(lookup(db, "/org/kb/delay", value));
 	std::fill_n(db.begin() + 32, 8, 0);
@@ -202,13 +202,13 @@ TEST(gvdb, akeythebloomfilterrulesoutisabsent)
 
 // Damage that GLib's reader survives, each on a good file: the key then
 // reads as absent, or is found where the damage leaves it whole.
-TEST(gvdb, acorrupttablereadsasholdingnothing)
+TEST(gvdb, a_corrupt_table_reads_as_holding_nothing)
 {
-	const std::vector<uint8_t> good = gvdbfile(keyboard({{"delay", 500}}), {1, 0, 5});
+	const std::vector<uint8_t> good = gvdb_file(keyboard({{"delay", 500}}), {1, 0, 5});
 	const size_t root = 24;
-	const size_t item = root + 8 + 4;          // the first of four: "/"
-	const size_t key = item + (itemsize * 3);  // delay's item, the last
-	const auto itemsend = static_cast<uint32_t>(item + (itemsize * 4));
+	const size_t item = root + 8 + 4;           // the first of four: "/"
+	const size_t key = item + (item_size * 3);  // delay's item, the last
+	const auto items_end = static_cast<uint32_t>(item + (item_size * 4));
 	struct {
 		const char* what;
 		std::vector<std::pair<size_t, uint32_t>> writes;
@@ -219,7 +219,7 @@ TEST(gvdb, acorrupttablereadsasholdingnothing)
 		{"the root starts past its end", {{16, 0xffff}}, false},
 		{"bloom words past the table", {{root, 5u << 27 | 0x7ffffff}}, false},
 		{"buckets past the table", {{root + 4, 0xffffffff}}, false},
-		{"items not whole", {{20, itemsend - 1}}, false},
+		{"items not whole", {{20, items_end - 1}}, false},
 		{"a bucket starts past the items", {{root + 8, 9}}, false},
 		{"the key's segment past the file", {{key + 8, 0xfffffff0}}, false},
 		{"its parent past the items", {{key + 4, 4}}, false},

@@ -6,7 +6,7 @@
 
 namespace typra {
 
-uint32_t heldvalue(holds what, const setting& want)
+uint32_t value_for(holds what, const setting& want)
 {
 	switch (what) {
 	case holds::delay:

@@ -16,7 +16,7 @@ enum class holds : uint8_t {
 };
 
 // The number such a key is set to for want (1 for on).
-uint32_t heldvalue(holds what, const setting& want);
+uint32_t value_for(holds what, const setting& want);
 
 }  // namespace typra
 

@@ -10,14 +10,14 @@
 
 namespace typra {
 
-bool iniholds(const inikeys& keys, const char* const* values, const char* ini, size_t n, char* why,
-	size_t whysize)
+bool ini_holds(const ini_keys& keys, const char* const* values, const char* ini, size_t n,
+	char* why, size_t why_size)
 {
 	for (size_t i = 0; i < keys.n; ++i) {
 		char held[32];
 		if (!keys.read(ini, n, keys.group, keys.keys[i], held, sizeof held) ||
 			strcmp(held, values[i]) != 0) {
-			text w(why, whysize);
+			text w(why, why_size);
 			w.add("[");
 			w.add(keys.group);
 			w.add("] ");
@@ -30,14 +30,14 @@ bool iniholds(const inikeys& keys, const char* const* values, const char* ini, s
 	return true;
 }
 
-size_t inisized(size_t made, char* why, size_t whysize)
+size_t ini_sized(size_t made, char* why, size_t why_size)
 {
 	if (made == 0)
-		copy(why, whysize, "is larger than typra edits");
+		copy(why, why_size, "is larger than typra edits");
 	return made;
 }
 
-void inibuilder::put(const char* p, size_t n)
+void ini_builder::put(const char* p, size_t n)
 {
 	if (used_ + n > size_) {
 		over_ = true;
@@ -47,12 +47,12 @@ void inibuilder::put(const char* p, size_t n)
 	used_ += n;
 }
 
-void inibuilder::put(const char* s)
+void ini_builder::put(const char* s)
 {
 	put(s, strlen(s));
 }
 
-void inimissing(inibuilder& b, const char* const* keys, const char* const* values, size_t count,
+void ini_missing(ini_builder& b, const char* const* keys, const char* const* values, size_t count,
 	const bool* have, const char* equals, const char* ending)
 {
 	for (size_t i = 0; i < count; ++i) {
@@ -65,11 +65,11 @@ void inimissing(inibuilder& b, const char* const* keys, const char* const* value
 	}
 }
 
-bool iniwrite(int where, const rewritejob& job, fileedit& edit, rewriteio& io, const char* later,
-	char* detail, size_t size)
+bool ini_write(int where, const rewrite_job& job, file_edit& edit, rewrite_io& io,
+	const char* later, char* detail, size_t size)
 {
 	if (where) {
-		copy(detail, size, fileerror(where));
+		copy(detail, size, file_error(where));
 		return false;
 	}
 	if (rewrite(job, edit, detail, size, io) == rewritten::done)

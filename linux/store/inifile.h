@@ -9,34 +9,34 @@
 namespace typra {
 
 // As large a settings file as typra edits.
-constexpr size_t inimost = 65536;
+constexpr size_t ini_most = 65536;
 
 // A format's reader: key's value in group into value, false when it has none.
-using inireader = bool (*)(
+using ini_reader = bool (*)(
 	const char* ini, size_t n, const char* group, const char* key, char* value, size_t size);
 
 // The keys typra sets in one group of a settings file, and how the format
 // writes a line ("=" or " = ") in the read-back's hint.
-struct inikeys {
+struct ini_keys {
 	const char* group;
 	const char* const* keys;
 	size_t n;
 	const char* equals;
-	inireader read;
+	ini_reader read;
 };
 
 // Whether ini holds values at keys, as the format's reader reads it; else
 // the line it lacks into why, as "[Keyboard] delay=500".
-bool iniholds(const inikeys& keys, const char* const* values, const char* ini, size_t n, char* why,
-	size_t whysize);
+bool ini_holds(const ini_keys& keys, const char* const* values, const char* ini, size_t n,
+	char* why, size_t why_size);
 
 // made, with the reason in why when it is 0 (out too small).
-size_t inisized(size_t made, char* why, size_t whysize);
+size_t ini_sized(size_t made, char* why, size_t why_size);
 
 // Bytes into a fixed buffer: done() is their length, 0 once any did not fit.
-class inibuilder {
+class ini_builder {
 public:
-	inibuilder(char* out, size_t size) : out_(out), size_(size) {}
+	ini_builder(char* out, size_t size) : out_(out), size_(size) {}
 	void put(const char* p, size_t n);
 	void put(const char* s);
 	void span(const char* a, const char* b) { put(a, static_cast<size_t>(b - a)); }
@@ -50,13 +50,13 @@ private:
 };
 
 // A line "key" equals "value" ending for each of the keys have lacks.
-void inimissing(inibuilder& b, const char* const* keys, const char* const* values, size_t count,
+void ini_missing(ini_builder& b, const char* const* keys, const char* const* values, size_t count,
 	const bool* have, const char* equals, const char* ending);
 
 // The edit through rewrite() on job.path, found with error where (0: none);
 // true when the file holds it. Else the cause in detail, later after it.
-bool iniwrite(int where, const rewritejob& job, fileedit& edit, rewriteio& io, const char* later,
-	char* detail, size_t size);
+bool ini_write(int where, const rewrite_job& job, file_edit& edit, rewrite_io& io,
+	const char* later, char* detail, size_t size);
 
 }  // namespace typra
 

@@ -38,23 +38,23 @@ fi
 # ends the namespace by its pid and unmounts whatever is left under the root.
 inner() {
 	mounted=()
-	unmountall() {
+	unmount_all() {
 		local i
 		for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
 			umount "${mounted[$i]}" 2>/dev/null || umount -l "${mounted[$i]}"
 		done
 	}
-	trap unmountall EXIT
-	bindto() {  # mount options... DIR
+	trap unmount_all EXIT
+	bind_to() {  # mount options... DIR
 		mount "$@" && mounted+=("${*: -1}")
 	}
-	bindto --bind /dev "$root/dev" &&
-		bindto --bind /dev/pts "$root/dev/pts" &&
-		bindto -t tmpfs -o mode=1777 shm "$root/dev/shm" &&
-		bindto -t proc proc "$root/proc" &&
-		bindto --rbind /sys "$root/sys" &&
-		bindto -t tmpfs -o mode=755 run "$root/run" &&
-		bindto --bind "$cache/archives" "$root/var/cache/apt/archives" || {
+	bind_to --bind /dev "$root/dev" &&
+		bind_to --bind /dev/pts "$root/dev/pts" &&
+		bind_to -t tmpfs -o mode=1777 shm "$root/dev/shm" &&
+		bind_to -t proc proc "$root/proc" &&
+		bind_to --rbind /sys "$root/sys" &&
+		bind_to -t tmpfs -o mode=755 run "$root/run" &&
+		bind_to --bind "$cache/archives" "$root/var/cache/apt/archives" || {
 		echo "FAIL: can't set up the mounts of the $codename root"
 		return 1
 	}

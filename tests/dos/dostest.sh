@@ -15,23 +15,23 @@ trap 'rm -rf "$dir"' EXIT
 cp "$com" "$dir/TYPRA.COM"
 cp "$harness" "$dir/HARNESS.COM"
 
-# addcase NAME PRESET TAIL [LENGTH]: a line of CASES.TXT, the length byte
+# add_case NAME PRESET TAIL [LENGTH]: a line of CASES.TXT, the length byte
 # the text's unless given.
 names=() kinds=()
-addcase() {
+add_case() {
 	local length=${4:-$(printf '%02X' "${#3}")}
 	printf '%s %s\r\n' "$length" "$3" >>"$dir/CASES.TXT"
 	names+=("$1")
 	kinds+=("$2")
 }
 # An argument case's tail: a blank, then its command line.
-argcase() {
-	addcase "$1" "$2" "${cmdline:+ $cmdline}"
+arg_case() {
+	add_case "$1" "$2" "${cmdline:+ $cmdline}"
 }
-cases argcase || exit 1
+cases arg_case || exit 1
 while IFS='|' read -r name tail kind length; do
 	[[ -z $name || $name == \#* ]] && continue
-	addcase "$name" "$kind" "$(printf '%b' "$tail")" "$length"
+	add_case "$name" "$kind" "$(printf '%b' "$tail")" "$length"
 done <"$table"
 
 # Three runs through the DOS shell itself, with its own redirection.
@@ -39,7 +39,7 @@ printf 'HARNESS.COM\r\nTYPRA.COM 5 > SHELL1.TXT\r\nTYPRA 1 > SHELL2.TXT\r\nTYPRA
 
 mkdir "$dir/home"
 HOME=$dir/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 \
-	dosbox -noconsole -c "mount c $dir" -c "c:" -c "RUN.BAT" >"$dir/dosbox.log" 2>&1
+	dosbox -no_console -c "mount c $dir" -c "c:" -c "RUN.BAT" >"$dir/dosbox.log" 2>&1
 status=$?
 if [ ! -f "$dir/RESULTS.TXT" ]; then
 	echo "FAIL: DOSBox ran no case (status $status)" >&2
@@ -64,8 +64,8 @@ for i in "${!names[@]}"; do
 	got=$(sed -n "$((i + 1))p" "$dir/RESULTS.TXT" | tr -d '\r')
 	t "${names[i]}" ran "$out" "$dir/OUT$nn.TXT" "$nn 0000 $calls" "$got"
 done
-t shellfast ran "$fast" "$dir/SHELL1.TXT" - -
-t shellslow ran "$slow" "$dir/SHELL2.TXT" - -
-t shellusage ran "$usage" "$dir/SHELL3.TXT" - -
+t shell_fast ran "$fast" "$dir/SHELL1.TXT" - -
+t shell_slow ran "$slow" "$dir/SHELL2.TXT" - -
+t shell_usage ran "$usage" "$dir/SHELL3.TXT" - -
 
 results dosbox

@@ -7,16 +7,16 @@
 #include <stdint.h>
 
 extern "C" {
-extern volatile uint16_t hookcount;
-extern uint16_t hookcalls[];
-void hookinstall();
-void hookremove();
-int dosexec(const char* path, const void* block);
+extern volatile uint16_t hook_count;
+extern uint16_t hook_calls[];
+void hook_install();
+void hook_remove();
+int dos_exec(const char* path, const void* block);
 }
 
 namespace {
 
-constexpr int maxcalls = 16;
+constexpr int max_calls = 16;
 
 struct regs {
 	uint16_t ax, bx, cx, dx;
@@ -41,7 +41,7 @@ uint16_t offset(const void* p)
 	return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
 }
 
-uint16_t codesegment()
+uint16_t code_segment()
 {
 	uint16_t cs;
 	asm("mov %%cs, %0" : "=r"(cs));
@@ -98,7 +98,7 @@ void shrink()
 	dos(r);
 }
 
-int hexdigit(char c)
+int hex_digit(char c)
 {
 	if (c >= '0' && c <= '9')
 		return c - '0';
@@ -109,7 +109,7 @@ int hexdigit(char c)
 	return 0;
 }
 
-struct [[gnu::packed]] execblock {
+struct [[gnu::packed]] exec_block {
 	uint16_t environment;
 	uint16_t tail[2];
 	uint16_t fcb1[2];
@@ -127,7 +127,7 @@ void put(char c)
 		results[used++] = c;
 }
 
-void puthex(uint16_t v)
+void put_hex(uint16_t v)
 {
 	for (int shift = 12; shift >= 0; shift -= 4)
 		put("0123456789ABCDEF"[v >> shift & 0xF]);
@@ -146,50 +146,50 @@ int main(int, char**)
 	if (size < 0)
 		return 2;
 
-	const uint16_t cs = codesegment();
-	execblock block{0, {offset(tail), cs}, {0x5C, cs}, {0x6C, cs}};
-	char outname[] = "OUT00.TXT";
+	const uint16_t cs = code_segment();
+	exec_block block{0, {offset(tail), cs}, {0x5C, cs}, {0x6C, cs}};
+	char out_name[] = "OUT00.TXT";
 	int n = 0;
 	for (int at = 0; at < size; ++n) {
 		int end = at;
 		while (end < size && cases[end] != '\n')
 			++end;
-		int textend = end > at && cases[end - 1] == '\r' ? end - 1 : end;
+		int text_end = end > at && cases[end - 1] == '\r' ? end - 1 : end;
 		for (auto& b : tail)
 			b = 0;
 		tail[0] = static_cast<unsigned char>(
-			hexdigit(cases[at]) << 4 | hexdigit(cases[at + 1]));
+			hex_digit(cases[at]) << 4 | hex_digit(cases[at + 1]));
 		int length = 0;
-		for (int i = at + 3; i < textend && length < 127; ++i)
+		for (int i = at + 3; i < text_end && length < 127; ++i)
 			tail[1 + length++] = static_cast<unsigned char>(cases[i]);
 		if (length < 127)
 			tail[1 + length] = '\r';
 		at = end + 1;
 
-		outname[3] = static_cast<char>('0' + n / 10);
-		outname[4] = static_cast<char>('0' + n % 10);
-		const int out = create(outname);
+		out_name[3] = static_cast<char>('0' + n / 10);
+		out_name[4] = static_cast<char>('0' + n % 10);
+		const int out = create(out_name);
 		const int saved = dup(1);
 		dup2(out, 1);
 		close(out);
-		hookcount = 0;
-		hookinstall();
-		const int rc = dosexec("TYPRA.COM", &block);
-		hookremove();
+		hook_count = 0;
+		hook_install();
+		const int rc = dos_exec("TYPRA.COM", &block);
+		hook_remove();
 		dup2(saved, 1);
 		close(saved);
 
-		put(outname[3]);
-		put(outname[4]);
+		put(out_name[3]);
+		put(out_name[4]);
 		put(' ');
-		puthex(static_cast<uint16_t>(rc));
+		put_hex(static_cast<uint16_t>(rc));
 		put(' ');
-		puthex(hookcount);
-		for (int i = 0; i < hookcount && i < maxcalls; ++i) {
+		put_hex(hook_count);
+		for (int i = 0; i < hook_count && i < max_calls; ++i) {
 			put(' ');
-			puthex(hookcalls[2 * i]);
+			put_hex(hook_calls[2 * i]);
 			put(' ');
-			puthex(hookcalls[2 * i + 1]);
+			put_hex(hook_calls[2 * i + 1]);
 		}
 		put('\r');
 		put('\n');

@@ -4,14 +4,14 @@
 #include "linux/session/session.h"
 #include "linux/target.h"
 
-// The table's desktops, as kbdservice() hands them to readsession.
-struct knowndesktops {
-	const typra::signs* list[typra::maxtargets];
+// The table's desktops, as kbdservice() hands them to read_session.
+struct known_desktops {
+	const typra::signs* list[typra::max_targets];
 	int n;
 
-	knowndesktops() : list(), n(typra::desktopsof(typra::targets, typra::ntargets, list)) {}
+	known_desktops() : list(), n(typra::desktops_of(typra::targets, typra::n_targets, list)) {}
 
-	// The bit of row t's desktop in a session's masks.
+	// The bit of target t's desktop in a session's masks.
 	unsigned bit(const typra::target& t) const
 	{
 		for (int i = 0; i < n; ++i)
@@ -19,17 +19,17 @@ struct knowndesktops {
 				return 1u << i;
 		return 0;
 	}
-	// s as readsession starts it: among these.
+	// s as read_session starts it: among these.
 	void into(typra::session& s) const
 	{
 		s.known = list;
-		s.nknown = n;
+		s.n_known = n;
 	}
 };
 
-inline const knowndesktops& known()
+inline const known_desktops& known()
 {
-	static const knowndesktops k;
+	static const known_desktops k;
 	return k;
 }
 

@@ -4,7 +4,7 @@
 
 #include "kbdservice/kbdservice.h"
 
-void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
+void kbdservice(uint8_t function, uint8_t sub_function, uint16_t param)
 {
-	std::fprintf(stderr, "kbdservice %02X %02X %04X\n", function, subfunction, param);
+	std::fprintf(stderr, "kbdservice %02X %02X %04X\n", function, sub_function, param);
 }

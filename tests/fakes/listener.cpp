@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <functional>
 
-int listenandserve(const sockaddr_un& addr, socklen_t len, const char* who,
+int listen_and_serve(const sockaddr_un& addr, socklen_t len, const char* who,
 	const std::function<void(int)>& serve)
 {
 	const int fd = socket(AF_UNIX, SOCK_STREAM, 0);

@@ -9,7 +9,7 @@
 // Listens at addr, prints "ready", then hands serve one connection after
 // another, closing each after it, until killed. 1 (after perror(who)) when
 // it cannot listen.
-int listenandserve(const sockaddr_un& addr, socklen_t len, const char* who,
+int listen_and_serve(const sockaddr_un& addr, socklen_t len, const char* who,
 	const std::function<void(int)>& serve);
 
 #endif

@@ -16,9 +16,9 @@ void writeout(const char* text)
 	recorder::events.push_back(std::string("write:") + text);
 }
 
-void kbdservice(uint8_t function, uint8_t subfunction, uint16_t param)
+void kbdservice(uint8_t function, uint8_t sub_function, uint16_t param)
 {
 	char line[32];
-	std::snprintf(line, sizeof line, "kbd %02X %02X %04X", function, subfunction, param);
+	std::snprintf(line, sizeof line, "kbd %02X %02X %04X", function, sub_function, param);
 	recorder::events.push_back(line);
 }

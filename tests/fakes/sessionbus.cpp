@@ -1,6 +1,6 @@
 // Test helper: a session bus that lies, stalls or answers in the other byte
-// order, for typra's GNOME and KDE rows.
-//   fakebus path:PATH|abstract:NAME MODE [ERRORNAME MESSAGE]
+// order, for typra's GNOME and KDE targets.
+//   fake_bus path:PATH|abstract:NAME MODE [ERRORNAME MESSAGE]
 // MODE: silent     takes connections and never answers
 //       ok         answers every method call with a return, little-endian
 //       bigendian  the same, big-endian
@@ -97,7 +97,7 @@ std::string reply(bool big, uint32_t serial, const char* error, const std::strin
 	m.u32(0);  // body length, below
 	m.u32(0x1000 + serial);
 	m.u32(0);  // header fields' length, below
-	const size_t fieldsat = m.size();
+	const size_t fields_at = m.size();
 	m.align(8);
 	m.byte(5);  // REPLY_SERIAL
 	m.signature("u");
@@ -112,11 +112,11 @@ std::string reply(bool big, uint32_t serial, const char* error, const std::strin
 	m.byte(8);  // SIGNATURE
 	m.signature("g");
 	m.signature("s");
-	m.put32(12, static_cast<uint32_t>(m.size() - fieldsat));
+	m.put32(12, static_cast<uint32_t>(m.size() - fields_at));
 	m.align(8);
-	const size_t bodyat = m.size();
+	const size_t body_at = m.size();
 	m.string(text);
-	m.put32(4, static_cast<uint32_t>(m.size() - bodyat));
+	m.put32(4, static_cast<uint32_t>(m.size() - body_at));
 	return m.bytes();
 }
 
@@ -129,14 +129,14 @@ uint32_t le32(const std::string& b, size_t at)
 }
 
 // The member of a little-endian message (typra sends no other), or "".
-std::string member(const std::string& b, size_t fieldsend)
+std::string member(const std::string& b, size_t fields_end)
 {
 	size_t at = 16;
-	while (at + 8 <= fieldsend) {
+	while (at + 8 <= fields_end) {
 		const uint8_t code = static_cast<uint8_t>(b[at]);
-		const uint8_t siglen = static_cast<uint8_t>(b[at + 1]);
+		const uint8_t sig_len = static_cast<uint8_t>(b[at + 1]);
 		const char type = b[at + 2];
-		at += 3 + siglen;
+		at += 3 + sig_len;
 		if (type == 'u' || type == 's' || type == 'o') {
 			at = (at + 3) / 4 * 4;
 			const uint32_t n = type == 'u' ? 0 : le32(b, at);
@@ -153,7 +153,7 @@ std::string member(const std::string& b, size_t fieldsend)
 	return "";
 }
 
-void sendall(int fd, const std::string& s)
+void send_all(int fd, const std::string& s)
 {
 	size_t done = 0;
 	while (done < s.size()) {
@@ -164,7 +164,7 @@ void sendall(int fd, const std::string& s)
 	}
 }
 
-void serve(int fd, const std::string& mode, const char* errorname, const std::string& text)
+void serve(int fd, const std::string& mode, const char* error_name, const std::string& text)
 {
 	std::string in;
 	bool authed = false;
@@ -182,7 +182,7 @@ void serve(int fd, const std::string& mode, const char* errorname, const std::st
 			const size_t end = in.find("\r\n", auth == std::string::npos ? 0 : auth);
 			if (auth == std::string::npos || end == std::string::npos)
 				continue;
-			sendall(fd, "OK 0123456789abcdef0123456789abcdef\r\n");
+			send_all(fd, "OK 0123456789abcdef0123456789abcdef\r\n");
 			authed = true;
 			in.erase(0, end + 2);
 		}
@@ -197,22 +197,22 @@ void serve(int fd, const std::string& mode, const char* errorname, const std::st
 		while (in.size() >= 16) {
 			const uint32_t body = le32(in, 4);
 			const uint32_t fields = le32(in, 12);
-			const size_t bodyat = (size_t{16} + fields + 7) / 8 * 8;
-			if (in.size() < bodyat + body)
+			const size_t body_at = (size_t{16} + fields + 7) / 8 * 8;
+			if (in.size() < body_at + body)
 				break;
 			const uint8_t type = static_cast<uint8_t>(in[1]);
 			const uint32_t serial = le32(in, 8);
 			const std::string name = member(in, 16 + fields);
-			in.erase(0, bodyat + body);
+			in.erase(0, body_at + body);
 			if (type != 1)  // signals get no answer
 				continue;
 			const bool big = mode == "bigendian";
 			const bool bus = name == "Hello" || name == "GetId";
 			if (mode == "error" && !bus)
-				sendall(fd, reply(false, serial, errorname, text));
+				send_all(fd, reply(false, serial, error_name, text));
 			else
-				sendall(fd, reply(big, serial, nullptr,
-						    name == "Hello" ? ":1.7" : "f00d"));
+				send_all(fd, reply(big, serial, nullptr,
+						     name == "Hello" ? ":1.7" : "f00d"));
 		}
 	}
 }
@@ -222,8 +222,9 @@ void serve(int fd, const std::string& mode, const char* errorname, const std::st
 int main(int argc, char** argv)
 {
 	if (argc < 3 || (std::strcmp(argv[2], "error") == 0 && argc != 5)) {
-		std::fputs("usage: fakebus path:PATH|abstract:NAME silent|ok|bigendian|error [NAME "
-			   "MESSAGE]\n",
+		std::fputs(
+			"usage: fake_bus path:PATH|abstract:NAME silent|ok|bigendian|error [NAME "
+			"MESSAGE]\n",
 			stderr);
 		return 2;
 	}
@@ -234,15 +235,15 @@ int main(int argc, char** argv)
 	const std::string name = where.substr(where.find(':') + 1);
 	const size_t offset = abstract ? 1 : 0;
 	if (name.size() + offset >= sizeof addr.sun_path) {
-		std::fputs("fakebus: name too long\n", stderr);
+		std::fputs("fake_bus: name too long\n", stderr);
 		return 2;
 	}
 	std::memcpy(addr.sun_path + offset, name.data(), name.size());
 	const socklen_t len = static_cast<socklen_t>(
 		offsetof(sockaddr_un, sun_path) + offset + name.size() + (abstract ? 0 : 1));
 	const std::string mode = argv[2];
-	const std::string errorname = argc == 5 ? decoded(argv[3]) : "";
+	const std::string error_name = argc == 5 ? decoded(argv[3]) : "";
 	const std::string text = argc == 5 ? decoded(argv[4]) : "";
-	return listenandserve(
-		addr, len, "fakebus", [&](int c) { serve(c, mode, errorname.c_str(), text); });
+	return listen_and_serve(
+		addr, len, "fake_bus", [&](int c) { serve(c, mode, error_name.c_str(), text); });
 }

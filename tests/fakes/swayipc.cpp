@@ -1,9 +1,9 @@
 // Test helper: sway's IPC socket as a hostile or unlucky one answers.
-//   fakesway PATH FILE    answers each request with FILE's bytes as one
+//   fake_sway PATH FILE    answers each request with FILE's bytes as one
 //                         RUN_COMMAND reply, and GET_INPUTS with no inputs
-//   fakesway PATH silent  reads and never answers
-//   fakesway PATH close   reads and closes without answering
-//   fakesway PATH half    reads, sends half a header and closes
+//   fake_sway PATH silent  reads and never answers
+//   fake_sway PATH close   reads and closes without answering
+//   fake_sway PATH half    reads, sends half a header and closes
 // Prints "ready" once listening; serves one connection after another until
 // killed.
 #include <sys/socket.h>
@@ -24,7 +24,7 @@ int main(int argc, char** argv)
 	sockaddr_un addr{};
 	addr.sun_family = AF_UNIX;
 	if (argc != 3 || std::strlen(argv[1]) >= sizeof addr.sun_path) {
-		std::fputs("usage: fakesway PATH FILE|silent|close|half\n", stderr);
+		std::fputs("usage: fake_sway PATH FILE|silent|close|half\n", stderr);
 		return 2;
 	}
 	std::memcpy(addr.sun_path, argv[1], std::strlen(argv[1]) + 1);
@@ -47,11 +47,11 @@ int main(int argc, char** argv)
 	// GET_INPUTS (100): "[]", as a sway with no keyboard lists them.
 	std::string inputs = "i3-ipc";
 	const uint32_t two = 2;
-	const uint32_t getinputs = 100;
+	const uint32_t get_inputs = 100;
 	inputs.append(reinterpret_cast<const char*>(&two), 4);
-	inputs.append(reinterpret_cast<const char*>(&getinputs), 4);
+	inputs.append(reinterpret_cast<const char*>(&get_inputs), 4);
 	inputs += "[]";
-	return listenandserve(addr, sizeof addr, "fakesway", [&](int c) {
+	return listen_and_serve(addr, sizeof addr, "fake_sway", [&](int c) {
 		// The request: its header, then as many bytes as it says.
 		char header[14];
 		size_t got = 0;
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
 				break;
 			have += static_cast<size_t>(k);
 		}
-		const std::string& reply = asked == getinputs ? inputs : answer;
+		const std::string& reply = asked == get_inputs ? inputs : answer;
 		if (mode == "half")
 			static_cast<void>(send(c, reply.data(), 7, MSG_NOSIGNAL));
 		if (closes)

@@ -21,9 +21,9 @@ void check(bool ok)
 		std::abort();
 }
 
-class fakebus final : public typra::dbusio {
+class fake_bus final : public typra::dbus_io {
 public:
-	fakebus(const uint8_t* bytes, size_t n, size_t chunk, bool hangup)
+	fake_bus(const uint8_t* bytes, size_t n, size_t chunk, bool hangup)
 	    : bytes_(bytes), n_(n), chunk_(chunk), hangup_(hangup)
 	{}
 	std::string sent;
@@ -88,34 +88,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	const bool hangup = data[0] & 2;
 	const size_t chunk = data[0] >> 2;
 	const char* text = reinterpret_cast<const char*>(data + 1);
-	const size_t addresslen = strnlen(text, size - 1);
-	const std::string address(text, addresslen);
-	const size_t skip = addresslen + 1 < size - 1 ? addresslen + 2 : size;
+	const size_t address_len = strnlen(text, size - 1);
+	const std::string address(text, address_len);
+	const size_t skip = address_len + 1 < size - 1 ? address_len + 2 : size;
 	const size_t n = size - skip;
 	std::unique_ptr<uint8_t[]> bus(new uint8_t[n]);
 	std::memcpy(bus.get(), data + skip, n);
 
 	static const uint8_t body[] = {1, 0, 0, 0, 7};
-	const typra::dbuscall call = {signal ? typra::dbussignal : typra::dbusmethodcall,
+	const typra::dbus_call call = {signal ? typra::dbus_signal : typra::dbus_method_call,
 		signal ? nullptr : "ca.desrt.dconf", "/ca/desrt/dconf/Writer/user",
 		"ca.desrt.dconf.Writer", "Change", "ay", body, sizeof body};
-	fakebus t(bus.get(), n, chunk, hangup);
-	const typra::busoutcome what = typra::dbusexchange(
+	fake_bus t(bus.get(), n, chunk, hangup);
+	const typra::bus_outcome what = typra::dbus_exchange(
 		t, address.empty() ? nullptr : address.c_str(), "/r", call, 2000);
 
 	terminated(what.where);
 	terminated(what.name);
 	terminated(what.message);
-	check(what.fault >= typra::busfault::none && what.fault <= typra::busfault::error);
+	check(what.fault >= typra::bus_fault::none && what.fault <= typra::bus_fault::error);
 	const std::string said(reinterpret_cast<const char*>(bus.get()), n);
 	const bool okay = said.compare(0, 3, "OK ") == 0 && said.find("\r\n") != std::string::npos;
-	if (what.fault == typra::busfault::none)
+	if (what.fault == typra::bus_fault::none)
 		check(okay);
-	if (what.fault == typra::busfault::refused)
+	if (what.fault == typra::bus_fault::refused)
 		check(!okay);
 	// A name the socket refused as too long is named as such.
 	if (!t.asked.empty() && t.connected.empty())
-		check(what.fault == typra::busfault::connect && what.error == ENAMETOOLONG);
+		check(what.fault == typra::bus_fault::connect && what.error == ENAMETOOLONG);
 	if (!t.connected.empty()) {
 		check(t.closed);
 		check(t.sent.compare(0, 25, std::string("\0AUTH EXTERNAL 31303030\r\n", 25)) == 0);

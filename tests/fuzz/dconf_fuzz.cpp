@@ -1,4 +1,4 @@
-// dconfvalue on arbitrary files: it reads only the file, ends, and a number
+// dconf_value on arbitrary files: it reads only the file, ends, and a number
 // it finds is a serialized variant of the type asked for, there in the file:
 // its little-endian bytes, a NUL and the type. A key holds one type: it is
 // never found both as 'u' and as 'b'.
@@ -18,7 +18,7 @@ void check(bool ok)
 		std::abort();
 }
 
-bool infile(const uint8_t* db, size_t n, const uint8_t* bytes, size_t len)
+bool in_file(const uint8_t* db, size_t n, const uint8_t* bytes, size_t len)
 {
 	for (size_t at = 0; at + len <= n; ++at)
 		if (std::memcmp(db + at, bytes, len) == 0)
@@ -39,23 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	for (const char* key : keys) {
 		uint32_t u = 0xdeadbeef;
 		uint32_t b = 0xdeadbeef;
-		const bool isu = typra::dconfvalue(db.get(), size, key, 'u', u);
-		const bool isb = typra::dconfvalue(db.get(), size, key, 'b', b);
-		check(!(isu && isb));
-		check(isu || u == 0xdeadbeef);
-		check(isb || b == 0xdeadbeef);
-		if (isu || isb)
+		const bool is_u = typra::dconf_value(db.get(), size, key, 'u', u);
+		const bool is_b = typra::dconf_value(db.get(), size, key, 'b', b);
+		check(!(is_u && is_b));
+		check(is_u || u == 0xdeadbeef);
+		check(is_b || b == 0xdeadbeef);
+		if (is_u || is_b)
 			check(size >= 8 && std::memcmp(db.get(), "GVariant", 8) == 0);
-		if (isu) {
+		if (is_u) {
 			const uint8_t v[] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
 				static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24), 0,
 				'u'};
-			check(infile(db.get(), size, v, sizeof v));
+			check(in_file(db.get(), size, v, sizeof v));
 		}
-		if (isb) {
+		if (is_b) {
 			check(b <= 0xff);
 			const uint8_t v[] = {static_cast<uint8_t>(b), 0, 'b'};
-			check(infile(db.get(), size, v, sizeof v));
+			check(in_file(db.get(), size, v, sizeof v));
 		}
 	}
 	return 0;

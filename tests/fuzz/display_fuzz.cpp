@@ -1,4 +1,4 @@
-// parsedisplay against a model that takes the name apart with std::string:
+// parse_display against a model that takes the name apart with std::string:
 // [protocol/]host:number[.screen], the number below 100000, IPv6 hosts in
 // brackets, an empty host or "unix" this machine's socket.
 #include <cstddef>
@@ -51,7 +51,7 @@ parsed model(const std::string& name)
 		return no;  // DECnet
 	if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
 		host = host.substr(1, host.size() - 2);
-	if (host.size() >= sizeof typra::xdisplay{}.host)
+	if (host.size() >= sizeof typra::x_display{}.host)
 		return no;
 	const bool local = host.empty() || host == "unix";
 	if (local ? protocol == "tcp" || protocol == "inet" || protocol == "inet6"
@@ -76,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	// DISPLAY is a C string: it ends at the first NUL.
 	const std::string name(reinterpret_cast<const char*>(data),
 		strnlen(reinterpret_cast<const char*>(data), size));
-	typra::xdisplay d{};
+	typra::x_display d{};
 	std::memset(&d, 'x', sizeof d);
-	const bool ok = typra::parsedisplay(name.c_str(), d);
+	const bool ok = typra::parse_display(name.c_str(), d);
 	const parsed want = model(name);
 	check(ok == want.ok);
 	if (!ok)

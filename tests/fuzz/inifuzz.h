@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace inifuzz {
+namespace ini_fuzz {
 
 using setter = size_t (*)(const char* text, size_t n, const char* group, const char* const* keys,
 	const char* const* values, size_t count, char* out, size_t size);
@@ -26,7 +26,7 @@ struct format {
 	const char* const* keys;  // two
 	const char* const* values;
 	const char* const (*probes)[2];  // group, key
-	size_t nprobes;
+	size_t n_probes;
 };
 
 inline void check(bool ok)
@@ -69,7 +69,7 @@ inline int run(const format& f, const uint8_t* data, size_t size)
 	for (int i = 0; i < 2; ++i)
 		check(value(f, out, f.group, f.keys[i]) == f.values[i]);
 	const std::string in(ini.get(), n);
-	for (size_t i = 0; i < f.nprobes; ++i) {
+	for (size_t i = 0; i < f.n_probes; ++i) {
 		const char* const* p = f.probes[i];
 		check(value(f, out, p[0], p[1]) == value(f, in, p[0], p[1]));
 	}
@@ -77,6 +77,6 @@ inline int run(const format& f, const uint8_t* data, size_t size)
 	return 0;
 }
 
-}  // namespace inifuzz
+}  // namespace ini_fuzz
 
 #endif

@@ -26,7 +26,7 @@ const char* const values[] = {"500", "30", "repeat"};
 std::string read(const char* ini, size_t n, const char* group, const char* key)
 {
 	char out[128];
-	return typra::kconfigvalue(ini, n, group, key, out, sizeof out) ? std::string(out) : "-";
+	return typra::kconfig_value(ini, n, group, key, out, sizeof out) ? std::string(out) : "-";
 }
 
 }  // namespace
@@ -37,23 +37,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		return 0;
 	// The first byte is the reader's output size; the file is the rest, on
 	// the heap at its exact size.
-	const size_t outsize = data[0] % 40;
+	const size_t out_size = data[0] % 40;
 	const size_t n = size - 1;
 	std::unique_ptr<char[]> ini(new char[n]);
 	std::memcpy(ini.get(), data + 1, n);
-	std::unique_ptr<char[]> small(new char[outsize + 1]);
+	std::unique_ptr<char[]> small(new char[out_size + 1]);
 	char* const value = small.get();
-	value[outsize] = 'x';
-	if (typra::kconfigvalue(ini.get(), n, "Keyboard", "RepeatRate", value, outsize) &&
-		outsize > 0)
-		check(strnlen(value, outsize) < outsize);
-	check(value[outsize] == 'x');
+	value[out_size] = 'x';
+	if (typra::kconfig_value(ini.get(), n, "Keyboard", "RepeatRate", value, out_size) &&
+		out_size > 0)
+		check(strnlen(value, out_size) < out_size);
+	check(value[out_size] == 'x');
 
 	const size_t room = n + 256;
 	std::unique_ptr<char[]> out(new char[room]);
-	const typra::kconfigedit e =
-		typra::kconfigset(ini.get(), n, "Keyboard", keys, values, 3, out.get(), room);
-	if (e.locked != typra::kconfiglock::none) {
+	const typra::kconfig_edit e =
+		typra::kconfig_set(ini.get(), n, "Keyboard", keys, values, 3, out.get(), room);
+	if (e.locked != typra::kconfig_lock::none) {
 		check(e.n == 0);
 		return 0;
 	}
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	for (const auto& o : others)
 		check(read(out.get(), e.n, o[0], o[1]) == read(ini.get(), n, o[0], o[1]));
 	std::unique_ptr<char[]> again(new char[e.n + 256]);
-	const typra::kconfigedit a = typra::kconfigset(
+	const typra::kconfig_edit a = typra::kconfig_set(
 		out.get(), e.n, "Keyboard", keys, values, 3, again.get(), e.n + 256);
 	check(a.n == e.n && std::memcmp(again.get(), out.get(), e.n) == 0);
 	return 0;

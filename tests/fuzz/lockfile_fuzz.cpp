@@ -15,15 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	const long long age = data[0] & 1 ? 40000 : 0;
 	const char* text = reinterpret_cast<const char*>(data + 1);
 	const size_t n = size - 1;
-	typra::lockholder who{};
-	const bool stale = typra::stalelock(text, n, age, who);
+	typra::lock_holder who{};
+	const bool stale = typra::stale_lock(text, n, age, who);
 	if (memchr(who.name, '\0', sizeof who.name) == nullptr)
 		abort();
 	size_t digits = 0;
 	while (digits < n && text[digits] >= '0' && text[digits] <= '9')
 		++digits;
-	const bool nopid = digits == 0 || (digits < n && text[digits] != '\n');
-	if (nopid && stale != (age > 30000))
+	const bool no_pid = digits == 0 || (digits < n && text[digits] != '\n');
+	if (no_pid && stale != (age > 30000))
 		abort();
 	return 0;
 }

@@ -11,12 +11,12 @@ const char* const keys[] = {"delay", "interval"};
 const char* const values[] = {"500", "33"};
 const char* const probes[][2] = {{"Keyboard", "beep"}, {"General", "a"}, {"Mouse", "a"},
 	{"Keyboard", "Delay"}, {"keyboard", "delay"}, {"General", "delay"}};
-const inifuzz::format format = {typra::qsettingsset, typra::qsettingsvalue, "Keyboard", keys,
+const ini_fuzz::format format = {typra::qsettings_set, typra::qsettings_value, "Keyboard", keys,
 	values, probes, sizeof probes / sizeof probes[0]};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	return inifuzz::run(format, data, size);
+	return ini_fuzz::run(format, data, size);
 }

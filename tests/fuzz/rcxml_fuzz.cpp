@@ -33,7 +33,7 @@ void counted(void*, const xmlError* e)
 
 // libxml2 parses it as labwc does (xmlReadMemory, no options) with no error,
 // namespace errors included.
-bool libxml2reads(const std::string& text)
+bool libxml2_reads(const std::string& text)
 {
 	errors = 0;
 	xmlSetStructuredErrorFunc(nullptr, reinterpret_cast<xmlStructuredErrorFunc>(counted));
@@ -47,10 +47,10 @@ bool libxml2reads(const std::string& text)
 std::string set(const std::string& in, size_t size)
 {
 	std::unique_ptr<char[]> out(new char[size]);
-	typra::rcxmlerror e{};
-	const size_t k = typra::rcxmlsetrepeat(in.data(), in.size(), 30, 500, out.get(), size, e);
+	typra::rcxml_error e{};
+	const size_t k = typra::rcxml_set_repeat(in.data(), in.size(), 30, 500, out.get(), size, e);
 	check(k <= size);
-	check(k > 0 || e.fault != typra::rcxmlfault::none);
+	check(k > 0 || e.fault != typra::rcxml_fault::none);
 	return std::string(out.get(), k);
 }
 
@@ -64,18 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	// is the rest.
 	const size_t room = data[0] * 4;
 	const std::string in(reinterpret_cast<const char*>(data + 1), size - 1);
-	typra::rcxmlrepeat before{};
-	typra::rcxmlerror e{};
+	typra::rcxml_repeat before{};
+	typra::rcxml_error e{};
 	// A file of no root (only blanks, comments, a declaration), which
 	// libxml2 calls empty, is well-formed once a root follows.
-	if (typra::rcxmlread(in.data(), in.size(), before, e))
-		check(libxml2reads(in) || libxml2reads(in + "<labwc_config/>"));
+	if (typra::rcxml_read(in.data(), in.size(), before, e))
+		check(libxml2_reads(in) || libxml2_reads(in + "<labwc_config/>"));
 	const std::string out = set(in, in.size() + room);
 	if (out.empty())
 		return 0;
-	check(libxml2reads(out));
-	typra::rcxmlrepeat after{};
-	check(typra::rcxmlread(out.data(), out.size(), after, e));
+	check(libxml2_reads(out));
+	typra::rcxml_repeat after{};
+	check(typra::rcxml_read(out.data(), out.size(), after, e));
 	check(after.rate == 30 && after.delay == 500);
 	check(set(out, out.size() + 64) == out);
 	return 0;

@@ -31,15 +31,15 @@ void packet(const uint8_t* data, size_t n)
 	const std::vector<uint8_t> p(data, data + n);
 	bool flag = false;
 	uint8_t opcode = 0;
-	if (typra::parsequeryreply(p.data(), n, flag, opcode))
-		check(n == 32 && p[0] == typra::xreply && flag == (p[8] != 0) && opcode == p[9]);
-	if (typra::parseusereply(p.data(), n, flag))
-		check(n == 32 && p[0] == typra::xreply && flag == (p[1] != 0));
-	typra::xkbrepeat r{};
-	if (typra::parsecontrols(p.data(), n, r))
-		check(n == typra::controlsreplybytes && r.delay == get16(p.data() + 20) &&
+	if (typra::parse_query_reply(p.data(), n, flag, opcode))
+		check(n == 32 && p[0] == typra::x_reply && flag == (p[8] != 0) && opcode == p[9]);
+	if (typra::parse_use_reply(p.data(), n, flag))
+		check(n == 32 && p[0] == typra::x_reply && flag == (p[1] != 0));
+	typra::xkb_repeat r{};
+	if (typra::parse_controls(p.data(), n, r))
+		check(n == typra::controls_reply_bytes && r.delay == get16(p.data() + 20) &&
 			r.interval == get16(p.data() + 22));
-	check(typra::sequenceof(p.data()) == get16(p.data() + 2));
+	check(typra::sequence_of(p.data()) == get16(p.data() + 2));
 }
 
 }  // namespace
@@ -48,28 +48,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	if (size < 8)
 		return 0;
-	const size_t whole = 8 + typra::setupfollows(data);
-	typra::setupreply r{};
+	const size_t whole = 8 + typra::setup_follows(data);
+	typra::setup_reply r{};
 	if (size < whole) {
 		// Only a whole reply is one.
 		const std::vector<uint8_t> part(data, data + size);
-		check(!typra::parsesetup(part.data(), size, r));
+		check(!typra::parse_setup(part.data(), size, r));
 		return 0;
 	}
 	const size_t n = whole;
 	const std::vector<uint8_t> setup(data, data + n);
-	if (typra::parsesetup(setup.data(), n, r)) {
-		check(r.status <= typra::setupauthenticate && typra::setupplausible(setup.data()));
-		check(r.text >= setup.data() && r.textlen <= n &&
-			r.text + r.textlen <= setup.data() + n);
+	if (typra::parse_setup(setup.data(), n, r)) {
+		check(r.status <= typra::setup_authenticate &&
+			typra::setup_plausible(setup.data()));
+		check(r.text >= setup.data() && r.text_len <= n &&
+			r.text + r.text_len <= setup.data() + n);
 	}
 	const uint8_t* p = data + n;
 	size_t left = size - n;
-	while (left >= typra::packetbytes) {
-		const size_t len = typra::packetsize(p, limit);
+	while (left >= typra::packet_bytes) {
+		const size_t len = typra::packet_size(p, limit);
 		if (len == 0)
 			break;
-		check(len >= typra::packetbytes && len <= limit && len % 4 == 0);
+		check(len >= typra::packet_bytes && len <= limit && len % 4 == 0);
 		if (len > left)
 			break;
 		packet(p, len);

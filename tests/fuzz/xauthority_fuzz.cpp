@@ -1,4 +1,4 @@
-// findcookie against a model that walks the Xauthority entries with
+// find_cookie against a model that walks the Xauthority entries with
 // std::string: the first MIT-MAGIC-COOKIE-1 entry whose family is wild, or
 // whose family and address are the key's, and whose number is empty or the
 // key's. The first input byte picks the key.
@@ -49,10 +49,10 @@ struct key {
 };
 
 const key keys[] = {
-	{typra::familylocal, "box", "0"},
-	{typra::familylocal, "box", "10"},
-	{typra::familyinternet, std::string("\x7f\0\0\x01", 4), "0"},
-	{typra::familyinternet6, std::string(16, '\0'), "1"},
+	{typra::family_local, "box", "0"},
+	{typra::family_local, "box", "10"},
+	{typra::family_internet, std::string("\x7f\0\0\x01", 4), "0"},
+	{typra::family_internet_6, std::string(16, '\0'), "1"},
 };
 
 }  // namespace
@@ -74,19 +74,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		if (!m.get16(family) || !m.get(address) || !m.get(number) || !m.get(name) ||
 			!m.get(value))
 			break;
-		if ((family == typra::familywild || (family == k.family && address == k.address)) &&
-			(number.empty() || number == k.number) && name == typra::cookiename) {
+		if ((family == typra::family_wild ||
+			    (family == k.family && address == k.address)) &&
+			(number.empty() || number == k.number) && name == typra::cookie_name) {
 			want = true;
 			cookie = value;
 			break;
 		}
 	}
 
-	const typra::xauthkey key{k.family, reinterpret_cast<const uint8_t*>(k.address.data()),
+	const typra::xauth_key key{k.family, reinterpret_cast<const uint8_t*>(k.address.data()),
 		k.address.size(), k.number.c_str()};
 	const uint8_t* got = nullptr;
 	size_t len = 0;
-	check(typra::findcookie(file.data(), file.size(), key, got, len) == want);
+	check(typra::find_cookie(file.data(), file.size(), key, got, len) == want);
 	if (want)
 		check(std::string(reinterpret_cast<const char*>(got), len) == cookie);
 	else

@@ -27,9 +27,9 @@ void check(bool ok)
 std::string reply(uint32_t serial, const char* signature, const uint8_t* body, size_t n)
 {
 	uint8_t out[512];
-	typra::dbuswriter w(out, sizeof out);
+	typra::dbus_writer w(out, sizeof out);
 	w.byte('l');
-	w.byte(typra::dbusmethodreturn);
+	w.byte(typra::dbus_method_return);
 	w.byte(0);
 	w.byte(1);
 	w.u32(static_cast<uint32_t>(n));
@@ -51,9 +51,9 @@ std::string reply(uint32_t serial, const char* signature, const uint8_t* body, s
 	return std::string(reinterpret_cast<const char*>(out), w.used());
 }
 
-class fakebus final : public typra::dbusio {
+class fake_bus final : public typra::dbus_io {
 public:
-	fakebus(std::string bytes, size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+	fake_bus(std::string bytes, size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
 	int connect(const char* /*name*/, bool /*abstract*/) override { return 0; }
 	long send(const uint8_t* /*p*/, size_t n, long long /*deadline*/) override
 	{
@@ -89,19 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	// A byte for the chunks' size, one for the detail's, then the replies
 	// to the three GetProperty calls (serials 5 to 7) as the bus sends them.
 	const size_t chunk = data[0];
-	const size_t detailsize = data[1];
+	const size_t detail_size = data[1];
 	std::string bus = "OK 1234deadbeef\r\n";
 	for (uint32_t serial = 1; serial <= 4; ++serial)
 		bus += reply(serial, nullptr, nullptr, 0);
 	bus.append(reinterpret_cast<const char*>(data + 2), size - 2);
-	fakebus t(bus, chunk);
+	fake_bus t(bus, chunk);
 	char detail[256];
 	std::memset(detail, 'x', sizeof detail);
-	const bool ok = typra::xfconfwrite(
-		t, nullptr, "/r", 2000, typra::decode(0x0100), detail, detailsize);
-	if (detailsize > 0 && !ok)
-		check(strnlen(detail, detailsize) < detailsize);
-	check(detailsize == sizeof detail || detail[detailsize] == 'x');
+	const bool ok = typra::xfconf_write(
+		t, nullptr, "/r", 2000, typra::decode(0x0100), detail, detail_size);
+	if (detail_size > 0 && !ok)
+		check(strnlen(detail, detail_size) < detail_size);
+	check(detail_size == sizeof detail || detail[detail_size] == 'x');
 	if (ok) {
 		// The three values typra set are in the input, as a variant
 		// serializes them (a signature, a pad byte, the value) in either

@@ -8,7 +8,7 @@
 # Usage: hostiletest.sh TYPRA FAKEBUS FAKESWAY
 set -uo pipefail
 export LC_ALL=C.UTF-8
-typra=$1 fakebus=$2 fakesway=$3
+typra=$1 fake_bus=$2 fake_sway=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/../lib.sh"
@@ -16,18 +16,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 command -v dbus-daemon >/dev/null || unavailable "dbus-daemon is not installed"
 
 # The bound typra states, and the limit a case may take on a loaded machine.
-limitms=3500
+limit_ms=3500
 
 workspace
 chmod 755 "$work"
 mkdir -m 755 "$work/bin" "$work/sock"
 mkdir -m 700 "$work/run" "$work/home"
 cp "$typra" "$work/bin/typra"
-cp "$fakebus" "$fakesway" "$work/bin/"
+cp "$fake_bus" "$fake_sway" "$work/bin/"
 chmod 755 "$work"/bin/*
-[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home" "$work/sock"
+[ ${#as_user[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home" "$work/sock"
 run=$work/run home=$work/home
-user=("${asuser[@]}" env -i HOME="$home" PATH=/usr/bin:/bin)
+user=("${as_user[@]}" env -i HOME="$home" PATH=/usr/bin:/bin)
 
 # start NAME COMMAND...: a helper as the user, ready once it says so.
 start() {
@@ -42,10 +42,10 @@ start() {
 	cat "$work/$name.out" >&2
 	unavailable "$name did not start"
 }
-start okbus "$work/bin/fakebus" "path:$run/okbus" ok
-start bigbus "$work/bin/fakebus" "path:$run/bigbus" bigendian
-start silentbus "$work/bin/fakebus" "path:$run/silentbus" silent
-start errorbus "$work/bin/fakebus" "path:$run/errorbus" error \
+start okbus "$work/bin/fake_bus" "path:$run/okbus" ok
+start bigbus "$work/bin/fake_bus" "path:$run/bigbus" bigendian
+start silentbus "$work/bin/fake_bus" "path:$run/silentbus" silent
+start errorbus "$work/bin/fake_bus" "path:$run/errorbus" error \
 	'org.example.Error\e[2J' 'no\nway \e]0;title\x07'
 # A real bus at an abstract address.
 abstract=typra-hostile-$$
@@ -58,7 +58,7 @@ grep -q abstract "$work/abstract.out" || unavailable "dbus-daemon did not listen
 # A real bus whose dconf service, started by it, has an XDG_CONFIG_HOME of
 # its own.
 mkdir -m 755 "$work/servicecfg"
-[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/servicecfg"
+[ ${#as_user[@]} = 0 ] || chown 65534:65534 "$work/servicecfg"
 "${user[@]}" XDG_CONFIG_HOME="$work/servicecfg" dbus-daemon --session --nofork \
 	--address="unix:path=$run/realbus" --print-address=1 >"$work/realbus.out" 2>&1 &
 pids+=($!)
@@ -68,27 +68,27 @@ for _ in $(seq 100); do [ -S "$run/realbus" ] && break; sleep 0.05; done
 # sway: replies of 4095 bytes (the most that fits) and 4096, an error text
 # with JSON escapes, silence, a close before any answer or after half a
 # header.
-swayok='[{"success":true},{"success":true}]'
-printf '%-4095s' "$swayok" >"$work/reply4095"
-printf '%-4096s' "$swayok" >"$work/reply4096"
+sway_ok='[{"success":true},{"success":true}]'
+printf '%-4095s' "$sway_ok" >"$work/reply4095"
+printf '%-4096s' "$sway_ok" >"$work/reply4096"
 printf '%s' '[{"success":false,"error":"no\nway \u001b[2J\t\"x\""},{"success":true}]' >"$work/replyerror"
-printf '%s' "$swayok" >"$work/replyok"
+printf '%s' "$sway_ok" >"$work/replyok"
 chmod 644 "$work"/reply*
-start sway4095 "$work/bin/fakesway" "$run/sway4095" "$work/reply4095"
-start sway4096 "$work/bin/fakesway" "$run/sway4096" "$work/reply4096"
-start swayerror "$work/bin/fakesway" "$run/swayerror" "$work/replyerror"
-start swaysilent "$work/bin/fakesway" "$run/swaysilent" silent
-start swayclose "$work/bin/fakesway" "$run/swayclose" close
-start swayhalf "$work/bin/fakesway" "$run/swayhalf" half
+start sway_4095 "$work/bin/fake_sway" "$run/sway_4095" "$work/reply4095"
+start sway_4096 "$work/bin/fake_sway" "$run/sway_4096" "$work/reply4096"
+start swayerror "$work/bin/fake_sway" "$run/swayerror" "$work/replyerror"
+start sway_silent "$work/bin/fake_sway" "$run/sway_silent" silent
+start swayclose "$work/bin/fake_sway" "$run/swayclose" close
+start swayhalf "$work/bin/fake_sway" "$run/swayhalf" half
 # Socket paths of 107 bytes (the most sun_path takes) and 108.
 long() {  # DIR LENGTH: a path under DIR of exactly LENGTH bytes
 	local p=$1/
 	while [ ${#p} -lt $(($2 - 1)) ]; do p+=s; done
 	echo "${p}k"
 }
-sock107=$(long "$work/sock" 107) sock108=$(long "$work/sock" 108)
-start sway107 "$work/bin/fakesway" "$sock107" "$work/replyok"
-start bus107 "$work/bin/fakebus" "path:$(long "$work/sock" 106)b" ok
+sock_107=$(long "$work/sock" 107) sock_108=$(long "$work/sock" 108)
+start sway107 "$work/bin/fake_sway" "$sock_107" "$work/replyok"
+start bus107 "$work/bin/fake_bus" "path:$(long "$work/sock" 106)b" ok
 
 config=$home/.config
 kde=(XDG_CURRENT_DESKTOP=KDE)
@@ -100,7 +100,7 @@ fresh() {
 	mkdir -p "$config/dconf" "$work/xdg"
 	printf '[Keyboard]\nRepeatDelay=300\nRepeatRate=40\n' >"$config/kcminputrc"
 	cp "$here/../fuzz/corpus/dconf/fixture" "$config/dconf/user"
-	[ ${#asuser[@]} = 0 ] || chown -R 65534:65534 "$config" "$work/xdg"
+	[ ${#as_user[@]} = 0 ] || chown -R 65534:65534 "$config" "$work/xdg"
 }
 
 # kcminputrc's three keys, as "DELAY RATE REPEAT" (- for absent).
@@ -118,7 +118,7 @@ held() {
 # line ending); CHECK a command that must succeed afterwards, SETUP one run
 # first.
 five() {
-	local env=$1 wanterr=$2 check=${3:-true} setup=${4:-true}
+	local env=$1 want_err=$2 check=${3:-true} setup=${4:-true}
 	fresh
 	eval "$setup"
 	local envs
@@ -136,10 +136,10 @@ five() {
 	[ "$out" = "$fast" ] || why+=" stdout [$out]"
 	[ $rc = 0 ] || why+=" status $rc"
 	# shellcheck disable=SC2053
-	[[ $err == $wanterr ]] || why+=" stderr [$err] (wanted [$wanterr])"
+	[[ $err == $want_err ]] || why+=" stderr [$err] (wanted [$want_err])"
 	{ [ -z "$err" ] || [ "$lines" = 1 ]; } || why+=" $lines lines"
 	LC_ALL=C grep -q '[[:cntrl:]]' <<<"$err" && why+=" a control character"
-	[ $took -le $limitms ] || why+=" ${took} ms"
+	[ $took -le $limit_ms ] || why+=" ${took} ms"
 	eval "$check" || why+=" [$check] failed"
 	note="(${took} ms)" why=${why# }
 	[ -z "$why" ]
@@ -151,32 +151,32 @@ new="500 30 repeat" old="300 40 -"
 same='cmp -s "$config/kcminputrc" "$work/kcminputrc.before"'
 keep='cp "$config/kcminputrc" "$work/kcminputrc.before"'
 # What a setup made is the user's.
-mine='[ ${#asuser[@]} = 0 ] || chown -R 65534:65534 "$config"'
+mine='[ ${#as_user[@]} = 0 ] || chown -R 65534:65534 "$config"'
 
 # Nothing of typra's left beside the file: no temporary file, no lock.
 leftover='ls "$config" | grep -E "typra|[.]lock$"'
 t kde five "${kde[*]} $ok" "" '[ "$(held)" = "$new" ] && [ -z "$(eval "$leftover")" ]'
-t kdeimmutable five "${kde[*]} $ok" \
+t kde_immutable five "${kde[*]} $ok" \
 	"$not KDE Plasma ($config/kcminputrc marks ?Keyboard? immutable (?\$i?); left alone)" \
 	"$same" "printf '[Keyboard][\$i]\nRepeatDelay=300\n' >\"\$config/kcminputrc\"; $keep"
-t kdeimmutablekey five "${kde[*]} $ok" \
+t kde_immutable_key five "${kde[*]} $ok" \
 	"$not KDE Plasma ($config/kcminputrc marks ?Keyboard? RepeatRate immutable (?\$i?); left alone)" \
 	"$same" "printf '[Keyboard]\nRepeatRate[\$i]=40\n' >\"\$config/kcminputrc\"; $keep"
 # The system's file makes [Keyboard] immutable: KWin would ignore the user's.
 mkdir -m 755 "$work/sysxdg"
 printf '[Keyboard][$i]\nRepeatRate=2\n' >"$work/sysxdg/kcminputrc"
 chmod 644 "$work/sysxdg/kcminputrc"
-t kdesystemimmutable five "${kde[*]} $ok XDG_CONFIG_DIRS=relative:$work/sysxdg" \
+t kde_system_immutable five "${kde[*]} $ok XDG_CONFIG_DIRS=relative:$work/sysxdg" \
 	"$not KDE Plasma ($work/sysxdg/kcminputrc marks ?Keyboard? immutable (?\$i?): KWin ignores the user's lines; left alone)" \
 	"$same" "$keep"
 # A link (a dotfiles folder's file): the file it names is edited, the link stays.
-t kdesymlink five "${kde[*]} $ok" "" \
+t kde_symlink five "${kde[*]} $ok" "" \
 	'[ -L "$config/kcminputrc" ] && [ "$(held "$config/dotfiles/kcminputrc")" = "$new" ]' \
 	'mkdir "$config/dotfiles" && mv "$config/kcminputrc" "$config/dotfiles/" && ln -s dotfiles/kcminputrc "$config/kcminputrc"; '"$mine"
 # kcminputrc.lock as QLockFile writes it: pid, program, host, machine id,
 # boot id. The holder: a live process of the user's named as the lock says.
-machineid=$(cat /etc/machine-id 2>/dev/null || cat /var/lib/dbus/machine-id)
-bootid=$(cat /proc/sys/kernel/random/boot_id)
+machine_id=$(cat /etc/machine-id 2>/dev/null || cat /var/lib/dbus/machine-id)
+boot_id=$(cat /proc/sys/kernel/random/boot_id)
 cp "$(command -v sleep)" "$work/bin/systemsettings"
 "${user[@]}" "$work/bin/systemsettings" 600 &
 holder=$!
@@ -184,12 +184,12 @@ pids+=($holder)
 true & gone=$!
 wait $gone
 lock() {  # PID NAME: the lock that process holds
-	printf '%s\n%s\n%s\n%s\n%s\n' "$1" "$2" "$(uname -n)" "$machineid" "$bootid" \
+	printf '%s\n%s\n%s\n%s\n%s\n' "$1" "$2" "$(uname -n)" "$machine_id" "$boot_id" \
 		>"$config/kcminputrc.lock"
 	cp "$config/kcminputrc.lock" "$work/lock.before"
 }
 # Held by a live program: the file as it was and the lock still its own.
-t kdelivelock five "${kde[*]} $ok" \
+t kde_live_lock five "${kde[*]} $ok" \
 	"$not KDE Plasma ($config/kcminputrc is being written by systemsettings (pid $holder), which holds kcminputrc.lock; left alone)" \
 	"$same"' && cmp -s "$config/kcminputrc.lock" "$work/lock.before"' \
 	"lock $holder systemsettings; $keep; $mine"
@@ -202,77 +202,77 @@ kdestalelock $gone systemsettings
 kdelockofanother $holder kwriteconfig5
 EOF
 fifo() { rm -f "$1" && mkfifo -m 666 "$1"; }
-t kdefifo five "${kde[*]} $ok" \
+t kde_fifo five "${kde[*]} $ok" \
 	"$not KDE Plasma ($config/kcminputrc: not a regular file (a FIFO or device?), not read; left alone)" \
 	true 'fifo "$config/kcminputrc"'
-t gnomefifo five "${gnome[*]} $ok" \
+t gnome_fifo five "${gnome[*]} $ok" \
 	"$not GNOME (dconf took it, but $config/dconf/user: not a regular file (a FIFO or device?), not read)" \
 	true 'fifo "$config/dconf/user"'
-t gnomesymlink five "${gnome[*]} $ok" \
+t gnome_symlink five "${gnome[*]} $ok" \
 	"$not GNOME (dconf took it, but $config/dconf/user: a symbolic link, not followed)" \
 	true 'rm "$config/dconf/user" && ln -s /dev/zero "$config/dconf/user"'
-t kdetoolarge five "${kde[*]} $ok" \
+t kde_too_large five "${kde[*]} $ok" \
 	"$not KDE Plasma ($config/kcminputrc: larger than typra reads; left alone)" \
 	true 'head -c 70000 /dev/zero | tr "\\0" "#" >>"$config/kcminputrc"' 
-t kdexdgconfighome five "${kde[*]} $ok XDG_CONFIG_HOME=$work/xdg" "" \
+t kde_xdg_config_home five "${kde[*]} $ok XDG_CONFIG_HOME=$work/xdg" "" \
 	"[ \"\$(held $work/xdg/kcminputrc)\" = \"$new\" ] && [ \"\$(held)\" = \"$old\" ]"
-t kdebigendianbus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bigbus" ""
-t kdeabstractbus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:abstract=$abstract" ""
-t kdesilentbus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
+t kde_bigendian_bus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bigbus" ""
+t kde_abstract_bus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:abstract=$abstract" ""
+t kde_silent_bus five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus" \
 	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within @(1[0-9][0-9][0-9]|2000) ms; see whether it is stopped or busy)"
-t emptydisplays five "${kde[*]} $ok DISPLAY= WAYLAND_DISPLAY=" ""
+t empty_displays five "${kde[*]} $ok DISPLAY= WAYLAND_DISPLAY=" ""
 # ENAMETOOLONG's text: glibc's "File name too long", musl's "Filename too long".
-toolong='File*name too long'
-t buspath107 five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$(long "$work/sock" 106)b" ""
-t buspath108 five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$sock108" \
-	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $sock108: $toolong; *)"
-t runtimedir108 five "${kde[*]} XDG_RUNTIME_DIR=$(long "$work/sock" 104)" \
-	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $(long "$work/sock" 104)/bus: $toolong; *)"
+too_long='File*name too long'
+t bus_path_107 five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$(long "$work/sock" 106)b" ""
+t bus_path_108 five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$sock_108" \
+	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $sock_108: $too_long; *)"
+t runtime_dir_108 five "${kde[*]} XDG_RUNTIME_DIR=$(long "$work/sock" 104)" \
+	"$not KDE Plasma (kcminputrc holds it but KWin was not told: no session bus at $(long "$work/sock" 104)/bus: $too_long; *)"
 
-t gnomeerror five "${gnome[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/errorbus" \
+t gnome_error five "${gnome[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/errorbus" \
 	"$not GNOME (org.example.Error?\\[2J: no way ?]0;title?)"
 # The fixture's delay of 500 made 660: a database that holds other values.
-t gnomeothervalues five "${gnome[*]} $ok" \
+t gnome_other_values five "${gnome[*]} $ok" \
 	"$not GNOME ($config/dconf/user does not hold /org/gnome/desktop/peripherals/keyboard/delay after dconf took it)" \
 	true "perl -pi -e 's/\\xf4\\x01\\x00\\x00\\x00u/\\x94\\x02\\x00\\x00\\x00u/' \"\$config/dconf/user\""
 t gnome five "${gnome[*]} $ok" ""
 # Past 1 MB, and past what typra reads back: it can't tell, and says so.
-t gnomebigdatabase five "${gnome[*]} $ok" "" true "truncate -s 3M \"\$config/dconf/user\""
-t gnomehugedatabase five "${gnome[*]} $ok" \
+t gnome_big_database five "${gnome[*]} $ok" "" true "truncate -s 3M \"\$config/dconf/user\""
+t gnome_huge_database five "${gnome[*]} $ok" \
 	"$not GNOME (dconf took it, so it may have changed, but $config/dconf/user is larger than typra reads back (16 MB))" \
 	true "truncate -s 17M \"\$config/dconf/user\""
-t gnomexdgconfighome five "${gnome[*]} $ok XDG_CONFIG_HOME=$work/xdg" \
+t gnome_xdg_config_home five "${gnome[*]} $ok XDG_CONFIG_HOME=$work/xdg" \
 	"$not GNOME (dconf took it, but $work/xdg/dconf/user: No such file or directory)"
 
-t gnomeservicesconfig five "${gnome[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/realbus XDG_CONFIG_HOME=$work/xdg" "" \
+t gnome_services_config five "${gnome[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/realbus XDG_CONFIG_HOME=$work/xdg" "" \
 	"[ -s $work/servicecfg/dconf/user ] && [ ! -e $work/xdg/dconf/user ]"
 
-t sway4095 five "SWAYSOCK=$run/sway4095" ""
-t sway4096 five "SWAYSOCK=$run/sway4096" "$not sway ($run/sway4096: sway's answer is too long)"
-t swayerrortext five "SWAYSOCK=$run/swayerror" "$not sway (sway said: no way ?\\[2J \"x\")"
-t swaysilent five "SWAYSOCK=$run/swaysilent" \
-	"$not sway ($run/swaysilent: sway did not answer within 2000 ms)"
+t sway_4095 five "SWAYSOCK=$run/sway_4095" ""
+t sway_4096 five "SWAYSOCK=$run/sway_4096" "$not sway ($run/sway_4096: sway's answer is too long)"
+t sway_error_text five "SWAYSOCK=$run/swayerror" "$not sway (sway said: no way ?\\[2J \"x\")"
+t sway_silent five "SWAYSOCK=$run/sway_silent" \
+	"$not sway ($run/sway_silent: sway did not answer within 2000 ms)"
 # A sway gone mid-answer is a cause, never a wait to the deadline or a spin.
-t swayclosed five "SWAYSOCK=$run/swayclose" \
+t sway_closed five "SWAYSOCK=$run/swayclose" \
 	"$not sway ($run/swayclose: sway closed the connection without a whole answer)" \
 	"[ \$took -lt 1000 ]"
-t swayhalfheader five "SWAYSOCK=$run/swayhalf" \
+t sway_half_header five "SWAYSOCK=$run/swayhalf" \
 	"$not sway ($run/swayhalf: sway closed the connection without a whole answer)" \
 	"[ \$took -lt 1000 ]"
-t swaysock107 five "SWAYSOCK=$sock107" ""
-t swaysock108 five "SWAYSOCK=$sock108" "$not sway ($sock108: $toolong)"
-t swayemptywayland five "SWAYSOCK=$run/sway4095 WAYLAND_DISPLAY=" ""
+t sway_sock_107 five "SWAYSOCK=$sock_107" ""
+t sway_sock_108 five "SWAYSOCK=$sock_108" "$not sway ($sock_108: $too_long)"
+t sway_empty_wayland five "SWAYSOCK=$run/sway_4095 WAYLAND_DISPLAY=" ""
 
 # A silent bus asked which desktop runs, then GNOME's wait on it: sway
 # waits only what they left of the run, and the run ends within its bound.
-t gnomeswaysilent five "XDG_CURRENT_DESKTOP=GNOME DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
-	"$not GNOME (the session bus at $run/silentbus did not answer within @(2000|1[0-9][0-9][0-9]) ms; see whether it is stopped or busy); sway (@($run/swaysilent: sway did not answer within @([0-9]|[1-4][0-9]|50) ms|no time left))"
+t gnome_sway_silent five "XDG_CURRENT_DESKTOP=GNOME DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/sway_silent" \
+	"$not GNOME (the session bus at $run/silentbus did not answer within @(2000|1[0-9][0-9][0-9]) ms; see whether it is stopped or busy); sway (@($run/sway_silent: sway did not answer within @([0-9]|[1-4][0-9]|50) ms|no time left))"
 
 # Every wait at once: a silent bus, a silent sway. One budget for the run:
 # the bus's question of which desktop runs takes its 1000 ms, KWin's notice
 # what is left of its 2000, and sway what little is left, or none.
-t onebudget five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/swaysilent" \
-	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within @(1[0-9][0-9][0-9]|2000) ms; see whether it is stopped or busy); sway (@(no time left|$run/swaysilent: sway did not answer within @([0-9]|[1-9][0-9]) ms))" \
+t one_budget five "${kde[*]} DBUS_SESSION_BUS_ADDRESS=unix:path=$run/silentbus SWAYSOCK=$run/sway_silent" \
+	"$not KDE Plasma (kcminputrc holds it but KWin was not told: the session bus at $run/silentbus did not answer within @(1[0-9][0-9][0-9]|2000) ms; see whether it is stopped or busy); sway (@(no time left|$run/sway_silent: sway did not answer within @([0-9]|[1-9][0-9]) ms))" \
 	'[ "$(held)" = "$new" ]'
 
 # Signals at any point of KDE's write: all three keys or none, and no

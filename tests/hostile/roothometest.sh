@@ -28,9 +28,9 @@ alice=$work/alice run=$work/run
 
 # No tty capability (CAP_SYS_TTY_CONFIG, 26) and no controlling terminal:
 # KDKBDREP can't reach this machine's console. Checked before typra runs.
-noconsole=(setpriv --inh-caps=-all --bounding-set=-sys_tty_config setsid -w)
+no_console=(setpriv --inh-caps=-all --bounding-set=-sys_tty_config setsid -w)
 # shellcheck disable=SC2016 # the inner shell's
-"${noconsole[@]}" sh -c 'eff=$(sed -n "s/^CapEff:\t//p" /proc/self/status)
+"${no_console[@]}" sh -c 'eff=$(sed -n "s/^CapEff:\t//p" /proc/self/status)
 	[ $((0x$eff >> 26 & 1)) = 0 ] && ! (: </dev/tty)' </dev/null 2>/dev/null || {
 	echo "FAIL: typra would run with the tty capability or a terminal" >&2
 	exit 1
@@ -51,9 +51,9 @@ serve labwc wayland-2
 # name | the desktop's variables | the file under her HOME | her own file
 # before (printf) | its lines after, blanks trimmed (comma between) | stderr
 # after an edit (a pattern; none: silent)
-kdesaid="*kcminputrc holds it but KWin was not told*"
+kde_said="*kcminputrc holds it but KWin was not told*"
 stores=(
-	"kde|XDG_CURRENT_DESKTOP=KDE|.config/kcminputrc|[Keyboard]\nRepeatRate=2\n|RepeatDelay=500,RepeatRate=30,KeyRepeat=repeat|$kdesaid"
+	"kde|XDG_CURRENT_DESKTOP=KDE|.config/kcminputrc|[Keyboard]\nRepeatRate=2\n|RepeatDelay=500,RepeatRate=30,KeyRepeat=repeat|$kde_said"
 	"lxqt|XDG_CURRENT_DESKTOP=LXQt|.config/lxqt/session.conf|[Keyboard]\ninterval=500\n|delay=500,interval=33|"
 	"lxde|XDG_CURRENT_DESKTOP=LXDE|.config/lxsession/LXDE/desktop.conf|[Keyboard]\nInterval=500\n|Delay=500,Interval=33|"
 	"wayfire|XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY=wayland-1|.config/wayfire.ini|[input]\nkb_repeat_rate = 2\n|kb_repeat_delay = 500,kb_repeat_rate = 30|"
@@ -67,7 +67,7 @@ is() {
 	[ "$got" = "$2" ] || { why="$1 is $got, not $2" && return 1; }
 }
 # Root's own, which her links lead to: a file the store would read.
-rootsown() {
+roots_own() {
 	rm -rf "$work/rootdir" "$work/rootfile"
 	mkdir -m 755 "$work/rootdir"
 	# shellcheck disable=SC2059 # the table's escapes
@@ -85,12 +85,12 @@ hers() {
 }
 # The four cases: her settings file a link to root's file; her config
 # folder a link to root's; her own 0600 file; no config folder.
-filelink() {
+file_link() {
 	hers "$alice/${file%/*}/"
 	ln -s "$work/rootfile" "$alice/$file"
 	chown -h 65534:65534 "$alice/$file"
 }
-dirlink() {
+dir_link() {
 	hers "$alice/"
 	ln -s "$work/rootdir" "$alice/.config"
 	chown -h 65534:65534 "$alice/.config"
@@ -104,7 +104,7 @@ own() {
 missing() { hers "$alice/"; }
 
 # A link of hers: root's file and folder as they were, one line naming it.
-notfollowed() {
+not_followed() {
 	cmp -s "$work/rootfile" "$work/rootfile.before" ||
 		{ why="root's file is now: $(cat "$work/rootfile")" && return 1; }
 	[ -z "$(ls -A "$work/rootdir")" ] ||
@@ -141,17 +141,17 @@ kept() {
 }
 
 # case | what typra must have done
-cases=(filelink:notfollowed dirlink:notfollowed own:kept missing:edited)
+cases=(file_link:not_followed dir_link:not_followed own:kept missing:edited)
 for s in "${stores[@]}"; do
 	IFS='|' read -r store vars file before after said <<<"$s"
 	for c in "${cases[@]}"; do
 		rm -rf "$alice"
 		mkdir -m 755 "$alice"
-		rootsown
+		roots_own
 		"${c%%:*}"
 		# shellcheck disable=SC2086 # vars are words
 		env -i HOME="$alice" PATH=/usr/bin:/bin XDG_CONFIG_DIRS="$work/xdg" $vars \
-			"${noconsole[@]}" "$work/bin/typra" 5 </dev/null >"$work/out" 2>"$work/err"
+			"${no_console[@]}" "$work/bin/typra" 5 </dev/null >"$work/out" 2>"$work/err"
 		out=$(cat "$work/out") err=$(cat "$work/err")
 		case $err in *"changed: "*console*)
 			fail "$store-${c%%:*}: claims the console changed: [$err]"

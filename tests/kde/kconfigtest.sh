@@ -32,7 +32,7 @@ cases=(
 	'escapedvalue|[Keyboard]\nNumLock=\\s0\\t\\x41\\\\\nRepeatRate=4\\x3\n|ok'
 	'duplicates|[Keyboard]\nRepeatRate=40\n[Mouse]\nX=1\n[Keyboard]\nRepeatRate=41\nNumLock=2\n|ok'
 	'nested|[Keyboard][Sub]\nRepeatRate=1\n[Keyboard]\nNumLock=0\n[Keyboard][Sub]\nNumLock=1\n|ok'
-	'illformed|[Keyboard]\nRepeatRate=40\n[Mouse\nRepeatRate=41\n|ok'
+	'ill_formed|[Keyboard]\nRepeatRate=40\n[Mouse\nRepeatRate=41\n|ok'
 	'locale|[Keyboard]\nRepeatRate[de]=7\nRepeatRate=40\nNumLock[de]=3\n|ok'
 	'emptylocale|[Keyboard]\nRepeatRate[]=7\nRepeatRate=40\n|ok'
 	'deleted|[Keyboard]\nRepeatRate=40\nRepeatRate[$d]\nRepeatDelay[$d][de]\n|ok'

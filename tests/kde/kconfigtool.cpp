@@ -24,16 +24,16 @@ int main(int argc, char** argv)
 		std::fclose(f);
 	if (std::strcmp(argv[1], "read") == 0 && argc == 4) {
 		char value[256];
-		if (!typra::kconfigvalue(in, n, "Keyboard", argv[3], value, sizeof value))
+		if (!typra::kconfig_value(in, n, "Keyboard", argv[3], value, sizeof value))
 			return 1;
 		std::printf("%s\n", value);
 		return 0;
 	}
 	const char* const keys[] = {"RepeatDelay", "RepeatRate", "KeyRepeat"};
 	const char* const values[] = {"500", "30", "repeat"};
-	const typra::kconfigedit e =
-		typra::kconfigset(in, n, "Keyboard", keys, values, 3, out, sizeof out);
-	if (e.locked != typra::kconfiglock::none)
+	const typra::kconfig_edit e =
+		typra::kconfig_set(in, n, "Keyboard", keys, values, 3, out, sizeof out);
+	if (e.locked != typra::kconfig_lock::none)
 		return 2;
 	std::fwrite(out, 1, e.n, stdout);
 	return e.n > 0 ? 0 : 3;

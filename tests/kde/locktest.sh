@@ -22,11 +22,11 @@ mkdir -m 755 "$work/bin"
 cp "$typra" "$qtwriter" "$work/bin/"
 chmod 755 "$work"/bin/*
 mkdir -m 700 "$work/home" "$work/run"
-[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/home" "$work/run"
+[ ${#as_user[@]} = 0 ] || chown 65534:65534 "$work/home" "$work/run"
 rc=$work/home/.config/kcminputrc
 lead="typra: keyboard repeat not changed: KDE Plasma"
 # No system kcminputrc of this machine's.
-user=("${asuser[@]}" env -i HOME="$work/home" PATH=/usr/bin:/bin XDG_CONFIG_DIRS="$work/none"
+user=("${as_user[@]}" env -i HOME="$work/home" PATH=/usr/bin:/bin XDG_CONFIG_DIRS="$work/none"
 	DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus")
 
 "${user[@]}" dbus-daemon --session --nofork --address="unix:path=$work/run/bus" \
@@ -37,7 +37,7 @@ for _ in $(seq 100); do [ -S "$work/run/bus" ] && break; sleep 0.05; done
 
 
 # From a shell of the session: no X server, no terminal (no console).
-typraas() { "${user[@]}" XDG_CURRENT_DESKTOP=KDE setsid -w "$work/bin/typra" "$@"; }
+typra_as() { "${user[@]}" XDG_CURRENT_DESKTOP=KDE setsid -w "$work/bin/typra" "$@"; }
 qt() { "${user[@]}" "$work/bin/qtwriter" "$@"; }
 kread() { "${user[@]}" "$reader" --file "$rc" --group "$1" --key "$2"; }
 fresh() {
@@ -60,10 +60,10 @@ noisy=0
 for i in $(seq "$runs"); do
 	arg=5
 	[ $((i % 2)) = 0 ] && arg=1
-	err=$(typraas "$arg" 2>&1 >/dev/null)
+	err=$(typra_as "$arg" 2>&1 >/dev/null)
 	[ -z "$err" ] || { noisy=$((noisy + 1)); echo "run $i: $err"; }
 done
-wait "$writing" || fail racewriter: "kwriteconfig failed"
+wait "$writing" || fail race_writer: "kwriteconfig failed"
 kept=0
 for i in $(seq "$writes"); do [ "$(kread Writer "k$i")" = "$i" ] && kept=$((kept + 1)); done
 if [ "$kept" = "$writes" ] && [ "$noisy" = 0 ]; then
@@ -74,22 +74,22 @@ fi
 rate=$(kread Keyboard RepeatRate)
 [ "$(kread Keyboard RepeatDelay)" = 500 ] && [ "$(kread Keyboard KeyRepeat)" = repeat ] &&
 	{ [ "$rate" = 30 ] || [ "$rate" = 2 ]; } && [ "$(kread Mouse X)" = 1 ] &&
-	[ "$(kread Keyboard NumLock)" = 0 ] && pass racepreset ||
-	fail racepreset: "KConfig reads delay $(kread Keyboard RepeatDelay), rate $rate: $(cat "$rc")"
-[ -z "$(leftover)" ] && pass raceclean || fail raceclean: "left: $(leftover)"
+	[ "$(kread Keyboard NumLock)" = 0 ] && pass race_preset ||
+	fail race_preset: "KConfig reads delay $(kread Keyboard RepeatDelay), rate $rate: $(cat "$rc")"
+[ -z "$(leftover)" ] && pass race_clean || fail race_clean: "left: $(leftover)"
 
 # 2. A live lock (qtwriter holds kcminputrc.lock as KConfig does):
 # kcminputrc byte-identical, one line naming the holder, within the bound.
-livelock "$rc"
+live_lock "$rc"
 
 # 3. A stale lock (its holder ended without releasing it): taken over, the
 # file edited as KConfig reads it, no lock left.
 fresh
 qt crash "$rc" >/dev/null
-[ -e "$rc.lock" ] || fail stalelock: "qtwriter left no lock"
-err=$(typraas 5 2>&1 >/dev/null)
+[ -e "$rc.lock" ] || fail stale_lock: "qtwriter left no lock"
+err=$(typra_as 5 2>&1 >/dev/null)
 [ -z "$err" ] && [ "$(kread Keyboard RepeatRate)" = 30 ] &&
-	[ "$(kread Keyboard RepeatDelay)" = 500 ] && [ -z "$(leftover)" ] && pass stalelock ||
-	fail stalelock: "stderr '$err', KConfig reads rate $(kread Keyboard RepeatRate), left: $(leftover)"
+	[ "$(kread Keyboard RepeatDelay)" = 500 ] && [ -z "$(leftover)" ] && pass stale_lock ||
+	fail stale_lock: "stderr '$err', KConfig reads rate $(kread Keyboard RepeatRate), left: $(leftover)"
 
 results kde-lock

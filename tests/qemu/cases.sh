@@ -17,8 +17,8 @@ last=$(kbdrep devices | tail -1)
 
 cp /typra /t/typra-cap
 chmod 755 /t/typra-cap
-if kbdrep setcap /t/typra-cap; then capby=file; else capby=ambient; fi
-[ $guest = at ] && echo "capability for the user: $capby"
+if kbdrep setcap /t/typra-cap; then cap_by=file; else cap_by=ambient; fi
+[ $guest = at ] && echo "capability for the user: $cap_by"
 
 # What the kernel holds: its KDKBDREP reply (the keyboard registered last)
 # and, in brackets, each keyboard's own values. The AT driver rounds to its
@@ -36,37 +36,37 @@ settle() {
 
 # The diagnostic's start; each case gives the console's detail.
 not="typra: keyboard repeat not changed: console"
-notty="/dev/tty: no controlling terminal"
+no_tty="/dev/tty: no controlling terminal"
 denied="/dev/tty0: permission denied; /dev/console: permission denied"
 
 # What sudo leaves of a user's environment (no WAYLAND_DISPLAY, no bus).
-sudoenv="env -i PATH=/bin HOME=/root TERM=linux SUDO_UID=$user SUDO_GID=$user SUDO_USER=user"
+sudo_env="env -i PATH=/bin HOME=/root TERM=linux SUDO_UID=$user SUDO_GID=$user SUDO_USER=user"
 # The line when the console in front is a graphical session's.
 graphical="typra: keyboard repeat not changed: the graphical session on tty1 (that console is in graphics mode: its compositor or X server repeats keys itself; run typra in that session, without sudo); changed: console"
 
 # t NAME kernel START HOW WANTOUTPUT WANTHELD WANTDETAIL ARGS...: WANTDETAIL
 # is the console's detail, - for no line, or a whole line of its own.
 kernel() {
-	start=$1 how=$2 wantout=$3 wantrep=$4 wantdetail=$5
+	start=$1 how=$2 want_out=$3 want_rep=$4 want_detail=$5
 	shift 5
 	kbdrep set ${start%/*} ${start#*/} >/dev/null
 	settle "$(held | sed "s#[0-9]*/[0-9]*#$start#g")"
 	case $how in
 	root) /typra "$@" >/out 2>/err ;;
-	sudo) $sudoenv /typra "$@" >/out 2>/err ;;
-	sudographics)
+	sudo) $sudo_env /typra "$@" >/out 2>/err ;;
+	sudo_graphics)
 		kbdrep mode graphics
-		$sudoenv /typra "$@" >/out 2>/err
+		$sudo_env /typra "$@" >/out 2>/err
 		rc=$?
 		kbdrep mode text
 		(exit $rc) ;;
-	rootnocap) kbdrep as 0 -n /typra "$@" >/out 2>/err ;;
+	root_no_cap) kbdrep as 0 -n /typra "$@" >/out 2>/err ;;
 	user) kbdrep as $user /typra "$@" >/out 2>/err ;;
 	uservt) kbdrep as $user -t /dev/tty2 /typra "$@" >/out 2>/err ;;
 	capvt | capnovt)
 		tty=
 		[ $how = capvt ] && tty="-t /dev/tty3"
-		if [ $capby = file ]; then
+		if [ $cap_by = file ]; then
 			kbdrep as $user $tty /t/typra-cap "$@" >/out 2>/err
 		else
 			kbdrep as $user $tty -a /typra "$@" >/out 2>/err
@@ -83,21 +83,21 @@ kernel() {
 		(exit $rc) ;;
 	esac
 	rc=$?
-	settle "$wantrep"
+	settle "$want_rep"
 	got=$(held)
 	out=$(cat /out; echo .)
 	out=${out%.}
 	err=$(cat /err; echo .)
 	err=${err%.}
-	case $wantdetail in
-	-) wanterr= ;;
-	"typra: "*) wanterr="$wantdetail
+	case $want_detail in
+	-) want_err= ;;
+	"typra: "*) want_err="$want_detail
 " ;;
-	*) wanterr="$not ($wantdetail)
+	*) want_err="$not ($want_detail)
 " ;;
 	esac
-	[ "$out" = "$wantout" ] && [ $rc = 0 ] && [ "$got" = "$wantrep" ] && [ "$err" = "$wanterr" ] && return
-	why="out [$out] status $rc held $got (wanted $wantrep) stderr [$err] (wanted [$wanterr])"
+	[ "$out" = "$want_out" ] && [ $rc = 0 ] && [ "$got" = "$want_rep" ] && [ "$err" = "$want_err" ] && return
+	why="out [$out] status $rc held $got (wanted $want_rep) stderr [$err] (wanted [$want_err])"
 	return 1
 }
 
@@ -123,7 +123,7 @@ repeats() {
 
 # The argument cases as root, each from the next of these starts.
 starts="250/100 750/200 1000/67 250/250 1000/250 250/67 750/125 1000/400 250/303 750/83 1000/133"
-argcase() {
+arg_case() {
 	name=$1 preset=$2
 	shift 2
 	start=${starts%% *}
@@ -137,26 +137,26 @@ argcase() {
 
 case $guest in
 at)
-	cases argcase
-	t useroffconsole kernel 250/200 user "$fast" "250/200 [250/200]" \
-		"$notty; $denied; run typra as root, or from a virtual console with the executable granted cap_sys_tty_config (setcap)" 5
-	t useronvt kernel 1000/250 uservt "$slow" "1000/250 [1000/250]" \
+	cases arg_case
+	t user_off_console kernel 250/200 user "$fast" "250/200 [250/200]" \
+		"$no_tty; $denied; run typra as root, or from a virtual console with the executable granted cap_sys_tty_config (setcap)" 5
+	t user_on_vt kernel 1000/250 uservt "$slow" "1000/250 [1000/250]" \
 		"/dev/tty: permission denied; $denied; run typra as root, or grant the executable cap_sys_tty_config with setcap" 1
-	t usercapvt kernel 750/200 capvt "$fast" "500/33 [500/33]" - 5
-	t usercapvtslow kernel 250/67 capvt "$slow" "500/500 [500/500]" - 2
-	t usercapnovt kernel 750/200 capnovt "$fast" "750/200 [750/200]" \
-		"$notty; $denied; its cap_sys_tty_config works only from a virtual console: run typra on one, or as root" 5
-	t rootnocap kernel 1000/250 rootnocap "$fast" "1000/250 [1000/250]" \
-		"$notty; /dev/tty0: permission denied; /dev/console: not a virtual console; root here lacks cap_sys_tty_config (a container?): run typra where root holds it" 5
+	t user_cap_vt kernel 750/200 capvt "$fast" "500/33 [500/33]" - 5
+	t user_cap_vt_slow kernel 250/67 capvt "$slow" "500/500 [500/500]" - 2
+	t user_cap_no_vt kernel 750/200 capnovt "$fast" "750/200 [750/200]" \
+		"$no_tty; $denied; its cap_sys_tty_config works only from a virtual console: run typra on one, or as root" 5
+	t root_no_cap kernel 1000/250 root_no_cap "$fast" "1000/250 [1000/250]" \
+		"$no_tty; /dev/tty0: permission denied; /dev/console: not a virtual console; root here lacks cap_sys_tty_config (a container?): run typra where root holds it" 5
 	t grabbed kernel 250/100 grabbed "$fast" "250/100 [250/100]" \
-		"$notty; /dev/tty0: keyboard kept its setting (another program holds it); run typra again once that program lets go" 5
-	t userusage kernel 750/100 uservt "$usage" "750/100 [750/100]" - 0
+		"$no_tty; /dev/tty0: keyboard kept its setting (another program holds it); run typra again once that program lets go" 5
+	t user_usage kernel 750/100 uservt "$usage" "750/100 [750/100]" - 0
 	# sudo in a graphical session's terminal: the kernel's repeat set, and
 	# the line says the session in front was not; on a text console, silent.
-	t sudographics kernel 250/100 sudographics "$fast" "500/33 [500/33]" "$graphical" 5
-	t sudographicsslow kernel 750/200 sudographics "$slow" "500/500 [500/500]" "$graphical" 1
-	t sudographicsusage kernel 750/200 sudographics "$usage" "750/200 [750/200]" - 0
-	t sudotext kernel 1000/250 sudo "$fast" "500/33 [500/33]" - 5
+	t sudo_graphics kernel 250/100 sudo_graphics "$fast" "500/33 [500/33]" "$graphical" 5
+	t sudo_graphics_slow kernel 750/200 sudo_graphics "$slow" "500/500 [500/500]" "$graphical" 1
+	t sudo_graphics_usage kernel 750/200 sudo_graphics "$usage" "750/200 [750/200]" - 0
+	t sudo_text kernel 1000/250 sudo "$fast" "500/33 [500/33]" - 5
 	;;
 atusb)
 	# The reply carries the USB keyboard's values, registered last: what
@@ -164,21 +164,21 @@ atusb)
 	# to its table.
 	t fast kernel 750/200 root "$fast" "484/28 [500/33 484/28]" - 5
 	t slow kernel 250/100 root "$slow" "484/500 [500/500 484/500]" - 1
-	t usercapvt kernel 1000/67 capvt "$fast" "484/28 [500/33 484/28]" - 5
-	t grabbedusb kernel 250/100 grabbed "$fast" "250/100 [500/33 250/100]" \
-		"$notty; /dev/tty0: keyboard kept its setting (another program holds it); run typra again once that program lets go" 5
+	t user_cap_vt kernel 1000/67 capvt "$fast" "484/28 [500/33 484/28]" - 5
+	t grabbed_usb kernel 250/100 grabbed "$fast" "250/100 [500/33 250/100]" \
+		"$no_tty; /dev/tty0: keyboard kept its setting (another program holds it); run typra again once that program lets go" 5
 	;;
 usb)
 	t fast kernel 750/200 root "$fast" "484/28 [484/28]" - 5
 	t slow kernel 250/100 root "$slow" "484/500 [484/500]" - 1
 	# 30.0 and 2.0 a second within 5%.
-	t fastrate repeats 5 2500 31746 35088
-	t slowrate repeats 1 3000 476190 526316
+	t fast_rate repeats 5 2500 31746 35088
+	t slow_rate repeats 1 3000 476190 526316
 	;;
 none)
-	t nokeyboard kernel 0/0 root "$fast" "0/0 []" \
-		"$notty; /dev/tty0: no keyboard; connect a keyboard, then run typra again" 5
-	t nokeyboardusage kernel 0/0 root "$usage" "0/0 []" - 0
+	t no_keyboard kernel 0/0 root "$fast" "0/0 []" \
+		"$no_tty; /dev/tty0: no keyboard; connect a keyboard, then run typra again" 5
+	t no_keyboard_usage kernel 0/0 root "$usage" "0/0 []" - 0
 	;;
 esac
 

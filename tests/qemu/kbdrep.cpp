@@ -79,7 +79,7 @@ int setcap(const char* file)
 	return 0;
 }
 
-bool capsets(bool ambient)
+bool cap_sets(bool ambient)
 {
 	__user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
 	__user_cap_data_struct data[2]{};
@@ -93,7 +93,7 @@ bool capsets(bool ambient)
 	       prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_TTY_CONFIG, 0, 0) == 0;
 }
 
-bool haskeyrepeat(int fd)
+bool has_key_repeat(int fd)
 {
 	unsigned long bits = 0;
 	return ioctl(fd, EVIOCGBIT(0, sizeof bits), &bits) >= 0 && (bits >> EV_REP & 1) != 0;
@@ -110,7 +110,7 @@ int keyboards(bool values)
 		if (fd < 0)
 			continue;
 		unsigned rep[2] = {0, 0};
-		if (haskeyrepeat(fd) && ioctl(fd, EVIOCGREP, rep) >= 0) {
+		if (has_key_repeat(fd) && ioctl(fd, EVIOCGREP, rep) >= 0) {
 			if (values)
 				std::printf("%s%u/%u", sep, rep[0], rep[1]);
 			else
@@ -140,12 +140,12 @@ long long micros(const input_event& e)
 	return static_cast<long long>(e.input_event_sec) * 1000000 + e.input_event_usec;
 }
 
-int timerepeats(const char* device, int holdms)
+int time_repeats(const char* device, int hold_ms)
 {
 	const int fd = open(device, O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
 		return fail(device);
-	std::fprintf(stderr, "qemu-hold %d\n", holdms);
+	std::fprintf(stderr, "qemu-hold %d\n", hold_ms);
 	long long press = -1, first = -1, last = -1;
 	int count = 0;
 	pollfd p{fd, POLLIN, 0};
@@ -178,7 +178,7 @@ int as(int argc, char** argv)
 {
 	const uid_t uid = static_cast<uid_t>(std::atoi(argv[2]));
 	const char* tty = nullptr;
-	bool ambient = false, nocap = false;
+	bool ambient = false, no_cap = false;
 	int i = 3;
 	for (; i < argc && argv[i][0] == '-'; ++i) {
 		if (std::strcmp(argv[i], "-t") == 0 && i + 1 < argc)
@@ -186,7 +186,7 @@ int as(int argc, char** argv)
 		else if (std::strcmp(argv[i], "-a") == 0)
 			ambient = true;
 		else if (std::strcmp(argv[i], "-n") == 0)
-			nocap = true;
+			no_cap = true;
 	}
 	if (i >= argc)
 		return 2;
@@ -199,13 +199,13 @@ int as(int argc, char** argv)
 		dup2(fd, 0);
 		close(fd);
 	}
-	if (nocap && prctl(PR_CAPBSET_DROP, CAP_SYS_TTY_CONFIG, 0, 0, 0) < 0)
+	if (no_cap && prctl(PR_CAPBSET_DROP, CAP_SYS_TTY_CONFIG, 0, 0, 0) < 0)
 		return fail("bounding set");
 	if (ambient && prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) < 0)
 		return fail("keepcaps");
 	if (setgroups(0, nullptr) < 0 || setgid(uid) < 0 || setuid(uid) < 0)
 		return fail("setuid");
-	if (!capsets(ambient))
+	if (!cap_sets(ambient))
 		return fail("capabilities");
 	execv(argv[i], argv + i);
 	return fail(argv[i]);
@@ -232,7 +232,7 @@ int main(int argc, char** argv)
 	if (argc == 3 && std::strcmp(argv[1], "grab") == 0)
 		return grab(argv[2]);
 	if (argc == 4 && std::strcmp(argv[1], "time") == 0)
-		return timerepeats(argv[2], std::atoi(argv[3]));
+		return time_repeats(argv[2], std::atoi(argv[3]));
 	std::fputs(
 		"usage: kbdrep get | set DELAY PERIOD | setcap FILE | mode text|graphics | as UID "
 		"[-t TTY] [-a] [-n] PROGRAM ARGS... | keyboards | devices | grab DEVICE | time "

@@ -32,7 +32,7 @@ gnome)
 	helper=$keep_PID
 	read -r -t 10 ready <&"${keep[0]}"
 	[ "${ready:-}" = ready ] || unavailable "mutter gave no RemoteDesktop keyboard"
-	desktopname=GNOME target=GNOME remedy="run typra inside the GNOME session"
+	desktop_name=GNOME target=GNOME remedy="run typra inside the GNOME session"
 	;;
 kde)
 	mkdir -p "$HOME/.config"
@@ -40,7 +40,7 @@ kde)
 	QT_QPA_PLATFORM=offscreen "$bin/kwin_wayland" --virtual --socket "$socket" \
 		>"$WORK/compositor.log" 2>&1 &
 	compositor=$!
-	desktopname=KDE target="KDE Plasma"
+	desktop_name=KDE target="KDE Plasma"
 	remedy="run typra inside the Plasma session"
 	;;
 esac
@@ -62,7 +62,7 @@ echo "$DESKTOP: compositor up in $((($(now) - start) / 1000000)) ms"
 announces() {
 	local args=$1 stdout=$2 after=$3 out rc err got
 	# shellcheck disable=SC2086
-	out=$(XDG_CURRENT_DESKTOP=$desktopname "$bin/typra" $args 2>"$WORK/stderr")
+	out=$(XDG_CURRENT_DESKTOP=$desktop_name "$bin/typra" $args 2>"$WORK/stderr")
 	rc=$?
 	err=$(cat "$WORK/stderr")
 	# The compositor applies a change when it gets to it: wait for its
@@ -92,7 +92,7 @@ done
 
 # No session bus: unchanged, the cause named, stdout and exit status as ever.
 out=$(env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$WORK/nobus" \
-	XDG_CURRENT_DESKTOP=$desktopname "$bin/typra" 5 2>"$WORK/stderr")
+	XDG_CURRENT_DESKTOP=$desktop_name "$bin/typra" 5 2>"$WORK/stderr")
 rc=$?
 err=$(cat "$WORK/stderr")
 got=$("$bin/repeatinfo")

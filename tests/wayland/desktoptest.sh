@@ -42,7 +42,7 @@ chmod -R a+rX "$work"
 
 # Everything from here runs inside the session bus, with nothing of this
 # machine's environment.
-"${asuser[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+"${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
 	DESKTOP="$desktop" WORK="$work" CI="${CI:-}" \
 	timeout 90 setsid -w dbus-run-session -- bash "$here/desktopsession.sh" \
 	2>"$work/session.log"

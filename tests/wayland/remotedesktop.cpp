@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr int callms = 2000;
-constexpr guint keya = 30;  // evdev KEY_A
+constexpr int call_ms = 2000;
+constexpr guint key_a = 30;  // evdev KEY_A
 
 GVariant* call(GDBusConnection* bus, const char* path, const char* interface, const char* method,
 	GVariant* args, GError** error)
 {
 	return g_dbus_connection_call_sync(bus, "org.gnome.Mutter.RemoteDesktop", path, interface,
-		method, args, nullptr, G_DBUS_CALL_FLAGS_NONE, callms, nullptr, error);
+		method, args, nullptr, G_DBUS_CALL_FLAGS_NONE, call_ms, nullptr, error);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ int main()
 	for (int pressed = 1; r && pressed >= 0; --pressed) {
 		g_variant_unref(r);
 		r = call(bus, session, face, "NotifyKeyboardKeycode",
-			g_variant_new("(ub)", keya, pressed != 0), &error);
+			g_variant_new("(ub)", key_a, pressed != 0), &error);
 	}
 	if (!r) {
 		std::fprintf(stderr, "remotedesktop: %s\n", error->message);

@@ -37,18 +37,18 @@ void repeatinfo(void* data, wl_keyboard*, int32_t rate, int32_t delay)
 	st->delay = delay;
 	st->got = true;
 }
-const wl_keyboard_listener keyboardlistener = {keymap, enter, leave, key, modifiers, repeatinfo};
+const wl_keyboard_listener keyboard_listener = {keymap, enter, leave, key, modifiers, repeatinfo};
 
 void capabilities(void* data, wl_seat* seat, uint32_t caps)
 {
 	state* st = static_cast<state*>(data);
 	if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !st->keyboard) {
 		st->keyboard = wl_seat_get_keyboard(seat);
-		wl_keyboard_add_listener(st->keyboard, &keyboardlistener, st);
+		wl_keyboard_add_listener(st->keyboard, &keyboard_listener, st);
 	}
 }
-void seatname(void*, wl_seat*, const char*) {}
-const wl_seat_listener seatlistener = {capabilities, seatname};
+void seat_name(void*, wl_seat*, const char*) {}
+const wl_seat_listener seat_listener = {capabilities, seat_name};
 
 void global(
 	void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
@@ -58,11 +58,11 @@ void global(
 	if (!st->seat && std::strcmp(interface, wl_seat_interface.name) == 0 && version >= 4) {
 		st->seat = static_cast<wl_seat*>(
 			wl_registry_bind(registry, name, &wl_seat_interface, 4));
-		wl_seat_add_listener(st->seat, &seatlistener, st);
+		wl_seat_add_listener(st->seat, &seat_listener, st);
 	}
 }
-void globalremove(void*, wl_registry*, uint32_t) {}
-const wl_registry_listener registrylistener = {global, globalremove};
+void global_remove(void*, wl_registry*, uint32_t) {}
+const wl_registry_listener registry_listener = {global, global_remove};
 
 double now()
 {
@@ -75,9 +75,9 @@ double now()
 
 int main(int argc, char** argv)
 {
-	int wantrate = 0;
-	int wantdelay = 0;
-	const bool want = argc > 1 && std::sscanf(argv[1], "%d %d", &wantrate, &wantdelay) == 2;
+	int want_rate = 0;
+	int want_delay = 0;
+	const bool want = argc > 1 && std::sscanf(argv[1], "%d %d", &want_rate, &want_delay) == 2;
 	wl_display* display = wl_display_connect(nullptr);
 	if (!display) {
 		std::perror("repeatinfo: can't connect");
@@ -85,10 +85,10 @@ int main(int argc, char** argv)
 	}
 	state st;
 	wl_registry* registry = wl_display_get_registry(display);
-	wl_registry_add_listener(registry, &registrylistener, &st);
+	wl_registry_add_listener(registry, &registry_listener, &st);
 	const double deadline = now() + 5;
 	const auto done = [&] {
-		return st.got && (!want || (st.rate == wantrate && st.delay == wantdelay));
+		return st.got && (!want || (st.rate == want_rate && st.delay == want_delay));
 	};
 	while (!done() && now() < deadline) {
 		if (wl_display_roundtrip(display) < 0)

@@ -59,20 +59,20 @@ started() {
 	pids+=("$started")
 }
 
-# newsession NAME: a HOME, an XDG_RUNTIME_DIR and a session bus at
-# $run/bus, all nobody's; ownerenv is what nobody's own shell there carries.
-newsession() {
+# new_session NAME: a HOME, an XDG_RUNTIME_DIR and a session bus at
+# $run/bus, all nobody's; owner_env is what nobody's own shell there carries.
+new_session() {
 	home=$work/$1/home run=$work/$1/run
 	mkdir -p "$home" "$run"
 	chown -R "$owner:$owner" "$work/$1"
 	chmod 700 "$run"
-	ownerenv=(HOME="$home" XDG_RUNTIME_DIR="$run" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus")
-	started "$owner" "${ownerenv[@]}" dbus-daemon --session --nofork \
+	owner_env=(HOME="$home" XDG_RUNTIME_DIR="$run" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus")
+	started "$owner" "${owner_env[@]}" dbus-daemon --session --nofork \
 		--address="unix:path=$run/bus" >/dev/null 2>&1
-	waitfor "$run/bus" || unavailable "$1: the session bus did not start"
+	wait_for "$run/bus" || unavailable "$1: the session bus did not start"
 }
 
-waitfor() {
+wait_for() {
 	for _ in $(seq 200); do
 		[ -S "$1" ] && return 0
 		sleep 0.05
@@ -81,8 +81,8 @@ waitfor() {
 }
 
 # The repeat the compositor at $socket announces to its clients.
-readrepeat() {
-	as "$owner" "${ownerenv[@]}" WAYLAND_DISPLAY="$socket" timeout 5 "$bin/repeatinfo"
+read_repeat() {
+	as "$owner" "${owner_env[@]}" WAYLAND_DISPLAY="$socket" timeout 5 "$bin/repeatinfo"
 }
 
 # t NAME expect STDOUT STDERR REPEAT UID VAR=VALUE... -- ARGS: runs typra
@@ -101,7 +101,7 @@ expect() {
 	out=$(as "$uid" "${vars[@]}" "$bin/typra" "$@" 2>"$work/stderr")
 	rc=$?
 	err=$(cat "$work/stderr")
-	[ "$repeat" = - ] || got=$(readrepeat)
+	[ "$repeat" = - ] || got=$(read_repeat)
 	note="-> $got"
 	[ "$out" = "$stdout" ] && [ $rc -eq 0 ] && [ "$err" = "$stderr" ] && [ "$got" = "$repeat" ] && return
 	why="stdout '$out' (want '$stdout'), exit $rc, stderr '$err' (want '$stderr'), repeat $got (want $repeat)"
@@ -109,23 +109,23 @@ expect() {
 }
 
 # A session's starting repeat, as its own tool sets it: 40 a second after 300 ms.
-gnomestart() {
-	as "$owner" "${ownerenv[@]}" gsettings set org.gnome.desktop.peripherals.keyboard delay 300 &&
-		as "$owner" "${ownerenv[@]}" gsettings set org.gnome.desktop.peripherals.keyboard repeat-interval 25 &&
+gnome_start() {
+	as "$owner" "${owner_env[@]}" gsettings set org.gnome.desktop.peripherals.keyboard delay 300 &&
+		as "$owner" "${owner_env[@]}" gsettings set org.gnome.desktop.peripherals.keyboard repeat-interval 25 &&
 		[ -f "$home/.config/dconf/user" ] ||
 		unavailable "GSettings did not reach dconf (install dconf-gsettings-backend)"
 }
 
-# mutter, with its own Xwayland; mutterpid and keeppid (the RemoteDesktop
+# mutter, with its own Xwayland; mutter_pid and keep_pid (the RemoteDesktop
 # keyboard) to end it.
-startmutter() {
-	started "$owner" "${ownerenv[@]}" mutter --headless --wayland --virtual-monitor 640x480 \
+start_mutter() {
+	started "$owner" "${owner_env[@]}" mutter --headless --wayland --virtual-monitor 640x480 \
 		--wayland-display "$socket" >>"$work/mutter.log" 2>&1
-	mutterpid=$started
+	mutter_pid=$started
 	coproc keep { exec setpriv --reuid="$owner" --regid="$owner" --clear-groups \
-		env -i "${ownerenv[@]}" "$bin/remotedesktop"; }
-	keeppid=$keep_PID
-	pids+=("$keeppid")
+		env -i "${owner_env[@]}" "$bin/remotedesktop"; }
+	keep_pid=$keep_PID
+	pids+=("$keep_pid")
 	local ready=
 	read -r -t 10 ready <&"${keep[0]}"
 	[ "$ready" = ready ] || {
@@ -138,16 +138,16 @@ stop() {
 	for pid; do wait "$pid" 2>/dev/null; done
 }
 
-notyours="the session belongs to nobody; run typra as nobody, without sudo"
+not_yours="the session belongs to nobody; run typra as nobody, without sudo"
 
 # --- GNOME: mutter decides, whatever XDG_CURRENT_DESKTOP says.
-newsession gnome
+new_session gnome
 socket=wayland-0
-gnomestart
-startmutter
-waitfor "$run/$socket" || unavailable "mutter did not start"
-[ "$(readrepeat)" = "40 300" ] || unavailable "mutter announced no starting repeat"
-mine=("${ownerenv[@]}" WAYLAND_DISPLAY=$socket)
+gnome_start
+start_mutter
+wait_for "$run/$socket" || unavailable "mutter did not start"
+[ "$(read_repeat)" = "40 300" ] || unavailable "mutter announced no starting repeat"
+mine=("${owner_env[@]}" WAYLAND_DISPLAY=$socket)
 t "mutter, XDG_CURRENT_DESKTOP unset" expect "$fast" "" "30 500" $owner "${mine[@]}" -- 5
 t "mutter, XDG_CURRENT_DESKTOP=gnome" expect "$slow" "" "2 500" $owner "${mine[@]}" \
 	XDG_CURRENT_DESKTOP=gnome -- 1
@@ -162,7 +162,7 @@ chmod 711 "$run"
 chmod o+w "$run/$socket"
 sum=$(md5sum <"$home/.config/dconf/user")
 t "another user's GNOME, its Wayland socket" expect "$slow" \
-	"typra: keyboard repeat not changed: GNOME ($notyours)" "30 500" $other \
+	"typra: keyboard repeat not changed: GNOME ($not_yours)" "30 500" $other \
 	HOME="$work/other" WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR="$run" \
 	DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" XDG_CURRENT_DESKTOP=GNOME -- 1
 # As sudo leaves them: DISPLAY (mutter's Xwayland), its cookie,
@@ -175,85 +175,85 @@ for cmdline in /proc/[0-9]*/cmdline; do
 		grep -q "^$run/.mutter-Xwaylandauth" "$work/cmdline" && xwayland=$work/cmdline && break
 done
 [ -n "$xwayland" ] || unavailable "mutter started no Xwayland"
-xdisplay=$(grep -m1 '^:[0-9]' "$xwayland")
+x_display=$(grep -m1 '^:[0-9]' "$xwayland")
 install -o "$other" -m 600 "$(grep -A1 -x -- -auth "$xwayland" | tail -1)" "$work/other/cookie"
-out=$(as $other HOME="$work/other" DISPLAY="$xdisplay" XAUTHORITY="$work/other/cookie" \
+out=$(as $other HOME="$work/other" DISPLAY="$x_display" XAUTHORITY="$work/other/cookie" \
 	XDG_CURRENT_DESKTOP=GNOME "$bin/typra" 1 2>"$work/stderr")
 err=$(cat "$work/stderr")
-gnomerefused() {
+gnome_refused() {
 	[ "$out" = "$slow" ] && [[ $err == "typra: keyboard repeat not changed: "* ]] &&
-		[[ $err == *"GNOME ($notyours)"* ]] && [[ $err != *"; changed: "* ]]
+		[[ $err == *"GNOME ($not_yours)"* ]] && [[ $err != *"; changed: "* ]]
 }
-t "another user's GNOME, its Xwayland: nothing changed, GNOME says why ($err)" gnomerefused
-t "another user's GNOME, its Xwayland: Wayland clients keep 30 500" [ "$(readrepeat)" = "30 500" ]
+t "another user's GNOME, its Xwayland: nothing changed, GNOME says why ($err)" gnome_refused
+t "another user's GNOME, its Xwayland: Wayland clients keep 30 500" [ "$(read_repeat)" = "30 500" ]
 t "another user's GNOME: its settings as they were" \
 	[ "$(md5sum <"$home/.config/dconf/user")" = "$sum" ]
 t "another user's GNOME: nothing written for the user typra ran as" \
 	[ ! -e "$work/other/.config" ]
 # The next login: mutter restarted reads the keys typra wrote.
-stop "$keeppid" "$mutterpid"
-startmutter
-waitfor "$run/$socket"
-t "mutter restarted keeps typra's 30 500" [ "$(readrepeat)" = "30 500" ]
-stop "$keeppid" "$mutterpid"
+stop "$keep_pid" "$mutter_pid"
+start_mutter
+wait_for "$run/$socket"
+t "mutter restarted keeps typra's 30 500" [ "$(read_repeat)" = "30 500" ]
+stop "$keep_pid" "$mutter_pid"
 
 # --- GNOME on X11 with no XDG_CURRENT_DESKTOP, and from ssh: mutter's own
 # service on the session bus says it is GNOME.
-newsession gnomex11
-gnomestart
-started "$owner" "${ownerenv[@]}" Xvfb -displayfd 3 -nolisten tcp -noreset \
+new_session gnomex11
+gnome_start
+started "$owner" "${owner_env[@]}" Xvfb -displayfd 3 -nolisten tcp -noreset \
 	3>"$work/gnomex11/xdisplay" >"$work/xvfb.log" 2>&1
 for _ in $(seq 100); do
 	[ -s "$work/gnomex11/xdisplay" ] && break
 	sleep 0.05
 done
-x11display=:$(cat "$work/gnomex11/xdisplay")
-started "$owner" "${ownerenv[@]}" DISPLAY="$x11display" mutter --x11 --replace \
+x11_display=:$(cat "$work/gnomex11/xdisplay")
+started "$owner" "${owner_env[@]}" DISPLAY="$x11_display" mutter --x11 --replace \
 	>"$work/mutterx11.log" 2>&1
 for _ in $(seq 100); do
-	[ "$(as "$owner" "${ownerenv[@]}" gdbus call --session --dest org.freedesktop.DBus \
+	[ "$(as "$owner" "${owner_env[@]}" gdbus call --session --dest org.freedesktop.DBus \
 		--object-path /org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner \
 		org.gnome.Mutter.DisplayConfig 2>/dev/null)" = "(true,)" ] && break
 	sleep 0.1
 done
 # What GNOME's keys and the X server hold: interval ms, delay ms, XKB delay/rate.
-gnomex11held() {
+gnome_x11_held() {
 	local key
 	for key in repeat-interval delay; do
-		as "$owner" "${ownerenv[@]}" gsettings get org.gnome.desktop.peripherals.keyboard $key |
+		as "$owner" "${owner_env[@]}" gsettings get org.gnome.desktop.peripherals.keyboard $key |
 			sed 's/^uint32 //'
 	done
-	as "$owner" "${ownerenv[@]}" DISPLAY="$x11display" xset q |
+	as "$owner" "${owner_env[@]}" DISPLAY="$x11_display" xset q |
 		sed -n 's/.*auto repeat delay: *\([0-9]*\) *repeat rate: *\([0-9]*\).*/\1\/\2/p'
 }
 # typra's output, then what is held.
-out=$(as $owner "${ownerenv[@]}" DISPLAY="$x11display" "$bin/typra" 5 2>&1)
-got=$(echo "$out" $(gnomex11held))
+out=$(as $owner "${owner_env[@]}" DISPLAY="$x11_display" "$bin/typra" 5 2>&1)
+got=$(echo "$out" $(gnome_x11_held))
 t "GNOME on X11, XDG_CURRENT_DESKTOP unset: its keys and XKB ($got)" \
 	[ "$got" = "$fast 33 500 500/30" ]
 out=$(as $owner HOME="$home" XDG_RUNTIME_DIR="$run" "$bin/typra" 1 2>&1)
-got=$(echo "$out" $(gnomex11held | head -2))
+got=$(echo "$out" $(gnome_x11_held | head -2))
 t "GNOME on X11 from a shell with only XDG_RUNTIME_DIR: its keys ($got)" \
 	[ "$got" = "$slow 500 500" ]
 
 # --- KDE Plasma: KWin decides; another user's is left alone.
-newsession kde
+new_session kde
 socket=wayland-0
 mkdir -p "$home/.config"
 printf '[Keyboard]\nRepeatDelay=300\nRepeatRate=40\n' >"$home/.config/kcminputrc"
 chown -R "$owner:$owner" "$home/.config"
-started "$owner" "${ownerenv[@]}" QT_QPA_PLATFORM=offscreen "$bin/kwin_wayland" --virtual \
+started "$owner" "${owner_env[@]}" QT_QPA_PLATFORM=offscreen "$bin/kwin_wayland" --virtual \
 	--xwayland --socket "$socket" >"$work/kwin.log" 2>&1
-kwinpid=$started
-waitfor "$run/$socket" || unavailable "kwin_wayland did not start"
-[ "$(readrepeat)" = "40 300" ] || unavailable "KWin announced no starting repeat"
-mine=("${ownerenv[@]}" WAYLAND_DISPLAY=$socket)
+kwin_pid=$started
+wait_for "$run/$socket" || unavailable "kwin_wayland did not start"
+[ "$(read_repeat)" = "40 300" ] || unavailable "KWin announced no starting repeat"
+mine=("${owner_env[@]}" WAYLAND_DISPLAY=$socket)
 t "kwin, XDG_CURRENT_DESKTOP unset" expect "$fast" "" "30 500" $owner "${mine[@]}" -- 5
 chmod 711 "$run"
 chmod o+w "$run/$socket"
 cp "$home/.config/kcminputrc" "$work/kcminputrc.before"
 t "another user's KDE Plasma" expect "$slow" \
-	"typra: keyboard repeat not changed: KDE Plasma ($notyours)" "30 500" $other \
+	"typra: keyboard repeat not changed: KDE Plasma ($not_yours)" "30 500" $other \
 	HOME="$work/other" WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR="$run" \
 	DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" XDG_CURRENT_DESKTOP=KDE -- 1
 t "another user's KDE Plasma: its kcminputrc as it was" \
@@ -261,25 +261,25 @@ t "another user's KDE Plasma: its kcminputrc as it was" \
 # As sudo leaves it: KWin's Xwayland (it takes no cookie; KWin 6 starts it
 # when a client comes), XDG_CURRENT_DESKTOP. The display is the X socket
 # KWin listens on.
-kdexdisplay=
-for fd in /proc/"$kwinpid"/fd/*; do
+kde_x_display=
+for fd in /proc/"$kwin_pid"/fd/*; do
 	inode=$(readlink "$fd" | sed -n 's/^socket:\[\([0-9]*\)\]$/\1/p')
 	[ -n "$inode" ] || continue
 	number=$(awk -v inode="$inode" '$7 == inode && $8 ~ /^@?\/tmp\/\.X11-unix\/X[0-9]+$/ {
 		sub(/.*X/, "", $8); print $8; exit }' /proc/net/unix)
-	[ -n "$number" ] && kdexdisplay=:$number && break
+	[ -n "$number" ] && kde_x_display=:$number && break
 done
-[ -n "$kdexdisplay" ] || unavailable "KWin listens on no X socket (no Xwayland)"
-out=$(as $other HOME="$work/other" DISPLAY="$kdexdisplay" XDG_CURRENT_DESKTOP=KDE \
+[ -n "$kde_x_display" ] || unavailable "KWin listens on no X socket (no Xwayland)"
+out=$(as $other HOME="$work/other" DISPLAY="$kde_x_display" XDG_CURRENT_DESKTOP=KDE \
 	"$bin/typra" 1 2>"$work/stderr")
 err=$(cat "$work/stderr")
-kderefused() {
+kde_refused() {
 	[ "$out" = "$slow" ] && [[ $err == "typra: keyboard repeat not changed: "* ]] &&
-		[[ $err == *"KDE Plasma ($notyours)"* ]] && [[ $err != *"; changed: "* ]]
+		[[ $err == *"KDE Plasma ($not_yours)"* ]] && [[ $err != *"; changed: "* ]]
 }
-t "another user's KDE Plasma, its Xwayland: nothing changed, KDE says why ($err)" kderefused
+t "another user's KDE Plasma, its Xwayland: nothing changed, KDE says why ($err)" kde_refused
 t "another user's KDE Plasma, its Xwayland: Wayland clients keep 30 500" \
-	[ "$(readrepeat)" = "30 500" ]
+	[ "$(read_repeat)" = "30 500" ]
 t "another user's KDE Plasma: its kcminputrc as it was" \
 	cmp -s "$home/.config/kcminputrc" "$work/kcminputrc.before"
 t "another user's KDE Plasma: no kcminputrc for the user typra ran as" \
@@ -287,58 +287,58 @@ t "another user's KDE Plasma: no kcminputrc for the user typra ran as" \
 
 # --- Phosh: phoc follows GNOME's keys. Its headless backend has no seat, so
 # it runs on wlroots' X11 backend inside an Xvfb of its own.
-newsession phosh
+new_session phosh
 socket=wayland-0
-gnomestart
-started "$owner" "${ownerenv[@]}" Xvfb -displayfd 3 -nolisten tcp -noreset \
+gnome_start
+started "$owner" "${owner_env[@]}" Xvfb -displayfd 3 -nolisten tcp -noreset \
 	3>"$work/phosh/xdisplay" >"$work/xvfb.log" 2>&1
 for _ in $(seq 100); do
 	[ -s "$work/phosh/xdisplay" ] && break
 	sleep 0.05
 done
-phocdisplay=:$(cat "$work/phosh/xdisplay")
-startphoc() {
-	started "$owner" "${ownerenv[@]}" DISPLAY="$phocdisplay" WLR_BACKENDS=x11 \
+phoc_display=:$(cat "$work/phosh/xdisplay")
+start_phoc() {
+	started "$owner" "${owner_env[@]}" DISPLAY="$phoc_display" WLR_BACKENDS=x11 \
 		WLR_RENDERER=pixman phoc >>"$work/phoc.log" 2>&1
-	phocpid=$started
-	waitfor "$run/$socket" && for _ in $(seq 100); do
-		[ -n "$(readrepeat 2>/dev/null)" ] && return 0
+	phoc_pid=$started
+	wait_for "$run/$socket" && for _ in $(seq 100); do
+		[ -n "$(read_repeat 2>/dev/null)" ] && return 0
 		sleep 0.05
 	done
 	tail -20 "$work/phoc.log" >&2
 	unavailable "phoc did not start"
 }
-startphoc
-t "phoc starts at 40 300" [ "$(readrepeat)" = "40 300" ]
-mine=("${ownerenv[@]}" WAYLAND_DISPLAY=$socket XDG_CURRENT_DESKTOP=Phosh:GNOME)
+start_phoc
+t "phoc starts at 40 300" [ "$(read_repeat)" = "40 300" ]
+mine=("${owner_env[@]}" WAYLAND_DISPLAY=$socket XDG_CURRENT_DESKTOP=Phosh:GNOME)
 t "phoc (Phosh)" expect "$fast" "" "30 500" $owner "${mine[@]}" -- 5
 t "phoc (Phosh), slow" expect "$slow" "" "2 500" $owner "${mine[@]}" -- 1
 t "phoc (Phosh) without a session bus" expect "$fast" \
 	"typra: keyboard repeat not changed: Phosh (no session bus at $work/phosh/bus: No such file or directory; run typra inside the Phosh session)" \
 	"2 500" $owner HOME="$home" XDG_RUNTIME_DIR="$work/phosh" WAYLAND_DISPLAY="$run/$socket" \
 	XDG_CURRENT_DESKTOP=Phosh:GNOME -- 5
-stop "$phocpid"
+stop "$phoc_pid"
 rm -f "$run/$socket" "$run/$socket.lock"
-startphoc
-t "phoc restarted keeps typra's 2 500" [ "$(readrepeat)" = "2 500" ]
-stop "$phocpid"
+start_phoc
+t "phoc restarted keeps typra's 2 500" [ "$(read_repeat)" = "2 500" ]
+stop "$phoc_pid"
 
 # --- weston and cage: nothing to set while they run, and typra says so.
-newsession weston
+new_session weston
 socket=wayland-0
 # Its headless backend by weston 10's name, else by the later one.
 for backend in headless-backend.so headless; do
-	started "$owner" "${ownerenv[@]}" weston --backend=$backend --socket=$socket \
+	started "$owner" "${owner_env[@]}" weston --backend=$backend --socket=$socket \
 		>>"$work/weston.log" 2>&1
-	waitfor "$run/$socket" && break
+	wait_for "$run/$socket" && break
 done
 [ -S "$run/$socket" ] || unavailable "weston did not start"
 t "weston" expect "$fast" "typra: keyboard repeat not changed: Wayland (the compositor is weston; it reads [keyboard] repeat-rate and repeat-delay from weston.ini only when it starts)" \
-	- $owner "${ownerenv[@]}" WAYLAND_DISPLAY=$socket -- 5
-newsession cage
-started "$owner" "${ownerenv[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+	- $owner "${owner_env[@]}" WAYLAND_DISPLAY=$socket -- 5
+new_session cage
+started "$owner" "${owner_env[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
 	WLR_RENDERER=pixman cage -- sleep 60 >"$work/cage.log" 2>&1
-cagepid=$started
+cage_pid=$started
 for _ in $(seq 200); do
 	socket=$(cd "$run" && ls wayland-? 2>/dev/null | head -1)
 	[ -n "$socket" ] && break
@@ -346,9 +346,9 @@ for _ in $(seq 200); do
 done
 [ -n "$socket" ] || unavailable "cage did not start"
 t "cage" expect "$fast" "typra: keyboard repeat not changed: Wayland (the compositor is cage; it has no repeat setting)" \
-	- $owner "${ownerenv[@]}" WAYLAND_DISPLAY=$socket -- 5
+	- $owner "${owner_env[@]}" WAYLAND_DISPLAY=$socket -- 5
 
 # cage's client ends with it, and with this test.
-for child in $(cat /proc/"$cagepid"/task/*/children 2>/dev/null); do pids+=("$child"); done
+for child in $(cat /proc/"$cage_pid"/task/*/children 2>/dev/null); do pids+=("$child"); done
 
 results sessions

@@ -13,47 +13,48 @@
 namespace {
 
 // Windows' documented scale: speed 0 about 2.5 a second, 31 about 30.
-double windowsrate(int speed)
+double windows_rate(int speed)
 {
 	return 2.5 + speed * (30.0 - 2.5) / 31;
 }
 
-TEST(speedcode, everyatratecodegetsthenearestwindowsspeed)
+TEST(speed_code, every_at_rate_code_gets_the_nearest_windows_speed)
 {
 	for (int code = 0; code < 32; ++code) {
-		const double want = typra::decode(0x0100 | code).ratetenths / 10.0;
+		const double want = typra::decode(0x0100 | code).rate_tenths / 10.0;
 		int best = 0;
 		for (int s = 1; s <= 31; ++s)
-			if (std::fabs(windowsrate(s) - want) < std::fabs(windowsrate(best) - want))
+			if (std::fabs(windows_rate(s) - want) <
+				std::fabs(windows_rate(best) - want))
 				best = s;
-		EXPECT_EQ(typra::speedcode(typra::decode(0x0100 | code).ratetenths), best)
+		EXPECT_EQ(typra::speed_code(typra::decode(0x0100 | code).rate_tenths), best)
 			<< "rate code " << code;
 	}
 }
 
-TEST(speedcode, thepresetsaretheends)
+TEST(speed_code, the_presets_are_the_ends)
 {
-	EXPECT_EQ(typra::speedcode(typra::decode(0x0100).ratetenths), 31);
-	EXPECT_EQ(typra::speedcode(typra::decode(0x011F).ratetenths), 0);
+	EXPECT_EQ(typra::speed_code(typra::decode(0x0100).rate_tenths), 31);
+	EXPECT_EQ(typra::speed_code(typra::decode(0x011F).rate_tenths), 0);
 }
 
-TEST(speedcode, goesbytherateasecondnotbythecode)
+TEST(speed_code, goes_by_the_rate_a_second_not_by_the_code)
 {
 	// 10.0 a second (code 0Ch) is speed 8 (9.6 a second); 31 - 12 = 19 would be 19.4.
-	EXPECT_EQ(typra::speedcode(100), 8);
-	EXPECT_EQ(typra::speedcode(200), 20);
-	EXPECT_EQ(typra::speedcode(50), 3);
+	EXPECT_EQ(typra::speed_code(100), 8);
+	EXPECT_EQ(typra::speed_code(200), 20);
+	EXPECT_EQ(typra::speed_code(50), 3);
 }
 
-TEST(speedcode, outsidethescaleitstopsattheends)
+TEST(speed_code, outside_the_scale_it_stops_at_the_ends)
 {
-	EXPECT_EQ(typra::speedcode(0), 0);
-	EXPECT_EQ(typra::speedcode(24), 0);
-	EXPECT_EQ(typra::speedcode(301), 31);
-	EXPECT_EQ(typra::speedcode(1000), 31);
+	EXPECT_EQ(typra::speed_code(0), 0);
+	EXPECT_EQ(typra::speed_code(24), 0);
+	EXPECT_EQ(typra::speed_code(301), 31);
+	EXPECT_EQ(typra::speed_code(1000), 31);
 }
 
-fakewindows sys;
+fake_windows sys;
 
 std::string run(uint16_t param, size_t size = 512)
 {
@@ -64,12 +65,12 @@ std::string run(uint16_t param, size_t size = 512)
 	return std::string(line.data(), n);
 }
 
-class applytest : public testing::Test {
+class apply_test : public testing::Test {
 protected:
-	void SetUp() override { sys = fakewindows{}; }
+	void SetUp() override { sys = fake_windows{}; }
 };
 
-TEST_F(applytest, setsbothkeptandannouncedthenreadsthemback)
+TEST_F(apply_test, sets_both_kept_and_announced_then_reads_them_back)
 {
 	EXPECT_EQ(run(0x0100), "");
 	EXPECT_EQ(sys.calls, (std::vector<std::string>{
@@ -78,7 +79,7 @@ TEST_F(applytest, setsbothkeptandannouncedthenreadsthemback)
 	EXPECT_EQ(sys.calls[1], "set 000B 0 3");
 }
 
-TEST_F(applytest, thedelaycodegoesasitis)
+TEST_F(apply_test, the_delay_code_goes_as_it_is)
 {
 	for (uint16_t code = 0; code < 4; ++code) {
 		EXPECT_EQ(run(static_cast<uint16_t>(code << 8 | 0x1F)), "");
@@ -100,52 +101,52 @@ void PrintTo(const failure& f, std::ostream* os)
 	*os << f.name;
 }
 
-class failuretest : public testing::TestWithParam<failure> {
+class failure_test : public testing::TestWithParam<failure> {
 protected:
-	void SetUp() override { sys = fakewindows{}; }
+	void SetUp() override { sys = fake_windows{}; }
 };
 
 const failure failures[] = {
-	{"setdelay", typra::spisetkeyboarddelay, 1,
+	{"set_delay", typra::spi_set_keyboard_delay, 1,
 		"typra: keyboard repeat not changed: SPI_SETKEYBOARDDELAY failed "
 		"(error 5: Access is denied.)\r\n"},
-	{"setspeed", typra::spisetkeyboardspeed, 2,
+	{"set_speed", typra::spi_set_keyboard_speed, 2,
 		"typra: keyboard repeat not changed: SPI_SETKEYBOARDSPEED failed "
 		"(error 5: Access is denied.)\r\n"},
-	{"getdelay", typra::spigetkeyboarddelay, 3,
+	{"get_delay", typra::spi_get_keyboard_delay, 3,
 		"typra: keyboard repeat not changed: SPI_GETKEYBOARDDELAY failed "
 		"(error 5: Access is denied.)\r\n"},
-	{"getspeed", typra::spigetkeyboardspeed, 4,
+	{"get_speed", typra::spi_get_keyboard_speed, 4,
 		"typra: keyboard repeat not changed: SPI_GETKEYBOARDSPEED failed "
 		"(error 5: Access is denied.)\r\n"},
 };
 
-TEST_P(failuretest, notappliedwiththesystemscause)
+TEST_P(failure_test, not_applied_with_the_systems_cause)
 {
 	sys.failing = GetParam().action;
-	sys.failcode = 5;
+	sys.fail_code = 5;
 	sys.text = "Access is denied.";
 	EXPECT_EQ(run(0x0100), GetParam().line);
 	EXPECT_EQ(sys.calls.size(), GetParam().calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, failuretest, testing::ValuesIn(failures),
+INSTANTIATE_TEST_SUITE_P(table, failure_test, testing::ValuesIn(failures),
 	[](const testing::TestParamInfo<failure>& info) { return info.param.name; });
 
-TEST_F(applytest, anerrorwithnotextkeepsitsnumber)
+TEST_F(apply_test, an_error_with_no_text_keeps_its_number)
 {
-	sys.failing = typra::spisetkeyboardspeed;
-	sys.failcode = 1439;
+	sys.failing = typra::spi_set_keyboard_speed;
+	sys.fail_code = 1439;
 	EXPECT_EQ(run(0x0100),
 		"typra: keyboard repeat not changed: SPI_SETKEYBOARDSPEED failed (error 1439)\r\n");
 }
 
 // A code left from before (or by an earlier call) is not this call's cause.
-TEST_F(applytest, astaleerrorisclearedbeforeeachcall)
+TEST_F(apply_test, a_stale_error_is_cleared_before_each_call)
 {
-	for (const unsigned action : {typra::spisetkeyboarddelay, typra::spisetkeyboardspeed,
-		     typra::spigetkeyboarddelay, typra::spigetkeyboardspeed}) {
-		sys = fakewindows{};
+	for (const unsigned action : {typra::spi_set_keyboard_delay, typra::spi_set_keyboard_speed,
+		     typra::spi_get_keyboard_delay, typra::spi_get_keyboard_speed}) {
+		sys = fake_windows{};
 		sys.error = 14007;
 		sys.failing = action;
 		const std::string line = run(0x0100);
@@ -154,24 +155,24 @@ TEST_F(applytest, astaleerrorisclearedbeforeeachcall)
 	}
 }
 
-TEST_F(applytest, adelaythatreadsbackotherwiseisnotapplied)
+TEST_F(apply_test, a_delay_that_reads_back_otherwise_is_not_applied)
 {
-	sys.forcedelay = 2;
+	sys.force_delay = 2;
 	EXPECT_EQ(run(0x011F), "typra: keyboard repeat not changed: Windows holds delay 2 and "
 			       "speed 0, not 1 and 0\r\n");
 }
 
-TEST_F(applytest, aspeedthatreadsbackotherwiseisnotapplied)
+TEST_F(apply_test, a_speed_that_reads_back_otherwise_is_not_applied)
 {
-	sys.forcespeed = 31;
+	sys.force_speed = 31;
 	EXPECT_EQ(run(0x011F), "typra: keyboard repeat not changed: Windows holds delay 1 and "
 			       "speed 31, not 1 and 0\r\n");
 }
 
-TEST_F(applytest, adelayoutsidewindowsrangeisneverset)
+TEST_F(apply_test, a_delay_outside_windows_range_is_never_set)
 {
 	typra::setting want = typra::decode(0x0100);
-	want.delaycode = 4;
+	want.delay_code = 4;
 	char line[128];
 	sys.calls.clear();
 	const size_t n = typra::apply(sys, want, line, sizeof line);
@@ -180,9 +181,9 @@ TEST_F(applytest, adelayoutsidewindowsrangeisneverset)
 	EXPECT_TRUE(sys.calls.empty());
 }
 
-TEST_F(applytest, alinecuttofitstillendsthere)
+TEST_F(apply_test, a_line_cut_to_fit_still_ends_there)
 {
-	sys.forcespeed = 3;
+	sys.force_speed = 3;
 	EXPECT_EQ(run(0x0100, 14), "typra: keyb\r\n");
 }
 
@@ -201,57 +202,57 @@ void PrintTo(const split& s, std::ostream* os)
 }
 
 const split splits[] = {
-	{"nameonly", u"typra.exe", 1, ""},
-	{"nameandblanks", u"typra.exe \t ", 1, ""},
+	{"name_only", u"typra.exe", 1, ""},
+	{"name_and_blanks", u"typra.exe \t ", 1, ""},
 	{"plain", u"typra.exe 5", 2, "5"},
-	{"firstofmany", u"typra 1 5 x", 4, "1"},
+	{"first_of_many", u"typra 1 5 x", 4, "1"},
 	{"tabs", u"typra\t\t3\t4", 3, "3"},
-	{"quotedname", u"\"C:\\Program Files\\typra.exe\" 5", 2, "5"},
-	{"quotednamenoblank", u"\"typra\"5 1", 2, "1"},
-	{"quoteinname", u"ty\"p r\"a 5", 2, "5"},
-	{"blankinquotes", u"typra \" 2\" 5", 3, " 2"},
-	{"emptyquotes", u"typra \"\" 5", 3, ""},
-	{"quotesjoin", u"typra 1\"2\"3 4", 3, "123"},
-	{"escapedquote", u"typra \\\"5", 2, "\"5"},
-	{"evenslashesquote", u"typra \\\\\"5 1\"", 2, "\\5 1"},
-	{"slashesalone", u"typra a\\\\b 5", 3, "a\\\\b"},
-	{"doubledquoteinquotes", u"typra \"a\"\"b\" 5", 3, "a\"b"},
-	{"unclosedquote", u"typra \"5 1", 2, "5 1"},
+	{"quoted_name", u"\"C:\\Program Files\\typra.exe\" 5", 2, "5"},
+	{"quoted_name_no_blank", u"\"typra\"5 1", 2, "1"},
+	{"quote_in_name", u"ty\"p r\"a 5", 2, "5"},
+	{"blank_in_quotes", u"typra \" 2\" 5", 3, " 2"},
+	{"empty_quotes", u"typra \"\" 5", 3, ""},
+	{"quotes_join", u"typra 1\"2\"3 4", 3, "123"},
+	{"escaped_quote", u"typra \\\"5", 2, "\"5"},
+	{"even_slashes_quote", u"typra \\\\\"5 1\"", 2, "\\5 1"},
+	{"slashes_alone", u"typra a\\\\b 5", 3, "a\\\\b"},
+	{"doubled_quote_in_quotes", u"typra \"a\"\"b\" 5", 3, "a\"b"},
+	{"unclosed_quote", u"typra \"5 1", 2, "5 1"},
 	// Beyond ASCII nothing is a digit or a blank: U+FF15 FULLWIDTH DIGIT
 	// FIVE, U+2002 EN SPACE, U+00A0 NO-BREAK SPACE.
-	{"fullwidthfive", u"typra \uFF15", 2, "?"},
-	{"enspacefive", u"typra \u20025", 2, "?5"},
-	{"nobreakspacefive", u"typra \u00A05", 2, "?5"},
-	{"enspaceseparatesnothing", u"typra 1\u20025", 2, "1?5"},
+	{"full_width_five", u"typra \uFF15", 2, "?"},
+	{"en_space_five", u"typra \u20025", 2, "?5"},
+	{"no_break_space_five", u"typra \u00A05", 2, "?5"},
+	{"en_space_separates_nothing", u"typra 1\u20025", 2, "1?5"},
 };
 
-class splittest : public testing::TestWithParam<split> {};
+class split_test : public testing::TestWithParam<split> {};
 
-TEST_P(splittest, asthecruntime)
+TEST_P(split_test, as_the_c_runtime)
 {
 	char first[64];
-	EXPECT_EQ(typra::splitcommand(GetParam().line, 1, first, sizeof first), GetParam().count);
+	EXPECT_EQ(typra::split_command(GetParam().line, 1, first, sizeof first), GetParam().count);
 	EXPECT_STREQ(first, GetParam().first);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, splittest, testing::ValuesIn(splits),
+INSTANTIATE_TEST_SUITE_P(table, split_test, testing::ValuesIn(splits),
 	[](const testing::TestParamInfo<split>& info) { return info.param.name; });
 
-TEST(splitcommand, thenameandalaterargument)
+TEST(split_command, the_name_and_a_later_argument)
 {
 	char out[64];
-	EXPECT_EQ(typra::splitcommand(u"\"a b\\\" 1 \"c d\"", 0, out, sizeof out), 3);
+	EXPECT_EQ(typra::split_command(u"\"a b\\\" 1 \"c d\"", 0, out, sizeof out), 3);
 	EXPECT_STREQ(out, "a b\\");
-	EXPECT_EQ(typra::splitcommand(u"\"a b\\\" 1 \"c d\"", 2, out, sizeof out), 3);
+	EXPECT_EQ(typra::split_command(u"\"a b\\\" 1 \"c d\"", 2, out, sizeof out), 3);
 	EXPECT_STREQ(out, "c d");
-	EXPECT_EQ(typra::splitcommand(u"x 1", 5, out, sizeof out), 2);
+	EXPECT_EQ(typra::split_command(u"x 1", 5, out, sizeof out), 2);
 	EXPECT_STREQ(out, "");
 }
 
-TEST(splitcommand, cuttofit)
+TEST(split_command, cut_to_fit)
 {
 	char out[4];
-	EXPECT_EQ(typra::splitcommand(u"typra 123456 7", 1, out, sizeof out), 3);
+	EXPECT_EQ(typra::split_command(u"typra 123456 7", 1, out, sizeof out), 3);
 	EXPECT_STREQ(out, "123");
 }
 

@@ -85,10 +85,11 @@ int main(int argc, char** argv)
 		std::fprintf(stderr, "reader: get failed: error %lu\n", GetLastError());
 		return 1;
 	}
-	char pdelay[16];
-	char pspeed[16];
-	profile("KeyboardDelay", pdelay, sizeof pdelay);
-	profile("KeyboardSpeed", pspeed, sizeof pspeed);
-	std::printf("%d %lu %s %s\n", delay, static_cast<unsigned long>(speed), pdelay, pspeed);
+	char profile_delay[16];
+	char profile_speed[16];
+	profile("KeyboardDelay", profile_delay, sizeof profile_delay);
+	profile("KeyboardSpeed", profile_speed, sizeof profile_speed);
+	std::printf("%d %lu %s %s\n", delay, static_cast<unsigned long>(speed), profile_delay,
+		profile_speed);
 	return 0;
 }

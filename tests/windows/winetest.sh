@@ -6,7 +6,7 @@
 # Usage: winetest.sh DIR cases.sh (DIR holds typra.exe and reader.exe)
 set -uo pipefail
 export LC_ALL=C.UTF-8
-exedir=$1 table=$2
+exe_dir=$1 table=$2
 
 . "$(dirname "$0")/../lib.sh"
 
@@ -34,7 +34,7 @@ for tool in wine wineserver wineboot; do
 	command -v $tool >/dev/null || unavailable "$tool is not installed"
 done
 [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || unavailable "wine64 is not installed"
-[ -f "$exedir/typra.exe" ] && [ -f "$exedir/reader.exe" ] ||
+[ -f "$exe_dir/typra.exe" ] && [ -f "$exe_dir/reader.exe" ] ||
 	unavailable "typra.exe was not built (install g++-mingw-w64-x86-64 and reconfigure)"
 
 # A prefix of our own, and no display: nothing outside it is touched. Wine 8
@@ -51,7 +51,7 @@ cleanup() {
 	rm -rf "$dir"
 }
 trap cleanup EXIT
-cp "$exedir/typra.exe" "$exedir/reader.exe" "$dir/"
+cp "$exe_dir/typra.exe" "$exe_dir/reader.exe" "$dir/"
 
 # With a server up first, each run takes a few hundredths of a second.
 wineserver -p || unavailable "wineserver does not start"
@@ -75,11 +75,11 @@ cmdline() {
 check() {
 	local start=$1 kind=$2
 	shift 2
-	local d=${start%/*} s=${start#*/} wantout wantheld
+	local d=${start%/*} s=${start#*/} want_out want_held
 	case $kind in
-	usage) wantout=$usage wantheld="$d $s $d $s" ;;
-	slow) wantout=$slow wantheld="1 0 1 0" ;;
-	fast) wantout=$fast wantheld="1 31 1 31" ;;
+	usage) want_out=$usage want_held="$d $s $d $s" ;;
+	slow) want_out=$slow want_held="1 0 1 0" ;;
+	fast) want_out=$fast want_held="1 31 1 31" ;;
 	esac
 	if [ "$(reader set "$d" "$s")" != "$d $s $d $s" ]; then
 		why="the reader could not set $d $s"
@@ -89,22 +89,22 @@ check() {
 	local rc=${PIPESTATUS[0]}
 	local held
 	held=$(reader)
-	printf '%s' "$wantout" | cmp -s - "$dir/out" && [ "$rc" = 0 ] &&
-		[ "$held" = "$wantheld" ] && [ ! -s "$dir/err" ] && return
+	printf '%s' "$want_out" | cmp -s - "$dir/out" && [ "$rc" = 0 ] &&
+		[ "$held" = "$want_held" ] && [ ! -s "$dir/err" ] && return
 	why="out [$(cat -A "$dir/out")] status $rc holds [$held]"
-	why+=" (wanted [$wantout] 0 [$wantheld]) stderr [$(cat "$dir/err")]"
+	why+=" (wanted [$want_out] 0 [$want_held]) stderr [$(cat "$dir/err")]"
 	return 1
 }
 # Each argument case starts from a setting of its own, never slow's or
 # fast's (delay 1, speed 0 or 31), so that a usage case shows it kept it.
 n=0
-argcase() {
+arg_case() {
 	local name=$1 preset=$2 start=$((n % 4))/$((n * 7 % 30 + 1))
 	shift 2
 	n=$((n + 1))
 	t "$name" argv "$start" "$preset" "$@"
 }
-cases argcase || exit 1
+cases arg_case || exit 1
 # shellcheck source=cases.sh
 . "$table"
 

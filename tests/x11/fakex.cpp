@@ -15,9 +15,9 @@
 namespace {
 
 // X11 protocol numbers (X Window System Protocol; XKB's opcode is the server's choice).
-constexpr uint8_t queryextension = 98;
-constexpr uint8_t xkbopcode = 140;
-constexpr uint8_t xkbgetcontrols = 6;  // XKB Protocol
+constexpr uint8_t query_extension = 98;
+constexpr uint8_t xkb_opcode = 140;
+constexpr uint8_t xkb_get_controls = 6;  // XKB Protocol
 
 enum class setup : uint8_t {
 	silent,   // accepts and never answers
@@ -41,7 +41,7 @@ enum class controls : uint8_t {
 
 struct mode {
 	const char* name;
-	unsigned maxrequest;  // in 4-byte units
+	unsigned max_request;  // in 4-byte units
 	setup how;
 	queries asked;
 	controls xkb;
@@ -63,7 +63,7 @@ constexpr mode modes[] = {
 	{"cut", 0xFFFF, setup::success, queries::xkb, controls::cut},
 };
 
-bool readall(int fd, void* buf, size_t n)
+bool read_all(int fd, void* buf, size_t n)
 {
 	auto* p = static_cast<char*>(buf);
 	while (n > 0) {
@@ -76,7 +76,7 @@ bool readall(int fd, void* buf, size_t n)
 	return true;
 }
 
-bool writeall(int fd, const void* buf, size_t n)
+bool write_all(int fd, const void* buf, size_t n)
 {
 	return send(fd, buf, n, MSG_NOSIGNAL) == static_cast<ssize_t>(n);
 }
@@ -92,58 +92,58 @@ void put32(uint8_t* p, uint32_t v)
 	std::memcpy(p, &v, 4);
 }
 
-bool readsetup(int fd)
+bool read_setup(int fd)
 {
 	uint8_t request[12];
-	if (!readall(fd, request, sizeof request))
+	if (!read_all(fd, request, sizeof request))
 		return false;
-	uint16_t namelen = 0;
-	uint16_t datalen = 0;
-	std::memcpy(&namelen, request + 6, 2);
-	std::memcpy(&datalen, request + 8, 2);
+	uint16_t name_len = 0;
+	uint16_t data_len = 0;
+	std::memcpy(&name_len, request + 6, 2);
+	std::memcpy(&data_len, request + 8, 2);
 	char skip[1024];
-	const size_t rest = ((namelen + 3U) & ~3U) + ((datalen + 3U) & ~3U);
-	return rest <= sizeof skip && readall(fd, skip, rest);
+	const size_t rest = ((name_len + 3U) & ~3U) + ((data_len + 3U) & ~3U);
+	return rest <= sizeof skip && read_all(fd, skip, rest);
 }
 
 // 8 bytes, then 32 of fixed data.
-bool answersetup(int fd, const mode& m)
+bool answer_setup(int fd, const mode& m)
 {
 	uint8_t reply[40] = {1};
 	if (m.how == setup::garbage) {
 		std::memset(reply, 0x5A, sizeof reply);
-		return writeall(fd, reply, sizeof reply);
+		return write_all(fd, reply, sizeof reply);
 	}
 	put16(reply + 2, 11);  // protocol 11.0
 	put16(reply + 6, 8);   // 32 bytes follow
-	put16(reply + 26, m.maxrequest);
+	put16(reply + 26, m.max_request);
 	reply[34] = 8;    // min keycode
 	reply[35] = 255;  // max keycode
-	return writeall(fd, reply, sizeof reply);
+	return write_all(fd, reply, sizeof reply);
 }
 
 // One request: its first 4 bytes into head, its name (QueryExtension's)
 // into name.
-bool readrequest(int fd, uint8_t* head, char* name, size_t size)
+bool read_request(int fd, uint8_t* head, char* name, size_t size)
 {
-	if (!readall(fd, head, 4))
+	if (!read_all(fd, head, 4))
 		return false;
 	uint16_t words = 0;
 	std::memcpy(&words, head + 2, 2);
 	uint8_t body[1024] = {};
-	if (words < 1 || words * 4U - 4 > sizeof body || !readall(fd, body, words * 4U - 4))
+	if (words < 1 || words * 4U - 4 > sizeof body || !read_all(fd, body, words * 4U - 4))
 		return false;
-	uint16_t namelen = 0;
-	std::memcpy(&namelen, body, 2);
+	uint16_t name_len = 0;
+	std::memcpy(&name_len, body, 2);
 	name[0] = '\0';
-	if (head[0] == queryextension && namelen < size && namelen + 4U <= words * 4U - 4) {
-		std::memcpy(name, body + 4, namelen);
-		name[namelen] = '\0';
+	if (head[0] == query_extension && name_len < size && name_len + 4U <= words * 4U - 4) {
+		std::memcpy(name, body + 4, name_len);
+		name[name_len] = '\0';
 	}
 	return true;
 }
 
-void holduntilclosed(int fd)
+void hold_until_closed(int fd)
 {
 	pollfd p = {fd, POLLIN, 0};
 	char buf[256];
@@ -151,18 +151,18 @@ void holduntilclosed(int fd)
 	}
 }
 
-bool answerqueries(int fd, const mode& m)
+bool answer_queries(int fd, const mode& m)
 {
 	for (unsigned sequence = 1; sequence <= 2; ++sequence) {
 		uint8_t head[4];
 		char name[64];
-		if (!readrequest(fd, head, name, sizeof name))
+		if (!read_request(fd, head, name, sizeof name))
 			return false;
 		uint8_t reply[32] = {1};
 		put16(reply + 2, sequence);
 		if (m.asked == queries::events) {
 			uint8_t event[32] = {12};  // Expose
-			while (writeall(fd, event, sizeof event)) {
+			while (write_all(fd, event, sizeof event)) {
 			}
 			return false;
 		}
@@ -171,19 +171,19 @@ bool answerqueries(int fd, const mode& m)
 		const bool xkb = std::strcmp(name, "XKEYBOARD") == 0;
 		reply[8] =
 			xkb || (m.asked == queries::xwayland && std::strcmp(name, "XWAYLAND") == 0);
-		reply[9] = xkb ? xkbopcode : 0;
+		reply[9] = xkb ? xkb_opcode : 0;
 		// Deaf before the last answer, so whatever typra sends on it meets
 		// a broken pipe, however the two are scheduled.
 		if (m.xkb == controls::deaf && sequence == 2)
 			shutdown(fd, SHUT_RD);
-		if (!writeall(fd, reply, sizeof reply))
+		if (!write_all(fd, reply, sizeof reply))
 			return false;
 	}
 	return true;
 }
 
 // UseExtension, SetControls, GetControls: sequence numbers 3 to 5.
-void answerxkb(int fd, const mode& m)
+void answer_xkb(int fd, const mode& m)
 {
 	if (m.xkb == controls::deaf) {
 		sleep(3);
@@ -192,49 +192,49 @@ void answerxkb(int fd, const mode& m)
 	for (unsigned sequence = 3; sequence <= 5; ++sequence) {
 		uint8_t head[4];
 		char name[8];
-		if (!readrequest(fd, head, name, sizeof name))
+		if (!read_request(fd, head, name, sizeof name))
 			return;
-		if (m.xkb == controls::silent || head[0] != xkbopcode)
+		if (m.xkb == controls::silent || head[0] != xkb_opcode)
 			continue;
 		if (sequence == 3) {
 			uint8_t reply[32] = {1, 1};  // supported
 			put16(reply + 2, sequence);
 			put16(reply + 8, 1);
-			writeall(fd, reply, sizeof reply);
-		} else if (head[1] == xkbgetcontrols) {
+			write_all(fd, reply, sizeof reply);
+		} else if (head[1] == xkb_get_controls) {
 			uint8_t reply[92] = {1};
 			put16(reply + 2, sequence);
 			put32(reply + 4, 15);
 			put16(reply + 20, 660);
 			put16(reply + 22, 40);
 			put32(reply + 56, 1);  // RepeatKeys
-			writeall(fd, reply, m.xkb == controls::cut ? 50 : sizeof reply);
+			write_all(fd, reply, m.xkb == controls::cut ? 50 : sizeof reply);
 			return;
 		}
 	}
-	holduntilclosed(fd);
+	hold_until_closed(fd);
 }
 
 void serve(int fd, const mode& m)
 {
 	if (m.how == setup::silent) {
-		holduntilclosed(fd);
+		hold_until_closed(fd);
 		return;
 	}
-	if (!readsetup(fd) || m.how == setup::refuse)
+	if (!read_setup(fd) || m.how == setup::refuse)
 		return;
-	if (!answersetup(fd, m) || m.how == setup::garbage) {
-		holduntilclosed(fd);
+	if (!answer_setup(fd, m) || m.how == setup::garbage) {
+		hold_until_closed(fd);
 		return;
 	}
 	if (m.asked == queries::silent || m.asked == queries::garbage) {
 		if (m.asked == queries::garbage)
-			answerqueries(fd, m);
-		holduntilclosed(fd);
+			answer_queries(fd, m);
+		hold_until_closed(fd);
 		return;
 	}
-	if (answerqueries(fd, m))
-		answerxkb(fd, m);
+	if (answer_queries(fd, m))
+		answer_xkb(fd, m);
 }
 
 }  // namespace

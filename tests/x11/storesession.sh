@@ -39,7 +39,7 @@ done
 
 xkb() { "$bin/xkbrep" get | head -1 | awk '{ print $1, $2, $3 }'; }
 # Waits up to 15 s for X clients to get WANT; false if they don't.
-xkbbecomes() {
+xkb_becomes() {
 	for _ in $(seq 150); do
 		[ "$(xkb)" = "$1" ] && return 0
 		sleep 0.1
@@ -47,7 +47,7 @@ xkbbecomes() {
 	return 1
 }
 # Ends the process that owns NAME on the session bus, and waits for it.
-endowner() {
+end_owner() {
 	local pid
 	pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
 		--method org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2>/dev/null |
@@ -61,12 +61,12 @@ endowner() {
 	return 1
 }
 daemon=
-startdaemon() {  # COMMAND...
+start_daemon() {  # COMMAND...
 	"$@" >>"$WORK/run/daemon.log" 2>&1 &
 	daemon=$!
 	pids+=("$daemon")
 }
-stopdaemon() {  # [SIGNAL]
+stop_daemon() {  # [SIGNAL]
 	kill -"${1:-TERM}" "$daemon" 2>/dev/null
 	wait "$daemon" 2>/dev/null
 	return 0
@@ -74,7 +74,7 @@ stopdaemon() {  # [SIGNAL]
 
 # A store of GSettings keys in dconf: the keyboard's in schema, the
 # interval's key and its value at first, fast and slow; another schema's.
-gsettingsstore() {
+gsettings_store() {
 	g() { gsettings "$@" | sed 's/^uint32 //'; }
 	seed() {
 		gsettings set $schema repeat true && gsettings set $schema delay 300 &&
@@ -86,17 +86,17 @@ gsettingsstore() {
 	}
 	store() { echo "$(g get $schema repeat) $(g get $schema delay) $(g get $schema $interval)"; }
 	others() { echo "$(g get $schema remember-numlock-state) $(g get $other gtk-theme)"; }
-	store_from="true 300 $first" store_fast="true 500 $fastvalue" store_slow="true 500 $slowvalue"
+	store_from="true 300 $first" store_fast="true 500 $fast_value" store_slow="true 500 $slow_value"
 	others="false 'Adwaita-dark'"
 }
 
-# Each desktop: its name in XDG_CURRENT_DESKTOP and the typra row's; seed
+# Each desktop: its name in XDG_CURRENT_DESKTOP and the typra target's; seed
 # (the user's repeat and other settings), start and stop (the daemon
 # that applies them, and the store's service), store (the repeat it holds,
 # in its own units), others (the user's other settings).
 case $DESKTOP in
 xfce)
-	current=XFCE row=XFCE
+	current=XFCE target=XFCE
 	q() { xfconf-query -c "$1" -p "$2" "${@:3}"; }
 	seed() {
 		q keyboards /Default/KeyRepeat -n -t bool -s true &&
@@ -105,8 +105,8 @@ xfce)
 			q keyboards /Default/Numlock -n -t bool -s true &&
 			q xsettings /Net/ThemeName -n -t string -s Adwaita-dark
 	}
-	start() { startdaemon xfsettingsd --no-daemon; }
-	stop() { stopdaemon && endowner org.xfce.Xfconf; }
+	start() { start_daemon xfsettingsd --no-daemon; }
+	stop() { stop_daemon && end_owner org.xfce.Xfconf; }
 	store() {
 		echo "$(q keyboards /Default/KeyRepeat) $(q keyboards /Default/KeyRepeat/Delay)" \
 			"$(q keyboards /Default/KeyRepeat/Rate)"
@@ -117,25 +117,25 @@ xfce)
 	;;
 cinnamon | mate)
 	if [ "$DESKTOP" = cinnamon ]; then
-		current=X-Cinnamon row=Cinnamon
+		current=X-Cinnamon target=Cinnamon
 		schema=org.cinnamon.desktop.peripherals.keyboard interval=repeat-interval
-		first=25 fastvalue=33 slowvalue=500 other=org.cinnamon.desktop.interface
+		first=25 fast_value=33 slow_value=500 other=org.cinnamon.desktop.interface
 		# muffin 6 refuses to start without being told the session is X11's.
-		start() { XDG_SESSION_TYPE=x11 startdaemon muffin --replace; }
+		start() { XDG_SESSION_TYPE=x11 start_daemon muffin --replace; }
 		# muffin crashes on SIGTERM; the store is on disk either way.
-		stop() { stopdaemon KILL && endowner ca.desrt.dconf; }
+		stop() { stop_daemon KILL && end_owner ca.desrt.dconf; }
 	else
-		current=MATE row=MATE
+		current=MATE target=MATE
 		schema=org.mate.peripherals-keyboard interval=rate
-		first=40 fastvalue=30 slowvalue=2 other=org.mate.interface
+		first=40 fast_value=30 slow_value=2 other=org.mate.interface
 		msd=$(command -v mate-settings-daemon || echo /usr/libexec/mate-settings-daemon)
-		start() { startdaemon "$msd"; }
-		stop() { stopdaemon && endowner ca.desrt.dconf; }
+		start() { start_daemon "$msd"; }
+		stop() { stop_daemon && end_owner ca.desrt.dconf; }
 	fi
-	gsettingsstore
+	gsettings_store
 	;;
 lxqt)
-	current=LXQt row="LXQt at its next start"
+	current=LXQt target="LXQt at its next start"
 	conf=$XDG_CONFIG_HOME/lxqt/session.conf
 	# The value QSettings reads: the last one in its section.
 	v() {
@@ -147,8 +147,8 @@ lxqt)
 		printf 'delay=%s\ninterval=%s\n\n[Mouse]\ncursor_size=24\n' "$1" "$2"
 	}
 	seed() { mkdir -p "${conf%/*}" && mine 300 25 >"$conf"; }
-	start() { startdaemon lxqt-session; }
-	stop() { stopdaemon; }
+	start() { start_daemon lxqt-session; }
+	stop() { stop_daemon; }
 	store() { echo "$(v Keyboard delay) $(v Keyboard interval)"; }
 	others() { echo "$(v Keyboard beep) $(v Mouse cursor_size) $(v General leave_confirmation)"; }
 	store_from="300 25" store_fast="500 33" store_slow="500 500"
@@ -157,24 +157,24 @@ lxqt)
 *)
 	# shellcheck source=/dev/null
 	. "$DESKTOPFILE"
-	[ "${dconf:-}" = yes ] && gsettingsstore
+	[ "${dconf:-}" = yes ] && gsettings_store
 	;;
 esac
 
 seed || unavailable "$DESKTOP: can't put the user's own settings into its store"
 start
-xkbbecomes "300 25 on" || unavailable "$DESKTOP: its daemon did not apply the user's repeat (X clients get $(xkb))"
+xkb_becomes "300 25 on" || unavailable "$DESKTOP: its daemon did not apply the user's repeat (X clients get $(xkb))"
 [ "$(store)" = "$store_from" ] || fail "$DESKTOP seed: the store holds '$(store)', not '$store_from'"
 # What the desktop made of its file, which typra is to keep.
 [ -n "${conf:-}" ] && started=$(cat "$conf")
 
 # runs NAME STDOUT STDERR XKB STORE ARGS...: typra as the desktop's user,
-# with the variables in typraenv.
-typraenv=()
+# with the variables in typra_env.
+typra_env=()
 runs() {
 	local name=$1 out=$2 err=$3 want=$4 held=$5
 	shift 5
-	env "${typraenv[@]}" XDG_CURRENT_DESKTOP="$current" "$bin/typra" "$@" \
+	env "${typra_env[@]}" XDG_CURRENT_DESKTOP="$current" "$bin/typra" "$@" \
 		>"$WORK/run/out" 2>"$WORK/run/err"
 	local status=$? got got_err
 	got=$(cat "$WORK/run/out")
@@ -221,7 +221,7 @@ declare -F kept >/dev/null && kept
 stop || fail "$DESKTOP restart: the store's service did not end"
 "$bin/xkbrep" set 660 40 on
 start
-if xkbbecomes "500 33 on"; then
+if xkb_becomes "500 33 on"; then
 	pass "$DESKTOP restart"
 else
 	fail "$DESKTOP restart: after the desktop started again X clients get '$(xkb)', not '500 33 on'"
@@ -255,7 +255,7 @@ EOF
 	stop || fail "$DESKTOP namedrestart: the store's service did not end"
 	"$bin/xkbrep" set 660 40 on
 	start
-	if xkbbecomes "500 33 on"; then
+	if xkb_becomes "500 33 on"; then
 		pass "$DESKTOP namedrestart"
 	else
 		fail "$DESKTOP namedrestart: after xfsettingsd started again X clients get '$(xkb)', not '500 33 on'"
@@ -282,15 +282,15 @@ EOF
 	done
 	why="org.freedesktop.DBus.Error.ServiceUnknown: The name org.xfce.Xfconf was not provided"
 	why+=" by any .service files; install xfconf (Debian: xfconf)"
-	typraenv=("DBUS_SESSION_BUS_ADDRESS=$(head -1 "$WORK/run/bare.address")")
+	typra_env=("DBUS_SESSION_BUS_ADDRESS=$(head -1 "$WORK/run/bare.address")")
 	runs noxfconfd "$slow" "typra: keyboard repeat not changed: XFCE ($why); changed: X11" \
 		"500 500 on" "$store_fast" 1
-	typraenv=()
+	typra_env=()
 	;;
 lxqt)
 	chmod 500 "${conf%/*}"
 	why="$conf.lock: Permission denied; lxqt-session sets the repeat it holds when it starts"
-	runs readonly "$slow" "typra: keyboard repeat not changed: $row ($why); changed: X11" \
+	runs readonly "$slow" "typra: keyboard repeat not changed: $target ($why); changed: X11" \
 		"500 500 on" "$store_fast" 1
 	chmod 700 "${conf%/*}"
 	# No file yet: one with the section alone, which lxqt-session reads.

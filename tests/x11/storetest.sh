@@ -12,9 +12,9 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 desktop=$1 typra=$2 xkbrep=${3:-}
-desktopfile=
+desktop_file=
 if [ -f "$desktop" ]; then
-	desktopfile=$(cd "$(dirname "$desktop")" && pwd)/$(basename "$desktop")
+	desktop_file=$(cd "$(dirname "$desktop")" && pwd)/$(basename "$desktop")
 	desktop=$(basename "$desktop" test.sh)
 fi
 
@@ -47,12 +47,12 @@ mate)
 	;;
 lxqt) need lxqt-session lxqt-session ;;
 *)
-	if [ -z "$desktopfile" ]; then
+	if [ -z "$desktop_file" ]; then
 		echo "storetest.sh: xfce, cinnamon, mate, lxqt or a desktop's file" >&2
 		exit 2
 	fi
 	# shellcheck source=/dev/null
-	. "$desktopfile"
+	. "$desktop_file"
 	needs
 	;;
 esac
@@ -66,14 +66,14 @@ mkdir -m 700 "$work/run" "$work/home" "$work/config" "$work/xdg"
 mkdir -m 755 "$work/bin"
 cp "$typra" "$xkbrep" "$work/bin/"  # copies hold no file capability
 chmod 755 "$work"/bin/*
-[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home" "$work/config" "$work/xdg"
+[ ${#as_user[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home" "$work/config" "$work/xdg"
 
 # Everything from here runs in a session of its own, with nothing of this
 # machine's environment (XDG_CONFIG_DIRS names an empty folder: no system
 # autostart), ended as a whole afterwards.
-setsid -w "${asuser[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" \
+setsid -w "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" \
 	XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS="$work/xdg" XDG_RUNTIME_DIR="$work/run" \
-	DESKTOP="$desktop" DESKTOPFILE="$desktopfile" WORK="$work" CI="${CI:-}" \
+	DESKTOP="$desktop" DESKTOPFILE="$desktop_file" WORK="$work" CI="${CI:-}" \
 	timeout 150 bash "$here/storesession.sh" 2>"$work/session.log" &
 session=$!
 wait $session

@@ -89,14 +89,14 @@ int main(int argc, char** argv)
 	for (const keyboard& k : all) {
 		if (set) {
 			const bool on = std::strcmp(argv[4], "on") == 0;
-			const uint8_t perkey[32] = {};
+			const uint8_t per_key[32] = {};
 			const xcb_void_cookie_t done = xcb_xkb_set_controls_checked(c, k.id, 0, 0,
 				0, 0, 0, 0, 0, 0, 0, 0, 0, XCB_XKB_BOOL_CTRL_REPEAT_KEYS,
 				on ? XCB_XKB_BOOL_CTRL_REPEAT_KEYS : 0,
 				XCB_XKB_BOOL_CTRL_REPEAT_KEYS | XCB_XKB_CONTROL_CONTROLS_ENABLED,
 				static_cast<uint16_t>(std::atoi(argv[2])),
 				static_cast<uint16_t>(std::atoi(argv[3])), 0, 0, 0, 0, 0, 0, 0, 0,
-				0, 0, 0, 0, perkey);
+				0, 0, 0, 0, per_key);
 			xcb_generic_error_t* e = xcb_request_check(c, done);
 			if (e) {
 				std::free(e);

@@ -6,9 +6,9 @@ needs() {
 	need gsettings libglib2.0-bin
 }
 dconf=yes
-current=Budgie:GNOME row=GNOME
+current=Budgie:GNOME target=GNOME
 schema=org.gnome.desktop.peripherals.keyboard interval=repeat-interval
-first=25 fastvalue=33 slowvalue=500 other=org.gnome.desktop.interface
+first=25 fast_value=33 slow_value=500 other=org.gnome.desktop.interface
 # budgie-wm asks logind which session it is in: told here.
-start() { XDG_SESSION_TYPE=x11 XDG_CURRENT_DESKTOP=$current startdaemon budgie-wm --replace; }
-stop() { stopdaemon && endowner ca.desrt.dconf; }
+start() { XDG_SESSION_TYPE=x11 XDG_CURRENT_DESKTOP=$current start_daemon budgie-wm --replace; }
+stop() { stop_daemon && end_owner ca.desrt.dconf; }

@@ -7,8 +7,8 @@
 namespace typra {
 
 // GNOME's keys, under Cinnamon's own schema.
-const dconfschema cinnamonschema = {
-	"/org/cinnamon/desktop/peripherals/keyboard/", keyboardkeys, nkeyboardkeys, "Cinnamon"};
+const dconf_schema cinnamon_schema = {
+	"/org/cinnamon/desktop/peripherals/keyboard/", keyboard_keys, n_keyboard_keys, "Cinnamon"};
 
 namespace {
 
@@ -17,7 +17,7 @@ const signs cinnamon = {nullptr, names, "org.cinnamon.Muffin.DisplayConfig", fal
 
 }  // namespace
 
-const target cinnamontarget = {
-	"Cinnamon", kind::desktop, nullptr, dconfrow<cinnamonschema>, &cinnamon, true};
+const target cinnamon_target = {
+	"Cinnamon", kind::desktop, nullptr, dconf_target_apply<cinnamon_schema>, &cinnamon, true};
 
 }  // namespace typra

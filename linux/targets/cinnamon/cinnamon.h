@@ -7,9 +7,9 @@
 namespace typra {
 
 // org.cinnamon.desktop.peripherals.keyboard, which muffin applies.
-extern const dconfschema cinnamonschema;
+extern const dconf_schema cinnamon_schema;
 
-extern const target cinnamontarget;
+extern const target cinnamon_target;
 
 }  // namespace typra
 

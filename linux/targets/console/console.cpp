@@ -18,9 +18,9 @@ const char* const devices[] = {"/dev/tty", "/dev/tty0", "/dev/console"};
 // The AT driver's tables (drivers/input/keyboard/atkbd.c,
 // atkbd_set_repeat_rate): it rounds a request up to the first entry not
 // below it.
-constexpr int atperiods[] = {33, 37, 42, 46, 50, 54, 58, 63, 67, 75, 83, 92, 100, 109, 116, 125,
+constexpr int at_periods[] = {33, 37, 42, 46, 50, 54, 58, 63, 67, 75, 83, 92, 100, 109, 116, 125,
 	133, 149, 167, 182, 200, 217, 232, 250, 270, 303, 333, 370, 400, 435, 470, 500};
-constexpr int atdelays[] = {250, 500, 750, 1000};
+constexpr int at_delays[] = {250, 500, 750, 1000};
 
 // Requests above low, up to high, end up at high on an AT keyboard.
 struct window {
@@ -30,7 +30,7 @@ struct window {
 
 // The entry of a code in one of the tables: the driver sends its index as
 // the code.
-template <size_t n> window atwindow(const int (&table)[n], int code)
+template <size_t n> window at_window(const int (&table)[n], int code)
 {
 	size_t i = n - 1;
 	if (code < 0)
@@ -51,14 +51,14 @@ int within(window w, int ms)
 // The timer wheel (kernel/time/timer.c, Linux 4.8 on): a timer due 63 << 3(L-1)
 // ticks ahead or more waits on level L, in buckets of 8^L ticks, and fires
 // at the start of the bucket after the one its expiry falls in, never early.
-constexpr long levelstart = 63;  // LVL_START(1)
-constexpr int levelshift = 3;    // LVL_CLK_SHIFT
+constexpr long level_start = 63;  // LVL_START(1)
+constexpr int level_shift = 3;    // LVL_CLK_SHIFT
 
 long bucket(long ahead)
 {
 	long size = 1;
-	for (long start = levelstart; ahead >= start && size < (1L << 30); start <<= levelshift)
-		size <<= levelshift;
+	for (long start = level_start; ahead >= start && size < (1L << 30); start <<= level_shift)
+		size <<= level_shift;
 	return size;
 }
 
@@ -71,7 +71,7 @@ long ticks(long ms, long hz)
 // The input core's repeat timer is re-armed from its own expiry, when the
 // wheel's clock already stands a tick ahead: n ticks become the end of the
 // next bucket past them.
-long periodticks(long n)
+long period_ticks(long n)
 {
 	const long size = bucket(n - 1);
 	return (n / size + 1) * size;
@@ -79,26 +79,26 @@ long periodticks(long n)
 
 // The first repeat is armed at a key press anywhere in a tick and in a
 // bucket: on average n ticks and half a bucket, here in half ticks.
-long delayhalfticks(long n)
+long delay_half_ticks(long n)
 {
 	return (2 * n) + bucket(n);
 }
 
 // The request in (w.low, w.high] whose period is delivered nearest
-// ratetenths repeats a second.
-int nearestperiod(window w, int ratetenths, long hz)
+// rate_tenths repeats a second.
+int nearest_period(window w, int rate_tenths, long hz)
 {
 	long best = 0;
-	long bestticks = 1;
-	long besterror = -1;
+	long best_ticks = 1;
+	long best_error = -1;
 	for (long n = ticks(w.low + 1, hz); n <= ticks(w.high, hz); ++n) {
-		const long t = periodticks(n);
-		const long d = (10 * hz) - (ratetenths * t);  // rate error, times 10 t
+		const long t = period_ticks(n);
+		const long d = (10 * hz) - (rate_tenths * t);  // rate error, times 10 t
 		const long error = d < 0 ? -d : d;
-		if (besterror < 0 || error * bestticks <= besterror * t) {
+		if (best_error < 0 || error * best_ticks <= best_error * t) {
 			best = n;
-			bestticks = t;
-			besterror = error;
+			best_ticks = t;
+			best_error = error;
 		}
 	}
 	const long ms = best * 1000 / hz;
@@ -106,16 +106,16 @@ int nearestperiod(window w, int ratetenths, long hz)
 }
 
 // The request in (w.low, w.high] whose first repeat comes nearest ms.
-int nearestdelay(window w, int ms, long hz)
+int nearest_delay(window w, int ms, long hz)
 {
 	long best = 0;
-	long besterror = -1;
+	long best_error = -1;
 	for (long n = ticks(w.low + 1, hz); n <= ticks(w.high, hz); ++n) {
-		const long d = (delayhalfticks(n) * 1000) - (2L * ms * hz);
+		const long d = (delay_half_ticks(n) * 1000) - (2L * ms * hz);
 		const long error = d < 0 ? -d : d;
-		if (besterror < 0 || error <= besterror) {
+		if (best_error < 0 || error <= best_error) {
 			best = n;
-			besterror = error;
+			best_error = error;
 		}
 	}
 	const long at = best * 1000 / hz;
@@ -125,7 +125,7 @@ int nearestdelay(window w, int ms, long hz)
 const char* answer(const attempt& a)
 {
 	switch (a.error) {
-	case nokeyboard:
+	case no_keyboard:
 		return "no keyboard";
 	case kept:
 		return "keyboard kept its setting (another program holds it)";
@@ -155,10 +155,10 @@ struct remedy {
 	const char* text;
 };
 
-const char lackscap[] =
+const char lacks_cap[] =
 	"root here lacks cap_sys_tty_config (a container?): run typra where root holds it";
 
-const remedy permissionremedies[] = {
+const remedy permission_remedies[] = {
 	{false, false, false,
 		"run typra as root, or from a virtual console with the executable granted "
 		"cap_sys_tty_config (setcap)"},
@@ -168,13 +168,13 @@ const remedy permissionremedies[] = {
 		"its cap_sys_tty_config works only from a virtual console: run typra on one, or as "
 		"root"},
 	{false, true, true, "run typra as root"},
-	{true, false, false, lackscap},
-	{true, false, true, lackscap},
+	{true, false, false, lacks_cap},
+	{true, false, true, lacks_cap},
 };
 
-const char* permissionremedy(const standing& where)
+const char* permission_remedy(const standing& where)
 {
-	for (const remedy& r : permissionremedies)
+	for (const remedy& r : permission_remedies)
 		if (r.root == where.root && r.capable == where.capable && r.vt == where.vt)
 			return r.text;
 	return nullptr;
@@ -184,21 +184,21 @@ const char* permissionremedy(const standing& where)
 
 // On a 250 Hz kernel: 28 ms is 7 ticks, delivered as 8, 32 ms (33 ms would
 // be 40); 484 ms is 121 ticks, and half a bucket more makes 500 ms.
-repeat request(const setting& want, long tickns)
+repeat request(const setting& want, long tick_ns)
 {
-	const window delays = atwindow(atdelays, want.delaycode);
-	const window periods = atwindow(atperiods, want.ratecode);
-	const repeat asis{within(delays, want.delay), within(periods, want.period)};
-	if (tickns <= 0)
-		return asis;
-	const long hz = (1000000000L + tickns / 2) / tickns;
+	const window delays = at_window(at_delays, want.delay_code);
+	const window periods = at_window(at_periods, want.rate_code);
+	const repeat as_is{within(delays, want.delay), within(periods, want.period)};
+	if (tick_ns <= 0)
+		return as_is;
+	const long hz = (1000000000L + tick_ns / 2) / tick_ns;
 	if (hz < 1 || hz > 1000)  // a tick shorter than the request's millisecond
-		return asis;
-	return repeat{
-		nearestdelay(delays, want.delay, hz), nearestperiod(periods, want.ratetenths, hz)};
+		return as_is;
+	return repeat{nearest_delay(delays, want.delay, hz),
+		nearest_period(periods, want.rate_tenths, hz)};
 }
 
-outcome applyrepeat(consoleio& io, repeat wanted, bool fallbacks)
+outcome apply_repeat(console_io& io, repeat wanted, bool fallbacks)
 {
 	outcome result{};
 	for (const char* path : devices) {
@@ -212,7 +212,7 @@ outcome applyrepeat(consoleio& io, repeat wanted, bool fallbacks)
 			continue;
 		}
 		repeat r = wanted;
-		a.error = io.setrepeat(fd, r);
+		a.error = io.set_repeat(fd, r);
 		io.close(fd);
 		if (a.error != 0)
 			continue;
@@ -220,7 +220,7 @@ outcome applyrepeat(consoleio& io, repeat wanted, bool fallbacks)
 		if (r.delay == wanted.delay && r.period == wanted.period)
 			result.applied = true;
 		else
-			a.error = r.delay == 0 && r.period == 0 ? nokeyboard : kept;
+			a.error = r.delay == 0 && r.period == 0 ? no_keyboard : kept;
 		break;
 	}
 	return result;
@@ -244,12 +244,12 @@ size_t describe(const outcome& what, const standing& where, char* detail, size_t
 		last = a.error;
 	}
 	const char* help = nullptr;
-	if (last == nokeyboard)
+	if (last == no_keyboard)
 		help = "connect a keyboard, then run typra again";
 	else if (last == kept)
 		help = "run typra again once that program lets go";
 	else if (denied)
-		help = permissionremedy(where);
+		help = permission_remedy(where);
 	if (help) {
 		out.add("; ");
 		out.add(help);
@@ -257,11 +257,11 @@ size_t describe(const outcome& what, const standing& where, char* detail, size_t
 	return out.used();
 }
 
-size_t graphicsfront(consoleio& io, char* detail, size_t size)
+size_t graphics_front(console_io& io, char* detail, size_t size)
 {
 	char name[32];
 	int mode = 0;
-	if (io.frontmode(name, sizeof name, mode) != 0 || mode != graphicsmode)
+	if (io.front_mode(name, sizeof name, mode) != 0 || mode != graphics_mode)
 		return 0;
 	text out(detail, size);
 	out.add("the graphical session on ");
@@ -271,14 +271,14 @@ size_t graphicsfront(consoleio& io, char* detail, size_t size)
 	return out.used();
 }
 
-bool applyconsole(
-	consoleio& io, const setting& want, bool vt, bool fallbacks, char* detail, size_t size)
+bool apply_console(
+	console_io& io, const setting& want, bool vt, bool fallbacks, char* detail, size_t size)
 {
-	const outcome what = applyrepeat(io, request(want, io.tick()), fallbacks);
+	const outcome what = apply_repeat(io, request(want, io.tick()), fallbacks);
 	if (!what.applied)
 		describe(what, standing{io.root(), io.capable(), vt}, detail, size);
 	else if (fallbacks)
-		graphicsfront(io, detail, size);
+		graphics_front(io, detail, size);
 	return what.applied;
 }
 
@@ -289,28 +289,28 @@ bool always(const session& /*s*/)
 	return true;
 }
 
-bool onvt(const session& s)
+bool on_vt(const session& s)
 {
 	return s.vt;
 }
 
 // Where no desktop is: the controlling terminal, then the other consoles.
-bool applyconsoles(const session& s, const setting& want, char* detail, size_t size)
+bool apply_consoles(const session& s, const setting& want, char* detail, size_t size)
 {
-	systemconsole io;
-	return applyconsole(io, want, s.vt, true, detail, size);
+	system_console io;
+	return apply_console(io, want, s.vt, true, detail, size);
 }
 
 // Behind a desktop: only the virtual console typra runs on.
-bool applyvt(const session& s, const setting& want, char* detail, size_t size)
+bool apply_vt(const session& s, const setting& want, char* detail, size_t size)
 {
-	systemconsole io;
-	return applyconsole(io, want, s.vt, false, detail, size);
+	system_console io;
+	return apply_console(io, want, s.vt, false, detail, size);
 }
 
 }  // namespace
 
-const target consoletarget = {"console", kind::fallback, always, applyconsoles};
-const target vttarget = {"console", kind::behind, onvt, applyvt};
+const target console_target = {"console", kind::fallback, always, apply_consoles};
+const target vt_target = {"console", kind::behind, on_vt, apply_vt};
 
 }  // namespace typra

@@ -21,34 +21,34 @@ std::string describe(const typra::outcome& what, const typra::standing& where = 
 	return std::string(line, n);
 }
 
-TEST(console, controllingterminalfirst)
+TEST(console, controlling_terminal_first)
 {
-	fakeconsole io;
+	fake_console io;
 	io.devices["/dev/tty"] = {3, 0, {500, 33}};
 	io.devices["/dev/tty0"] = {4, 0, {500, 33}};
-	const typra::outcome what = typra::applyrepeat(io, fast, true);
+	const typra::outcome what = typra::apply_repeat(io, fast, true);
 	EXPECT_TRUE(what.applied);
 	EXPECT_EQ(io.calls, (std::vector<std::string>{"open /dev/tty", "set 3 500/33", "close 3"}));
 }
 
 // Under a desktop only the controlling terminal is the console's.
-TEST(console, onlythetty)
+TEST(console, only_the_tty)
 {
-	fakeconsole io;
+	fake_console io;
 	io.devices["/dev/tty"] = {3, ENOTTY, {}};
 	io.devices["/dev/tty0"] = {4, 0, {500, 33}};
-	const typra::outcome what = typra::applyrepeat(io, fast, false);
+	const typra::outcome what = typra::apply_repeat(io, fast, false);
 	EXPECT_FALSE(what.applied);
 	EXPECT_EQ(io.calls, (std::vector<std::string>{"open /dev/tty", "set 3 500/33", "close 3"}));
 }
 
-TEST(console, fallsbackinorderandclosesevery)
+TEST(console, falls_back_in_order_and_closes_every)
 {
-	fakeconsole io;
+	fake_console io;
 	io.devices["/dev/tty"] = {3, ENOTTY, {}};  // a pseudo-terminal
 	io.devices["/dev/tty0"] = {-EACCES, 0, {}};
 	io.devices["/dev/console"] = {5, 0, {500, 33}};
-	const typra::outcome what = typra::applyrepeat(io, fast, true);
+	const typra::outcome what = typra::apply_repeat(io, fast, true);
 	EXPECT_TRUE(what.applied);
 	EXPECT_EQ(io.calls,
 		(std::vector<std::string>{"open /dev/tty", "set 3 500/33", "close 3",
@@ -72,26 +72,26 @@ void PrintTo(const reply& r, std::ostream* os)
 
 const reply replies[] = {
 	{"request", {500, 33}, true, ""},
-	{"nokeyboard", {0, 0}, false,
+	{"no_keyboard", {0, 0}, false,
 		"/dev/tty: no controlling terminal; /dev/tty0: no keyboard; "
 		"connect a keyboard, then run typra again"},
 	{"grabbed", {250, 33}, false,
 		"/dev/tty: no controlling terminal; /dev/tty0: keyboard kept its setting "
 		"(another program holds it); run typra again once that program lets go"},
-	{"periodonly", {500, 40}, false,
+	{"period_only", {500, 40}, false,
 		"/dev/tty: no controlling terminal; /dev/tty0: keyboard kept its setting "
 		"(another program holds it); run typra again once that program lets go"},
 };
 
-class replytest : public testing::TestWithParam<reply> {};
+class reply_test : public testing::TestWithParam<reply> {};
 
-TEST_P(replytest, appliedonlywhentherequestcomesback)
+TEST_P(reply_test, applied_only_when_the_request_comes_back)
 {
-	fakeconsole io;
+	fake_console io;
 	io.devices["/dev/tty"] = {-ENXIO, 0, {}};
 	io.devices["/dev/tty0"] = {4, 0, GetParam().got};
 	io.devices["/dev/console"] = {5, 0, fast};
-	const typra::outcome what = typra::applyrepeat(io, fast, true);
+	const typra::outcome what = typra::apply_repeat(io, fast, true);
 	EXPECT_EQ(what.applied, GetParam().applied);
 	EXPECT_EQ(what.tried, 2);
 	EXPECT_EQ(io.calls, (std::vector<std::string>{
@@ -101,7 +101,7 @@ TEST_P(replytest, appliedonlywhentherequestcomesback)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(table, replytest, testing::ValuesIn(replies),
+INSTANTIATE_TEST_SUITE_P(table, reply_test, testing::ValuesIn(replies),
 	[](const testing::TestParamInfo<reply>& info) { return info.param.name; });
 
 // Denied everywhere: the remedy fits where the user stands and never
@@ -118,37 +118,37 @@ void PrintTo(const place& p, std::ostream* os)
 }
 
 const place places[] = {
-	{"userpty", {false, false, false},
+	{"user_pty", {false, false, false},
 		"; run typra as root, or from a virtual console with the executable granted "
 		"cap_sys_tty_config (setcap)"},
-	{"uservt", {false, false, true},
+	{"user_vt", {false, false, true},
 		"; run typra as root, or grant the executable cap_sys_tty_config with setcap"},
-	{"capablepty", {false, true, false},
+	{"capable_pty", {false, true, false},
 		"; its cap_sys_tty_config works only from a virtual console: run typra on one, or "
 		"as root"},
-	{"capablevt", {false, true, true}, "; run typra as root"},
-	{"rootwithoutcap", {true, false, false},
+	{"capable_vt", {false, true, true}, "; run typra as root"},
+	{"root_without_cap", {true, false, false},
 		"; root here lacks cap_sys_tty_config (a container?): run typra where root holds "
 		"it"},
-	{"rootwithoutcapvt", {true, false, true},
+	{"root_without_cap_vt", {true, false, true},
 		"; root here lacks cap_sys_tty_config (a container?): run typra where root holds "
 		"it"},
-	{"rootcapable", {true, true, false}, ""},
-	{"rootcapablevt", {true, true, true}, ""},
+	{"root_capable", {true, true, false}, ""},
+	{"root_capable_vt", {true, true, true}, ""},
 };
 
-class remedytest : public testing::TestWithParam<place> {};
+class remedy_test : public testing::TestWithParam<place> {};
 
-TEST_P(remedytest, fitswheretheuserstands)
+TEST_P(remedy_test, fits_where_the_user_stands)
 {
-	fakeconsole io;
+	fake_console io;
 	io.devices["/dev/tty"] = {3, ENOTTY, {}};
 	io.devices["/dev/tty0"] = {-EACCES, 0, {}};
 	io.devices["/dev/console"] = {5, EPERM, {}};
-	io.isroot = GetParam().where.root;
-	io.hascap = GetParam().where.capable;
+	io.is_root = GetParam().where.root;
+	io.has_cap = GetParam().where.capable;
 	char detail[256];
-	EXPECT_FALSE(typra::applyconsole(
+	EXPECT_FALSE(typra::apply_console(
 		io, typra::decode(0x0100), GetParam().where.vt, true, detail, sizeof detail));
 	EXPECT_EQ(std::string(detail),
 		"/dev/tty: not a virtual console; /dev/tty0: permission denied; "
@@ -156,53 +156,53 @@ TEST_P(remedytest, fitswheretheuserstands)
 			GetParam().remedy);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, remedytest, testing::ValuesIn(places),
+INSTANTIATE_TEST_SUITE_P(table, remedy_test, testing::ValuesIn(places),
 	[](const testing::TestParamInfo<place>& info) { return info.param.name; });
 
 // Nothing denied: no privilege can help, so none is advised.
-TEST(console, nodevicesatall)
+TEST(console, no_devices_at_all)
 {
-	fakeconsole io;
-	const typra::outcome what = typra::applyrepeat(io, fast, true);
+	fake_console io;
+	const typra::outcome what = typra::apply_repeat(io, fast, true);
 	EXPECT_FALSE(what.applied);
 	EXPECT_EQ(describe(what),
 		"/dev/tty: not present; /dev/tty0: not present; /dev/console: not present");
 }
 
-TEST(console, otherfailuresinthesystemswords)
+TEST(console, other_failures_in_the_systems_words)
 {
-	fakeconsole io;
+	fake_console io;
 	io.devices["/dev/tty"] = {-ENXIO, 0, {}};
 	io.devices["/dev/tty0"] = {-ENXIO, 0, {}};
 	io.devices["/dev/console"] = {-EIO, 0, {}};
-	EXPECT_EQ(describe(typra::applyrepeat(io, fast, true)),
+	EXPECT_EQ(describe(typra::apply_repeat(io, fast, true)),
 		"/dev/tty: no controlling terminal; /dev/tty0: No such device or address; "
 		"/dev/console: Input/output error");
 }
 
 // A success costs no question about privileges; where no desktop was found,
 // only the mode of the console in front.
-TEST(console, appliedasksnothingmore)
+TEST(console, applied_asks_nothing_more)
 {
-	fakeconsole io;
+	fake_console io;
 	io.devices["/dev/tty"] = {3, 0, {}, true};
-	io.tickns = 4000000;
+	io.tick_ns = 4000000;
 	char detail[64] = "untouched";
 	EXPECT_TRUE(
-		typra::applyconsole(io, typra::decode(0x0100), true, true, detail, sizeof detail));
+		typra::apply_console(io, typra::decode(0x0100), true, true, detail, sizeof detail));
 	EXPECT_EQ(io.calls,
 		(std::vector<std::string>{"open /dev/tty", "set 3 484/28", "close 3", "mode?"}));
 	EXPECT_STREQ(detail, "untouched");
 }
 
-// The console in front, the row -> what the line says beside the kernel's
+// The console in front, the target -> what the line says beside the kernel's
 // repeat set.
 struct front {
 	const char* name;
 	int mode;
-	int fails;       // frontmode's errno
-	bool fallbacks;  // the console row, not the VT behind a desktop
-	bool devicefails;
+	int fails;       // front_mode's errno
+	bool fallbacks;  // the console target, not the VT behind a desktop
+	bool device_fails;
 	const char* detail;
 };
 
@@ -213,43 +213,43 @@ void PrintTo(const front& row, std::ostream* os)
 
 const front fronts[] = {
 	{"text", 0, 0, true, false, ""},
-	{"graphics", typra::graphicsmode, 0, true, false,
+	{"graphics", typra::graphics_mode, 0, true, false,
 		"the graphical session on tty7 (that console is in graphics mode: its compositor "
 		"or X server repeats keys itself; run typra in that session, without sudo)"},
-	{"unknownmode", 3, 0, true, false, ""},
-	{"frontunreadable", typra::graphicsmode, EACCES, true, false, ""},
-	// Behind a desktop, that desktop's row tells of it.
-	{"behindadesktop", typra::graphicsmode, 0, false, false, ""},
+	{"unknown_mode", 3, 0, true, false, ""},
+	{"front_unreadable", typra::graphics_mode, EACCES, true, false, ""},
+	// Behind a desktop, that desktop's target tells of it.
+	{"behind_a_desktop", typra::graphics_mode, 0, false, false, ""},
 	// Not set: the failure alone.
-	{"notset", typra::graphicsmode, 0, true, true,
+	{"not_set", typra::graphics_mode, 0, true, true,
 		"/dev/tty: permission denied; /dev/tty0: not present; /dev/console: not present; "
 		"run typra as root, or grant the executable cap_sys_tty_config with setcap"},
 };
 
-class fronttest : public testing::TestWithParam<front> {};
+class front_test : public testing::TestWithParam<front> {};
 
-TEST_P(fronttest, agraphicalconsoleinfrontisnamed)
+TEST_P(front_test, a_graphical_console_in_front_is_named)
 {
 	const front& row = GetParam();
-	fakeconsole io;
-	io.devices["/dev/tty"] = {3, row.devicefails ? EPERM : 0, {}, true};
+	fake_console io;
+	io.devices["/dev/tty"] = {3, row.device_fails ? EPERM : 0, {}, true};
 	io.front = "tty7";
 	io.mode = row.mode;
-	io.frontfails = row.fails;
+	io.front_fails = row.fails;
 	char detail[256] = "";
-	EXPECT_EQ(typra::applyconsole(
+	EXPECT_EQ(typra::apply_console(
 			  io, typra::decode(0x0100), true, row.fallbacks, detail, sizeof detail),
-		!row.devicefails);
+		!row.device_fails);
 	EXPECT_STREQ(detail, row.detail);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, fronttest, testing::ValuesIn(fronts),
+INSTANTIATE_TEST_SUITE_P(table, front_test, testing::ValuesIn(fronts),
 	[](const testing::TestParamInfo<front>& info) { return info.param.name; });
 
-TEST(console, describecutstofit)
+TEST(console, describe_cuts_to_fit)
 {
-	fakeconsole io;
-	const typra::outcome what = typra::applyrepeat(io, fast, true);
+	fake_console io;
+	const typra::outcome what = typra::apply_repeat(io, fast, true);
 	char line[16];
 	EXPECT_EQ(typra::describe(what, user, line, sizeof line), 15u);
 	EXPECT_STREQ(line, "/dev/tty: not p");
@@ -261,7 +261,7 @@ TEST(console, describecutstofit)
 // the preset's own table values (500/33, 500/500).
 struct kernel {
 	const char* name;
-	long tickns;
+	long tick_ns;
 	typra::repeat fast;
 	typra::repeat slow;
 };
@@ -282,16 +282,16 @@ const kernel kernels[] = {
 	// 3 ticks: 30 ms, 33.3 a second, nearer than 40 ms, 25; 49 ticks and
 	// one: 500 ms.
 	{"hz100", 10000000, {500, 20}, {500, 490}},
-	{"unknowntick", 0, {500, 33}, {500, 500}},
-	{"finerthanamillisecond", 250000, {500, 33}, {500, 500}},
+	{"unknown_tick", 0, {500, 33}, {500, 500}},
+	{"finer_than_a_millisecond", 250000, {500, 33}, {500, 500}},
 };
 
-class requesttest : public testing::TestWithParam<kernel> {};
+class request_test : public testing::TestWithParam<kernel> {};
 
-TEST_P(requesttest, nearestthepresetwithintheattableentry)
+TEST_P(request_test, nearest_the_preset_within_the_at_table_entry)
 {
-	const typra::repeat f = typra::request(typra::decode(0x0100), GetParam().tickns);
-	const typra::repeat s = typra::request(typra::decode(0x011F), GetParam().tickns);
+	const typra::repeat f = typra::request(typra::decode(0x0100), GetParam().tick_ns);
+	const typra::repeat s = typra::request(typra::decode(0x011F), GetParam().tick_ns);
 	EXPECT_EQ(f.delay, GetParam().fast.delay);
 	EXPECT_EQ(f.period, GetParam().fast.period);
 	EXPECT_EQ(s.delay, GetParam().slow.delay);
@@ -300,30 +300,30 @@ TEST_P(requesttest, nearestthepresetwithintheattableentry)
 
 // Every code's request stays within the code's own AT table entry, whatever
 // the tick: the AT driver rounds it up to that entry and no other.
-TEST_P(requesttest, requestkeepstheattableentry)
+TEST_P(request_test, request_keeps_the_at_table_entry)
 {
 	const int periods[] = {33, 37, 42, 46, 50, 54, 58, 63, 67, 75, 83, 92, 100, 109, 116, 125,
 		133, 149, 167, 182, 200, 217, 232, 250, 270, 303, 333, 370, 400, 435, 470, 500};
 	const int delays[] = {250, 500, 750, 1000};
-	const auto roundup = [](const int* table, int n, int ms) {
+	const auto round_up = [](const int* table, int n, int ms) {
 		int i = 0;
 		while (i + 1 < n && table[i] < ms)
 			++i;
 		return table[i];
 	};
-	for (int delaycode = 0; delaycode < 4; ++delaycode) {
-		for (int ratecode = 0; ratecode < 32; ++ratecode) {
+	for (int delay_code = 0; delay_code < 4; ++delay_code) {
+		for (int rate_code = 0; rate_code < 32; ++rate_code) {
 			const typra::setting want =
-				typra::decode(static_cast<uint16_t>(delaycode << 8 | ratecode));
-			const typra::repeat r = typra::request(want, GetParam().tickns);
-			EXPECT_EQ(roundup(periods, 32, r.period), periods[ratecode]) << ratecode;
-			EXPECT_EQ(roundup(delays, 4, r.delay), delays[delaycode]) << delaycode;
+				typra::decode(static_cast<uint16_t>(delay_code << 8 | rate_code));
+			const typra::repeat r = typra::request(want, GetParam().tick_ns);
+			EXPECT_EQ(round_up(periods, 32, r.period), periods[rate_code]) << rate_code;
+			EXPECT_EQ(round_up(delays, 4, r.delay), delays[delay_code]) << delay_code;
 			EXPECT_GT(r.period, 0);
 		}
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(table, requesttest, testing::ValuesIn(kernels),
+INSTANTIATE_TEST_SUITE_P(table, request_test, testing::ValuesIn(kernels),
 	[](const testing::TestParamInfo<kernel>& info) { return info.param.name; });
 
 }  // namespace

@@ -14,13 +14,13 @@
 
 namespace typra {
 
-int systemconsole::open(const char* path)
+int system_console::open(const char* path)
 {
 	const int fd = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
 	return fd < 0 ? -errno : fd;
 }
 
-int systemconsole::setrepeat(int fd, repeat& r)
+int system_console::set_repeat(int fd, repeat& r)
 {
 	kbd_repeat kr{r.delay, r.period};
 	if (::ioctl(fd, KDKBDREP, &kr) < 0)
@@ -29,13 +29,13 @@ int systemconsole::setrepeat(int fd, repeat& r)
 	return 0;
 }
 
-void systemconsole::close(int fd)
+void system_console::close(int fd)
 {
 	::close(fd);
 }
 
 // The coarse clock advances once a tick (its resolution is TICK_NSEC).
-long systemconsole::tick()
+long system_console::tick()
 {
 	timespec res{};
 	if (clock_getres(CLOCK_MONOTONIC_COARSE, &res) != 0 || res.tv_sec != 0)
@@ -43,12 +43,12 @@ long systemconsole::tick()
 	return res.tv_nsec;
 }
 
-static_assert(graphicsmode == KD_GRAPHICS, "linux/kd.h");
+static_assert(graphics_mode == KD_GRAPHICS, "linux/kd.h");
 
 // /dev/tty0 is the console in front when it is opened;
 // /sys/class/tty/tty0/active names it ("tty7"), and its own device answers
 // where tty0 does not open.
-int systemconsole::frontmode(char* name, size_t size, int& mode)
+int system_console::front_mode(char* name, size_t size, int& mode)
 {
 	char active[32];
 	size_t n = 0;
@@ -82,12 +82,12 @@ int systemconsole::frontmode(char* name, size_t size, int& mode)
 	return failed;
 }
 
-bool systemconsole::root()
+bool system_console::root()
 {
 	return geteuid() == 0;
 }
 
-bool systemconsole::capable()
+bool system_console::capable()
 {
 	__user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
 	__user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};

@@ -12,42 +12,42 @@
 // A scripted console: each path opens to a descriptor or fails, and each
 // descriptor answers KDKBDREP with an error or with its reply. Unscripted
 // replies echo the request, as the kernel does for a keyboard that took it.
-class fakeconsole final : public typra::consoleio {
+class fake_console final : public typra::console_io {
 public:
 	struct device {
-		int openresult;  // descriptor, or -errno
-		int ioctlerror;  // 0 or errno
+		int open_result;  // descriptor, or -errno
+		int ioctl_error;  // 0 or errno
 		typra::repeat reply;
 		bool echo = false;
 	};
 	std::map<std::string, device> devices;
 	std::vector<std::string> calls;
 	std::vector<int> open_;
-	long tickns = 0;
-	int frontfails = 0;  // frontmode's errno
+	long tick_ns = 0;
+	int front_fails = 0;  // front_mode's errno
 	std::string front = "tty1";
 	int mode = 0;  // KD_TEXT
-	bool isroot = false;
-	bool hascap = false;
+	bool is_root = false;
+	bool has_cap = false;
 
 	int open(const char* path) override
 	{
 		calls.push_back(std::string("open ") + path);
 		const auto it = devices.find(path);
-		const int fd = it == devices.end() ? -ENOENT : it->second.openresult;
+		const int fd = it == devices.end() ? -ENOENT : it->second.open_result;
 		if (fd >= 0)
 			open_.push_back(fd);
 		return fd;
 	}
-	int setrepeat(int fd, typra::repeat& r) override
+	int set_repeat(int fd, typra::repeat& r) override
 	{
 		calls.push_back("set " + std::to_string(fd) + " " + std::to_string(r.delay) + "/" +
 				std::to_string(r.period));
 		for (const auto& [path, dev] : devices) {
-			if (dev.openresult == fd) {
-				if (dev.ioctlerror == 0 && !dev.echo)
+			if (dev.open_result == fd) {
+				if (dev.ioctl_error == 0 && !dev.echo)
 					r = dev.reply;
-				return dev.ioctlerror;
+				return dev.ioctl_error;
 			}
 		}
 		return EBADF;
@@ -57,12 +57,12 @@ public:
 		calls.push_back("close " + std::to_string(fd));
 		open_.erase(std::find(open_.begin(), open_.end(), fd));
 	}
-	long tick() override { return tickns; }
-	int frontmode(char* name, size_t size, int& kd) override
+	long tick() override { return tick_ns; }
+	int front_mode(char* name, size_t size, int& kd) override
 	{
 		calls.push_back("mode?");
-		if (frontfails != 0)
-			return frontfails;
+		if (front_fails != 0)
+			return front_fails;
 		name[front.copy(name, size - 1)] = '\0';
 		kd = mode;
 		return 0;
@@ -70,12 +70,12 @@ public:
 	bool root() override
 	{
 		calls.emplace_back("root?");
-		return isroot;
+		return is_root;
 	}
 	bool capable() override
 	{
 		calls.emplace_back("capable?");
-		return hascap;
+		return has_cap;
 	}
 };
 

@@ -8,12 +8,12 @@ needs() {
 	need gsettings libglib2.0-bin
 }
 dconf=yes
-current=GNOME-Flashback:GNOME row=GNOME
+current=GNOME-Flashback:GNOME target=GNOME
 schema=org.gnome.desktop.peripherals.keyboard interval=repeat-interval
-first=25 fastvalue=33 slowvalue=500 other=org.gnome.desktop.interface
+first=25 fast_value=33 slow_value=500 other=org.gnome.desktop.interface
 wm=
 start() {
-	XDG_CURRENT_DESKTOP=$current startdaemon gnome-flashback
+	XDG_CURRENT_DESKTOP=$current start_daemon gnome-flashback
 	metacity >>"$WORK/run/daemon.log" 2>&1 &
 	wm=$!
 	pids+=("$wm")
@@ -21,5 +21,5 @@ start() {
 stop() {
 	kill "$wm" 2>/dev/null
 	wait "$wm" 2>/dev/null
-	stopdaemon && endowner ca.desrt.dconf
+	stop_daemon && end_owner ca.desrt.dconf
 }

@@ -13,28 +13,30 @@ namespace typra {
 namespace {
 
 const char* const dir = "/org/gnome/desktop/peripherals/keyboard/";
-const dconfschema schema = {dir, keyboardkeys, nkeyboardkeys, "GNOME"};
+const dconf_schema schema = {dir, keyboard_keys, n_keyboard_keys, "GNOME"};
 // phoc reads the same keys; only the session a remedy names differs.
-const dconfschema phosh = {dir, keyboardkeys, nkeyboardkeys, "Phosh"};
+const dconf_schema phosh = {dir, keyboard_keys, n_keyboard_keys, "Phosh"};
 
 const char* const comms[] = {"gnome-shell", "mutter", nullptr};  // a bare mutter, as under test
 const char* const names[] = {"GNOME", nullptr};
 const signs gnome = {comms, names, "org.gnome.Mutter.DisplayConfig", false};  // mutter
 // phoc; Phosh's XDG_CURRENT_DESKTOP is Phosh:GNOME, whose first entry counts.
 const char* const phoc[] = {"phoc", nullptr};
-const char* const phoshnames[] = {"Phosh", nullptr};
-const signs phoshsigns = {phoc, phoshnames, nullptr, false};
+const char* const phosh_names[] = {"Phosh", nullptr};
+const signs phosh_signs = {phoc, phosh_names, nullptr, false};
 
 }  // namespace
 
-size_t gnomechangeset(const setting& want, uint8_t* out, size_t size)
+size_t gnome_changeset(const setting& want, uint8_t* out, size_t size)
 {
-	dconfkey values[maxdconfkeys];
-	const size_t n = dconfkeys(schema, want, values);
-	return dconfchangeset(schema.dir, values, n, out, size);
+	dconf_key values[max_dconf_keys];
+	const size_t n = dconf_keys(schema, want, values);
+	return dconf_changeset(schema.dir, values, n, out, size);
 }
 
-const target gnometarget = {"GNOME", kind::desktop, nullptr, dconfrow<schema>, &gnome, true};
-const target phoshtarget = {"Phosh", kind::desktop, nullptr, dconfrow<phosh>, &phoshsigns, true};
+const target gnome_target = {
+	"GNOME", kind::desktop, nullptr, dconf_target_apply<schema>, &gnome, true};
+const target phosh_target = {
+	"Phosh", kind::desktop, nullptr, dconf_target_apply<phosh>, &phosh_signs, true};
 
 }  // namespace typra

@@ -10,12 +10,12 @@
 namespace typra {
 
 // The changeset typra sends to dconf: repeat, delay and repeat-interval of
-// org.gnome.desktop.peripherals.keyboard at once (dconfchangeset).
-size_t gnomechangeset(const setting& want, uint8_t* out, size_t size);
+// org.gnome.desktop.peripherals.keyboard at once (dconf_changeset).
+size_t gnome_changeset(const setting& want, uint8_t* out, size_t size);
 
-extern const target gnometarget;
-// Phosh: phoc follows GNOME's keys, so the same row under phoc's name.
-extern const target phoshtarget;
+extern const target gnome_target;
+// Phosh: phoc follows GNOME's keys, so the same target under phoc's name.
+extern const target phosh_target;
 
 }  // namespace typra
 

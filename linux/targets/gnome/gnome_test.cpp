@@ -12,7 +12,7 @@ namespace {
 
 // Expected bytes from GLib itself: GVariant.get_data().
 // The changeset's bytes up to repeat-interval's value, then the value, then the tail.
-const char* const changesethead =
+const char* const changeset_head =
 	"2f6f72672f676e6f6d652f6465736b746f702f7065726970686572616c732f6b6579626f6172642f726570"
 	"6561740000010062002f0000002f6f72672f676e6f6d652f6465736b746f702f7065726970686572616c73"
 	"2f6b6579626f6172642f64656c6179000000f40100000075002e2f6f72672f676e6f6d652f6465736b746f"
@@ -23,25 +23,25 @@ struct changeset {
 	const char* interval;
 };
 
-const changeset changesetcases[] = {{0x0100, "21000000"}, {0x011f, "f4010000"}};
+const changeset changeset_cases[] = {{0x0100, "21000000"}, {0x011f, "f4010000"}};
 
-class changesettest : public testing::TestWithParam<changeset> {};
+class changeset_test : public testing::TestWithParam<changeset> {};
 
-TEST_P(changesettest, thechangesetisgvariants)
+TEST_P(changeset_test, the_changeset_is_gvariants)
 {
 	const changeset& c = GetParam();
 	uint8_t out[512];
-	const size_t n = typra::gnomechangeset(typra::decode(c.param), out, sizeof out);
-	const std::string want = std::string(changesethead) + c.interval + "007500383570b0";
+	const size_t n = typra::gnome_changeset(typra::decode(c.param), out, sizeof out);
+	const std::string want = std::string(changeset_head) + c.interval + "007500383570b0";
 	EXPECT_EQ(std::vector<uint8_t>(out, out + n), hex(want.c_str())) << c.interval;
-	EXPECT_EQ(typra::gnomechangeset(typra::decode(c.param), out, n - 1), 0u);
+	EXPECT_EQ(typra::gnome_changeset(typra::decode(c.param), out, n - 1), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, changesettest, testing::ValuesIn(changesetcases));
+INSTANTIATE_TEST_SUITE_P(table, changeset_test, testing::ValuesIn(changeset_cases));
 
 // A database as dconf-service wrote it for repeat true, delay 500 and
 // repeat-interval 33.
-const char* const dconfdb =
+const char* const dconf_db =
 	"4756617269616e740000000000000000180000001c01000000000028090000000000000002000000"
 	"04000000060000000600000006000000080000000900000009000000b988fdda050000001c010000"
 	"08004c002401000028010000e87e203008000000280100000600760030010000330100003aa682bb"
@@ -54,9 +54,9 @@ const char* const dconfdb =
 	"6f6d652f000000002f000000030000007065726970686572616c732f080000006b6579626f617264"
 	"2f000000040000000100000002000000";
 
-TEST(gnome, readsthekeybackfromdconfsdatabase)
+TEST(gnome, reads_the_key_back_from_dconfs_database)
 {
-	const std::vector<uint8_t> db = hex(dconfdb);
+	const std::vector<uint8_t> db = hex(dconf_db);
 	const std::string k = "/org/gnome/desktop/peripherals/keyboard/";
 	struct {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
 		std::string key;
@@ -77,15 +77,15 @@ TEST(gnome, readsthekeybackfromdconfsdatabase)
 	};
 	for (const auto& c : cases) {
 		uint32_t value = 0;
-		EXPECT_EQ(
-			typra::dconfvalue(db.data(), c.size, c.key.c_str(), c.type, value), c.found)
+		EXPECT_EQ(typra::dconf_value(db.data(), c.size, c.key.c_str(), c.type, value),
+			c.found)
 			<< c.key << " " << c.size;
 		EXPECT_EQ(value, c.value) << c.key;
 	}
 	std::vector<uint8_t> bigendian = db;
 	bigendian[0] = 'r';
 	uint32_t value = 0;
-	EXPECT_FALSE(typra::dconfvalue(
+	EXPECT_FALSE(typra::dconf_value(
 		bigendian.data(), bigendian.size(), (k + "delay").c_str(), 'u', value));
 }
 

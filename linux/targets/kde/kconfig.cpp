@@ -92,8 +92,8 @@ size_t decode(view in, char* out, size_t size)
 			break;
 		case 'x':
 			if (i + 2 < in.n) {
-				const int hi = hexdigit(in.p[i + 1]);
-				const int lo = hexdigit(in.p[i + 2]);
+				const int hi = hex_digit(in.p[i + 1]);
+				const int lo = hex_digit(in.p[i + 2]);
 				s.put(hi < 0 || lo < 0 ? 'x' : static_cast<char>(hi << 4 | lo));
 				i += 2;
 			} else {
@@ -115,15 +115,15 @@ size_t decode(view in, char* out, size_t size)
 bool named(view written, const char* want, bool twice)
 {
 	char once[64] = "";
-	const size_t wantn = strlen(want);
+	const size_t want_n = strlen(want);
 	const size_t n = decode(written, once, sizeof once);
-	if (n == wantn && memcmp(once, want, n) == 0)
+	if (n == want_n && memcmp(once, want, n) == 0)
 		return true;
 	if (!twice || n > sizeof once)
 		return false;
 	char again[64] = "";
 	const size_t m = decode(view{once, n}, again, sizeof again);
-	return m == wantn && memcmp(again, want, m) == 0;
+	return m == want_n && memcmp(again, want, m) == 0;
 }
 
 enum class kind : uint8_t { other, header, set, remove };
@@ -143,7 +143,7 @@ struct line {
 struct marks {
 	bool immutable;
 	bool removed;  // [$d]
-	bool haslocale;
+	bool has_locale;
 	view locale;
 };
 
@@ -183,9 +183,9 @@ bool unmark(view& key, marks& m)
 			if (flags(key.p + start + 2, key.p + end, m))
 				return true;
 		} else {
-			if (m.haslocale)
+			if (m.has_locale)
 				return false;
-			m.haslocale = true;
+			m.has_locale = true;
 			m.locale = view{key.p + start + 1, end - start - 1};
 			key.n = start;
 		}
@@ -218,9 +218,9 @@ public:
 		return true;
 	}
 
-	bool ingroup() const { return ingroup_; }
-	bool fileimmutable() const { return fileimmutable_; }
-	bool groupimmutable() const { return groupimmutable_; }
+	bool in_group() const { return ingroup_; }
+	bool file_immutable() const { return fileimmutable_; }
+	bool group_immutable() const { return groupimmutable_; }
 
 private:
 	void header(line& l)
@@ -293,7 +293,7 @@ private:
 		l.k = kind::set;
 		l.key = which(key, true);
 		l.immutable = m.immutable;
-		l.localized = m.haslocale;
+		l.localized = m.has_locale;
 		l.eq = eq + 1;
 		l.value = trim(view{eq + 1, static_cast<size_t>(l.text.p + l.text.n - (eq + 1))});
 	}
@@ -328,7 +328,7 @@ struct slot {
 
 }  // namespace
 
-bool kconfigvalue(
+bool kconfig_value(
 	const char* ini, size_t n, const char* group, const char* key, char* out, size_t size)
 {
 	scanner scan(ini, n, group, &key, 1);
@@ -353,13 +353,13 @@ bool kconfigvalue(
 namespace {
 
 // The file's own line ending: its first one's.
-const char* lineending(const char* ini, size_t n)
+const char* line_ending(const char* ini, size_t n)
 {
 	const char* eol = static_cast<const char*>(memchr(ini, '\n', n));
 	return eol && eol > ini && eol[-1] == '\r' ? "\r\n" : "\n";
 }
 
-bool endsblank(const char* ini, size_t n)
+bool ends_blank(const char* ini, size_t n)
 {
 	if (n == 0 || ini[n - 1] != '\n')
 		return false;
@@ -376,30 +376,30 @@ bool endsblank(const char* ini, size_t n)
 
 namespace {
 
-constexpr size_t mostkeys = 8;
+constexpr size_t most_keys = 8;
 
 // What the first pass finds: the lock, and where each key stands.
 struct survey {
-	kconfigedit e;
-	bool live[mostkeys];
-	bool local[mostkeys];
+	kconfig_edit e;
+	bool live[most_keys];
+	bool local[most_keys];
 	const char* after;  // the end of the group's last line
 };
 
 survey look(const char* ini, size_t n, const char* group, const char* const* keys, size_t count)
 {
-	survey v{{0, kconfiglock::none, 0}, {}, {}, nullptr};
+	survey v{{0, kconfig_lock::none, 0}, {}, {}, nullptr};
 	scanner scan(ini, n, group, keys, count);
 	line l{};
 	while (scan.next(l)) {
-		if (scan.fileimmutable()) {
-			v.e.locked = kconfiglock::file;
+		if (scan.file_immutable()) {
+			v.e.locked = kconfig_lock::file;
 			return v;
 		}
-		if (!scan.ingroup())
+		if (!scan.in_group())
 			continue;
 		if (l.k == kind::header && l.immutable) {
-			v.e.locked = kconfiglock::group;
+			v.e.locked = kconfig_lock::group;
 			return v;
 		}
 		if (l.text.n > 0 && l.text.p[0] != '#')
@@ -408,7 +408,7 @@ survey look(const char* ini, size_t n, const char* group, const char* const* key
 			continue;
 		const size_t k = static_cast<size_t>(l.key);
 		if (l.immutable) {
-			v.e.locked = kconfiglock::key;
+			v.e.locked = kconfig_lock::key;
 			v.e.key = k;
 			return v;
 		}
@@ -420,7 +420,7 @@ survey look(const char* ini, size_t n, const char* group, const char* const* key
 	return v;
 }
 
-bool anymissing(const survey& v, size_t count)
+bool any_missing(const survey& v, size_t count)
 {
 	for (size_t k = 0; k < count; ++k)
 		if (!v.live[k] && !v.local[k])
@@ -429,7 +429,7 @@ bool anymissing(const survey& v, size_t count)
 }
 
 // The keys the group lacks, a line each.
-void putmissing(sink& s, const survey& v, const char* const* keys, const char* const* values,
+void put_missing(sink& s, const survey& v, const char* const* keys, const char* const* values,
 	size_t count, const char* eol)
 {
 	for (size_t k = 0; k < count; ++k) {
@@ -443,11 +443,11 @@ void putmissing(sink& s, const survey& v, const char* const* keys, const char* c
 }
 
 // A new group's header after the file's last line, a blank line between.
-void putgroup(sink& s, const char* ini, size_t n, const char* group, const char* eol)
+void put_group(sink& s, const char* ini, size_t n, const char* group, const char* eol)
 {
 	if (n > 0 && ini[n - 1] != '\n')
 		s.put(eol);
-	if (n > 0 && !endsblank(ini, n))
+	if (n > 0 && !ends_blank(ini, n))
 		s.put(eol);
 	s.put("[");
 	s.put(group);
@@ -457,32 +457,32 @@ void putgroup(sink& s, const char* ini, size_t n, const char* group, const char*
 
 }  // namespace
 
-kconfigedit kconfiglocked(
+kconfig_edit kconfig_locked(
 	const char* ini, size_t n, const char* group, const char* const* keys, size_t count)
 {
-	if (count > mostkeys)
-		return kconfigedit{0, kconfiglock::none, 0};
+	if (count > most_keys)
+		return kconfig_edit{0, kconfig_lock::none, 0};
 	return look(ini, n, group, keys, count).e;
 }
 
-kconfigedit kconfigset(const char* ini, size_t n, const char* group, const char* const* keys,
+kconfig_edit kconfig_set(const char* ini, size_t n, const char* group, const char* const* keys,
 	const char* const* values, size_t count, char* out, size_t size)
 {
-	if (count > mostkeys)
-		return kconfigedit{0, kconfiglock::none, 0};
+	if (count > most_keys)
+		return kconfig_edit{0, kconfig_lock::none, 0};
 	const survey v = look(ini, n, group, keys, count);
-	kconfigedit e = v.e;
-	if (e.locked != kconfiglock::none)
+	kconfig_edit e = v.e;
+	if (e.locked != kconfig_lock::none)
 		return e;
 	const char* after = v.after;
-	const bool lacks = anymissing(v, count);
-	const char* eol = lineending(ini, n);
+	const bool lacks = any_missing(v, count);
+	const char* eol = line_ending(ini, n);
 	sink s{out, size, 0};
 	const char* copied = ini;
 	scanner scan(ini, n, group, keys, count);
 	line l{};
 	while (scan.next(l)) {
-		if (scan.ingroup() && l.k == kind::set && l.key >= 0) {
+		if (scan.in_group() && l.k == kind::set && l.key >= 0) {
 			const char* from = l.value.n > 0 ? l.value.p : l.eq;
 			s.put(copied, static_cast<size_t>(from - copied));
 			s.put(values[l.key]);
@@ -493,13 +493,13 @@ kconfigedit kconfigset(const char* ini, size_t n, const char* group, const char*
 			copied = after;
 			if (lacks && after[-1] != '\n')
 				s.put(eol);
-			putmissing(s, v, keys, values, count, eol);
+			put_missing(s, v, keys, values, count, eol);
 		}
 	}
 	s.put(copied, static_cast<size_t>(ini + n - copied));
 	if (!after) {
-		putgroup(s, ini, n, group, eol);
-		putmissing(s, v, keys, values, count, eol);
+		put_group(s, ini, n, group, eol);
+		put_missing(s, v, keys, values, count, eol);
 	}
 	e.n = s.used <= size ? s.used : 0;
 	return e;

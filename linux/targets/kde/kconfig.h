@@ -15,20 +15,20 @@ namespace typra {
 
 // The value KConfig reads for key in [group]: false when it reads none.
 // The value is cut to fit out.
-bool kconfigvalue(
+bool kconfig_value(
 	const char* ini, size_t n, const char* group, const char* key, char* out, size_t size);
 
 // What keeps KConfig's own writers from changing the keys.
-enum class kconfiglock : uint8_t { none, file, group, key };
+enum class kconfig_lock : uint8_t { none, file, group, key };
 
-struct kconfigedit {
-	size_t n;            // the new text's size, 0 when none was made
-	kconfiglock locked;  // why none was: immutable
-	size_t key;          // the immutable key's index
+struct kconfig_edit {
+	size_t n;             // the new text's size, 0 when none was made
+	kconfig_lock locked;  // why none was: immutable
+	size_t key;           // the immutable key's index
 };
 
 // Whether ini keeps KConfig from changing keys of [group]: n is 0.
-kconfigedit kconfiglocked(
+kconfig_edit kconfig_locked(
 	const char* ini, size_t n, const char* group, const char* const* keys, size_t count);
 
 // ini with keys[i] of [group] set to values[i] (plain text, no escapes
@@ -37,7 +37,7 @@ kconfigedit kconfiglocked(
 // the last line of the group's last section, a missing group added at the
 // end after a blank line, in the file's line ending; every other byte as
 // it was. n == 0 and locked == none: it doesn't fit out.
-kconfigedit kconfigset(const char* ini, size_t n, const char* group, const char* const* keys,
+kconfig_edit kconfig_set(const char* ini, size_t n, const char* group, const char* const* keys,
 	const char* const* values, size_t count, char* out, size_t size);
 
 }  // namespace typra

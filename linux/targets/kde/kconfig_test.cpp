@@ -7,13 +7,13 @@
 
 namespace {
 
-struct kconfigline {
+struct kconfig_line {
 	const char* ini;
 	bool found;
 	const char* value;
 };
 
-const kconfigline kconfigcases[] = {
+const kconfig_line kconfig_cases[] = {
 	{"[Keyboard]\nRepeatRate=30\n", true, "30"},
 	{"[Mouse]\nRepeatRate=9\n\n[Keyboard]\nNumLock=2\nRepeatRate = 2 \r\n", true, "2"},
 	{"[Keyboard]\nRepeatRate=9\n[Keyboard][Sub]\nRepeatRate=1\n", true, "9"},
@@ -24,13 +24,13 @@ const kconfigline kconfigcases[] = {
 	{"[Keyboard]\nRepeatRate=9\nRepeatRate=30\n", true, "30"},
 };
 
-class kconfigtest : public testing::TestWithParam<kconfigline> {};
+class kconfig_test : public testing::TestWithParam<kconfig_line> {};
 
-TEST_P(kconfigtest, readsthekeyofitsgroupback)
+TEST_P(kconfig_test, reads_the_key_of_its_group_back)
 {
-	const kconfigline& c = GetParam();
+	const kconfig_line& c = GetParam();
 	char out[16] = "";
-	EXPECT_EQ(typra::kconfigvalue(
+	EXPECT_EQ(typra::kconfig_value(
 			  c.ini, std::strlen(c.ini), "Keyboard", "RepeatRate", out, sizeof out),
 		c.found)
 		<< c.ini;
@@ -39,13 +39,13 @@ TEST_P(kconfigtest, readsthekeyofitsgroupback)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(table, kconfigtest, testing::ValuesIn(kconfigcases));
+INSTANTIATE_TEST_SUITE_P(table, kconfig_test, testing::ValuesIn(kconfig_cases));
 
-TEST(kde, anoutputofnobytesisleftalone)
+TEST(kde, an_output_of_no_bytes_is_left_alone)
 {
 	const char ini[] = "[Keyboard]\nRepeatRate=30\n";
 	char out[4] = "abc";
-	EXPECT_TRUE(typra::kconfigvalue(ini, sizeof ini - 1, "Keyboard", "RepeatRate", out, 0));
+	EXPECT_TRUE(typra::kconfig_value(ini, sizeof ini - 1, "Keyboard", "RepeatRate", out, 0));
 	EXPECT_STREQ(out, "abc");
 }
 
@@ -60,23 +60,23 @@ struct edit {
 	const char* name;
 	const char* in;
 	const char* out;  // null: refused
-	typra::kconfiglock locked;
+	typra::kconfig_lock locked;
 };
 
-constexpr typra::kconfiglock none = typra::kconfiglock::none;
+constexpr typra::kconfig_lock none = typra::kconfig_lock::none;
 
-const edit editcases[] = {
-	{"nofile", "", "[Keyboard]\nRepeatDelay=500\nRepeatRate=30\nKeyRepeat=repeat\n", none},
-	{"othergroup", "[Mouse]\nX=1",
+const edit edit_cases[] = {
+	{"no_file", "", "[Keyboard]\nRepeatDelay=500\nRepeatRate=30\nKeyRepeat=repeat\n", none},
+	{"other_group", "[Mouse]\nX=1",
 		"[Mouse]\nX=1\n\n[Keyboard]\nRepeatDelay=500\nRepeatRate=30\nKeyRepeat=repeat\n",
 		none},
-	{"inplace", "# c\n[Keyboard]\nRepeatDelay = 300  \nNumLock=0\n\n[Mouse]\nRepeatRate=1\n",
+	{"in_place", "# c\n[Keyboard]\nRepeatDelay = 300  \nNumLock=0\n\n[Mouse]\nRepeatRate=1\n",
 		"# c\n[Keyboard]\nRepeatDelay = 500  \nNumLock=0\nRepeatRate=30\nKeyRepeat=repeat\n"
 		"\n[Mouse]\nRepeatRate=1\n",
 		none},
 	{"crlf", "[Keyboard]\r\nRepeatRate=40\r\n",
 		"[Keyboard]\r\nRepeatRate=30\r\nRepeatDelay=500\r\nKeyRepeat=repeat\r\n", none},
-	{"emptyvalue", "[Keyboard]\nRepeatRate=  \r\nRepeatDelay=500\nKeyRepeat=repeat",
+	{"empty_value", "[Keyboard]\nRepeatRate=  \r\nRepeatDelay=500\nKeyRepeat=repeat",
 		"[Keyboard]\nRepeatRate=30  \r\nRepeatDelay=500\nKeyRepeat=repeat", none},
 	// Every line that sets one, in each section of the group.
 	{"duplicates",
@@ -102,29 +102,29 @@ const edit editcases[] = {
 		"RepeatRate=30\n",
 		none},
 	// An ill-formed header keeps the group; a key with a space is another.
-	{"illformed", "[Keyboard]\n[Mouse\nRepeatRate [$i]=9\n",
+	{"ill_formed", "[Keyboard]\n[Mouse\nRepeatRate [$i]=9\n",
 		"[Keyboard]\n[Mouse\nRepeatRate [$i]=9\nRepeatDelay=500\nRepeatRate=30\n"
 		"KeyRepeat=repeat\n",
 		none},
-	{"groupimmutable", "[Keyboard][$i]\nRepeatRate=9\n", nullptr, typra::kconfiglock::group},
-	{"lateimmutable", "[Keyboard]\nRepeatRate=9\n[Keyboard][$i]\n", nullptr,
-		typra::kconfiglock::group},
-	{"keyimmutable", "[Keyboard]\nRepeatRate=9\nKeyRepeat[$i]=repeat\n", nullptr,
-		typra::kconfiglock::key},
-	{"fileimmutable", "[$i]\n[Mouse]\nA=1\n", nullptr, typra::kconfiglock::file},
-	{"otherimmutable", "[Mouse][$i]\nA=1\n[Keyboard]\nRepeatRate[$i][de]=1\n",
+	{"group_immutable", "[Keyboard][$i]\nRepeatRate=9\n", nullptr, typra::kconfig_lock::group},
+	{"late_immutable", "[Keyboard]\nRepeatRate=9\n[Keyboard][$i]\n", nullptr,
+		typra::kconfig_lock::group},
+	{"key_immutable", "[Keyboard]\nRepeatRate=9\nKeyRepeat[$i]=repeat\n", nullptr,
+		typra::kconfig_lock::key},
+	{"file_immutable", "[$i]\n[Mouse]\nA=1\n", nullptr, typra::kconfig_lock::file},
+	{"other_immutable", "[Mouse][$i]\nA=1\n[Keyboard]\nRepeatRate[$i][de]=1\n",
 		"[Mouse][$i]\nA=1\n[Keyboard]\nRepeatRate[$i][de]=1\nRepeatDelay=500\n"
 		"RepeatRate=30\nKeyRepeat=repeat\n",
 		none},
 };
 
-class kconfigedittest : public testing::TestWithParam<edit> {};
+class kconfig_edit_test : public testing::TestWithParam<edit> {};
 
-TEST_P(kconfigedittest, setsthekeysandkeepseveryotherbyte)
+TEST_P(kconfig_edit_test, sets_the_keys_and_keeps_every_other_byte)
 {
 	const edit& c = GetParam();
 	char out[512];
-	const typra::kconfigedit e = typra::kconfigset(
+	const typra::kconfig_edit e = typra::kconfig_set(
 		c.in, std::strlen(c.in), "Keyboard", keys, values, 3, out, sizeof out);
 	EXPECT_EQ(e.locked, c.locked);
 	if (!c.out) {
@@ -135,31 +135,32 @@ TEST_P(kconfigedittest, setsthekeysandkeepseveryotherbyte)
 	EXPECT_EQ(std::string(out, e.n), c.out);
 	// A second edit changes nothing.
 	char again[512];
-	const typra::kconfigedit a =
-		typra::kconfigset(out, e.n, "Keyboard", keys, values, 3, again, sizeof again);
+	const typra::kconfig_edit a =
+		typra::kconfig_set(out, e.n, "Keyboard", keys, values, 3, again, sizeof again);
 	EXPECT_EQ(std::string(again, a.n), std::string(out, e.n));
 }
 
-INSTANTIATE_TEST_SUITE_P(table, kconfigedittest, testing::ValuesIn(editcases),
+INSTANTIATE_TEST_SUITE_P(table, kconfig_edit_test, testing::ValuesIn(edit_cases),
 	[](const testing::TestParamInfo<edit>& i) { return std::string(i.param.name); });
 
-TEST(kconfigset, theimmutablekeyisnamed)
+TEST(kconfig_set, the_immutable_key_is_named)
 {
 	const char in[] = "[Keyboard]\nKeyRepeat[$i]=repeat\n";
 	char out[256];
-	EXPECT_EQ(typra::kconfigset(in, sizeof in - 1, "Keyboard", keys, values, 3, out, sizeof out)
-			  .key,
+	EXPECT_EQ(
+		typra::kconfig_set(in, sizeof in - 1, "Keyboard", keys, values, 3, out, sizeof out)
+			.key,
 		2U);
 }
 
-TEST(kconfigset, anoutputtoosmallgivesnothing)
+TEST(kconfig_set, an_output_too_small_gives_nothing)
 {
 	const char in[] = "[Keyboard]\nRepeatRate=9\n";
 	char out[24];
-	const typra::kconfigedit e =
-		typra::kconfigset(in, sizeof in - 1, "Keyboard", keys, values, 3, out, sizeof out);
+	const typra::kconfig_edit e =
+		typra::kconfig_set(in, sizeof in - 1, "Keyboard", keys, values, 3, out, sizeof out);
 	EXPECT_EQ(e.n, 0U);
-	EXPECT_EQ(e.locked, typra::kconfiglock::none);
+	EXPECT_EQ(e.locked, typra::kconfig_lock::none);
 }
 
 }  // namespace

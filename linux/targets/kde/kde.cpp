@@ -12,6 +12,7 @@
 #include "linux/io/dbusheader.h"
 #include "linux/io/dbuswire.h"
 #include "linux/io/rewrite.h"
+#include "linux/io/rewriteio.h"
 #include "linux/io/userfile.h"
 #include "linux/session/session.h"
 #include "linux/store/inifile.h"
@@ -26,18 +27,18 @@ namespace {
 const char* const file = "kcminputrc";
 const char* const group = "Keyboard";
 const char* const keys[] = {"RepeatDelay", "RepeatRate", "KeyRepeat"};
-constexpr size_t nkeys = sizeof keys / sizeof keys[0];
-const inikeys keyboard = {group, keys, nkeys, "=", kconfigvalue};
+constexpr size_t n_keys = sizeof keys / sizeof keys[0];
+const ini_keys keyboard = {group, keys, n_keys, "=", kconfig_value};
 
 // Why KConfig's own writers would leave the keys alone, for the diagnostic.
-void lockedwhy(const kconfigedit& e, text& out)
+void locked_why(const kconfig_edit& e, text& out)
 {
-	if (e.locked == kconfiglock::file) {
+	if (e.locked == kconfig_lock::file) {
 		out.add("is marked immutable ([$i] before its groups)");
 		return;
 	}
 	out.add("marks [Keyboard] ");
-	if (e.locked == kconfiglock::key) {
+	if (e.locked == kconfig_lock::key) {
 		out.add(keys[e.key]);
 		out.add(" ");
 	}
@@ -45,23 +46,23 @@ void lockedwhy(const kconfigedit& e, text& out)
 }
 
 // The three keys set, every other byte kept; the read-back is KConfig's.
-class keyboardedit final : public fileedit {
+class keyboard_edit final : public file_edit {
 public:
-	explicit keyboardedit(const char* const* values) : values_(values) {}
+	explicit keyboard_edit(const char* const* values) : values_(values) {}
 	size_t edit(const char* old, size_t n, bool /*exists*/, char* out, size_t size, char* why,
-		size_t whysize) override
+		size_t why_size) override
 	{
-		const kconfigedit e = kconfigset(old, n, group, keys, values_, nkeys, out, size);
-		if (e.locked == kconfiglock::none)
-			return inisized(e.n, why, whysize);
-		text w(why, whysize);
-		lockedwhy(e, w);
+		const kconfig_edit e = kconfig_set(old, n, group, keys, values_, n_keys, out, size);
+		if (e.locked == kconfig_lock::none)
+			return ini_sized(e.n, why, why_size);
+		text w(why, why_size);
+		locked_why(e, w);
 		w.add("; left alone");
 		return e.n;
 	}
-	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
+	bool holds(const char* ini, size_t n, char* why, size_t why_size) override
 	{
-		return iniholds(keyboard, values_, ini, n, why, whysize);
+		return ini_holds(keyboard, values_, ini, n, why, why_size);
 	}
 
 private:
@@ -69,11 +70,11 @@ private:
 };
 
 // Whether a system kcminputrc keeps the user's keys from KWin: then the line.
-bool systemlocks(const char* path, char* detail, size_t size)
+bool system_locks(const char* path, char* detail, size_t size)
 {
-	static char ini[inimost];
+	static char ini[ini_most];
 	size_t n = 0;
-	const int error = readfile(path, ini, sizeof ini, n);
+	const int error = read_file(path, ini, sizeof ini, n);
 	text out(detail, size);
 	if (error == EFBIG) {
 		out.add(path);
@@ -85,29 +86,29 @@ bool systemlocks(const char* path, char* detail, size_t size)
 	// A file KConfig can't read either locks nothing.
 	if (error)
 		return false;
-	const kconfigedit e = kconfiglocked(ini, n, group, keys, nkeys);
-	if (e.locked == kconfiglock::none)
+	const kconfig_edit e = kconfig_locked(ini, n, group, keys, n_keys);
+	if (e.locked == kconfig_lock::none)
 		return false;
 	out.add(path);
 	out.add(" ");
-	lockedwhy(e, out);
+	locked_why(e, out);
 	out.add(": KWin ignores the user's lines; left alone");
 	return true;
 }
 
 }  // namespace
 
-bool kdesystemlock(const char* dirs, char* detail, size_t size)
+bool kde_system_lock(const char* dirs, char* detail, size_t size)
 {
 	char path[PATH_MAX];
 	// No absolute entry: /etc/xdg, as Qt 6 takes it.
-	if (configdir(dirs, 0, file, path, sizeof path) == ENOENT)
+	if (config_dir(dirs, 0, file, path, sizeof path) == ENOENT)
 		dirs = nullptr;
 	for (int i = 0;; ++i) {
-		const int error = configdir(dirs, i, file, path, sizeof path);
+		const int error = config_dir(dirs, i, file, path, sizeof path);
 		if (error == ENOENT)
 			return false;
-		if (!error && systemlocks(path, detail, size))
+		if (!error && system_locks(path, detail, size))
 			return true;
 	}
 }
@@ -117,15 +118,15 @@ namespace {
 bool notify(char* detail, size_t size)
 {
 	uint8_t body[256];
-	const dbuscall signal = {dbussignal, nullptr, "/kcminputrc", "org.kde.kconfig.notify",
-		"ConfigChanged", "a{saay}", body, kdenotifybody(body, sizeof body)};
-	const busoutcome what = sessionbus(signal);
-	if (what.fault == busfault::none)
+	const dbus_call signal = {dbus_signal, nullptr, "/kcminputrc", "org.kde.kconfig.notify",
+		"ConfigChanged", "a{saay}", body, kde_notify_body(body, sizeof body)};
+	const bus_outcome what = session_bus(signal);
+	if (what.fault == bus_fault::none)
 		return true;
 	text out(detail, size);
 	out.add("kcminputrc holds it but KWin was not told: ");
 	char cause[240];
-	busfailed(what, nullptr, "Plasma", cause, sizeof cause);
+	bus_failed(what, nullptr, "Plasma", cause, sizeof cause);
 	out.add(cause);
 	return false;
 }
@@ -135,18 +136,18 @@ bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
 	char delay[12];
 	char rate[12];
 	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
-	kderate(want.ratetenths, rate, sizeof rate);
+	kde_rate(want.rate_tenths, rate, sizeof rate);
 	// KWin repeats only for "repeat" ("accent" too before Plasma 6).
 	const char* const values[] = {delay, rate, "repeat"};
-	if (kdesystemlock(getenv("XDG_CONFIG_DIRS"), detail, size))
+	if (kde_system_lock(getenv("XDG_CONFIG_DIRS"), detail, size))
 		return false;
 	char path[PATH_MAX];
-	const int where = configpath(file, path, sizeof path);
-	keyboardedit edit(values);
+	const int where = config_path(file, path, sizeof path);
+	keyboard_edit edit(values);
 	// KConfig locks the file a link leads to.
-	const rewritejob job{path, lockstyle::qlockfilereal, inimost};
-	systemrewrite io;
-	if (!iniwrite(where, job, edit, io, nullptr, detail, size))
+	const rewrite_job job{path, lock_style::qlockfile_real, ini_most};
+	system_rewrite io;
+	if (!ini_write(where, job, edit, io, nullptr, detail, size))
 		return false;
 	return notify(detail, size);
 }
@@ -157,26 +158,26 @@ const signs kde = {comms, names, "org.kde.KWin", false};  // KWin
 
 }  // namespace
 
-void kderate(int ratetenths, char* out, size_t size)
+void kde_rate(int rate_tenths, char* out, size_t size)
 {
 	text t(out, size);
-	t.number(static_cast<unsigned>(ratetenths / 10));
-	if (ratetenths % 10) {
+	t.number(static_cast<unsigned>(rate_tenths / 10));
+	if (rate_tenths % 10) {
 		t.add(".");
-		t.number(static_cast<unsigned>(ratetenths % 10));
+		t.number(static_cast<unsigned>(rate_tenths % 10));
 	}
 }
 
-size_t kdenotifybody(uint8_t* out, size_t size)
+size_t kde_notify_body(uint8_t* out, size_t size)
 {
-	dbuswriter w(out, size);
-	const dbuswriter::array groups = w.begin(8);
+	dbus_writer w(out, size);
+	const dbus_writer::array groups = w.begin(8);
 	w.align(8);
 	w.string(group);
-	const dbuswriter::array names = w.begin(4);
+	const dbus_writer::array names = w.begin(4);
 	for (const char* k : keys) {
 		// KConfig sends each name as a QByteArray: no NUL.
-		const dbuswriter::array name = w.begin(1);
+		const dbus_writer::array name = w.begin(1);
 		w.bytes(k, strlen(k));
 		w.end(name);
 	}
@@ -185,6 +186,6 @@ size_t kdenotifybody(uint8_t* out, size_t size)
 	return w.ok() ? w.used() : 0;
 }
 
-const target kdetarget = {"KDE Plasma", kind::desktop, nullptr, apply, &kde, true};
+const target kde_target = {"KDE Plasma", kind::desktop, nullptr, apply, &kde, true};
 
 }  // namespace typra

@@ -10,18 +10,18 @@
 namespace typra {
 
 // The AT table's rate a second as kcminputrc keeps it: "30", "2", "26.7".
-void kderate(int ratetenths, char* out, size_t size);
+void kde_rate(int rate_tenths, char* out, size_t size);
 
 // The body of org.kde.kconfig.notify.ConfigChanged, a{saay}, naming the
 // keys typra wrote; returns its size.
-size_t kdenotifybody(uint8_t* out, size_t size);
+size_t kde_notify_body(uint8_t* out, size_t size);
 
 // Whether a system kcminputrc, in each absolute entry of dirs (XDG_CONFIG_DIRS;
 // /etc/xdg when it has none), makes [Keyboard] or a key of it immutable:
 // KWin then ignores the user's lines. The line why into detail.
-bool kdesystemlock(const char* dirs, char* detail, size_t size);
+bool kde_system_lock(const char* dirs, char* detail, size_t size);
 
-extern const target kdetarget;
+extern const target kde_target;
 
 }  // namespace typra
 

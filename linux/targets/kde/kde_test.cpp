@@ -16,14 +16,14 @@
 namespace {
 
 // Expected bytes from GLib itself: GDBusMessage.to_blob().
-TEST(kde, thenotificationiskconfigssignal)
+TEST(kde, the_notification_is_kconfigs_signal)
 {
 	uint8_t body[256];
-	const size_t bodysize = typra::kdenotifybody(body, sizeof body);
-	const typra::dbuscall c = {typra::dbussignal, nullptr, "/kcminputrc",
-		"org.kde.kconfig.notify", "ConfigChanged", "a{saay}", body, bodysize};
+	const size_t body_size = typra::kde_notify_body(body, sizeof body);
+	const typra::dbus_call c = {typra::dbus_signal, nullptr, "/kcminputrc",
+		"org.kde.kconfig.notify", "ConfigChanged", "a{saay}", body, body_size};
 	uint8_t out[512];
-	const size_t n = typra::dbusmessage(c, 2, out, sizeof out);
+	const size_t n = typra::dbus_message(c, 2, out, sizeof out);
 	EXPECT_EQ(std::vector<uint8_t>(out, out + n),
 		hex("6c04010149000000020000005e00000001016f000b0000002f6b636d696e707574726300000000"
 		    "00"
@@ -36,29 +36,29 @@ TEST(kde, thenotificationiskconfigssignal)
 		    "526570656174526174650000090000004b6579526570656174"));
 }
 
-struct ratetext {
+struct rate_text {
 	int tenths;
 	const char* text;
 };
 
-const ratetext kderatecases[] = {{300, "30"}, {20, "2"}, {267, "26.7"}, {109, "10.9"}};
+const rate_text kde_rate_cases[] = {{300, "30"}, {20, "2"}, {267, "26.7"}, {109, "10.9"}};
 
-class kderatetest : public testing::TestWithParam<ratetext> {};
+class kde_rate_test : public testing::TestWithParam<rate_text> {};
 
-TEST_P(kderatetest, therateistheattablesasecond)
+TEST_P(kde_rate_test, the_rate_is_the_at_tables_a_second)
 {
-	const ratetext& c = GetParam();
+	const rate_text& c = GetParam();
 	char out[16];
-	typra::kderate(c.tenths, out, sizeof out);
+	typra::kde_rate(c.tenths, out, sizeof out);
 	EXPECT_STREQ(out, c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, kderatetest, testing::ValuesIn(kderatecases));
+INSTANTIATE_TEST_SUITE_P(table, kde_rate_test, testing::ValuesIn(kde_rate_cases));
 
 // System folders as KWin's KConfig reads them before the user's file: each
 // case's folders hold kcminputrc files (null: none); dirs names them as
 // XDG_CONFIG_DIRS would, D the fixture folder.
-struct systemcase {
+struct system_case {
 	const char* name;
 	const char* dirs;
 	const char* a;    // D/a/kcminputrc
@@ -66,7 +66,7 @@ struct systemcase {
 	const char* why;  // the line, D for the folder; null: nothing locks
 };
 
-const systemcase systemcases[] = {
+const system_case system_cases[] = {
 	{"group", "D/a", "[Keyboard][$i]\nRepeatRate=2\n", nullptr,
 		"D/a/kcminputrc marks [Keyboard] immutable ([$i]): KWin ignores the user's lines; "
 		"left alone"},
@@ -80,20 +80,20 @@ const systemcase systemcases[] = {
 		"lines; left alone"},
 	// Defaults the user's lines override.
 	{"defaults", "D/a", "[Keyboard]\nRepeatRate=2\nKeyRepeat=accent\n", nullptr, nullptr},
-	{"othergroup", "D/a", "[Mouse][$i]\nX=1\n[Keyboard]\nRepeatRate=2\n", nullptr, nullptr},
-	{"otherkey", "D/a", "[Keyboard]\nNumLock[$i]=0\n", nullptr, nullptr},
-	{"secondfolder", "D/none:D/a:D/b", nullptr, "[Keyboard]\nKeyRepeat[$i]=false\n",
+	{"other_group", "D/a", "[Mouse][$i]\nX=1\n[Keyboard]\nRepeatRate=2\n", nullptr, nullptr},
+	{"other_key", "D/a", "[Keyboard]\nNumLock[$i]=0\n", nullptr, nullptr},
+	{"second_folder", "D/none:D/a:D/b", nullptr, "[Keyboard]\nKeyRepeat[$i]=false\n",
 		"D/b/kcminputrc marks [Keyboard] KeyRepeat immutable ([$i]): KWin ignores the "
 		"user's "
 		"lines; left alone"},
-	{"emptyentries", "::D/a:", "[Keyboard][$i]\n", nullptr,
+	{"empty_entries", "::D/a:", "[Keyboard][$i]\n", nullptr,
 		"D/a/kcminputrc marks [Keyboard] immutable ([$i]): KWin ignores the user's lines; "
 		"left alone"},
 	// Run from D: a relative entry would find a/kcminputrc.
 	{"relative", "a:D/b", "[Keyboard][$i]\n", "[Keyboard]\n", nullptr},
 };
 
-class systemtest : public testing::TestWithParam<systemcase> {
+class system_test : public testing::TestWithParam<system_case> {
 protected:
 	void SetUp() override
 	{
@@ -132,30 +132,30 @@ protected:
 	char cwd_[4096] = "";
 };
 
-TEST_P(systemtest, asystemfilethatlocksthekeysrefuses)
+TEST_P(system_test, a_system_file_that_locks_the_keys_refuses)
 {
-	const systemcase& c = GetParam();
+	const system_case& c = GetParam();
 	put("a", c.a);
 	put("b", c.b);
 	char detail[512] = "untouched";
-	const bool locked = typra::kdesystemlock(at(c.dirs).c_str(), detail, sizeof detail);
+	const bool locked = typra::kde_system_lock(at(c.dirs).c_str(), detail, sizeof detail);
 	EXPECT_EQ(locked, c.why != nullptr);
 	if (c.why) {
 		EXPECT_EQ(std::string(detail), at(c.why));
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(table, systemtest, testing::ValuesIn(systemcases),
-	[](const testing::TestParamInfo<systemcase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(table, system_test, testing::ValuesIn(system_cases),
+	[](const testing::TestParamInfo<system_case>& i) { return std::string(i.param.name); });
 
 // KConfig reads a file that large; typra can't tell what it locks.
-TEST_F(systemtest, asystemfiletoolargetoreadrefuses)
+TEST_F(system_test, a_system_file_too_large_to_read_refuses)
 {
 	put("a", nullptr);
 	const std::string big = "[Mouse]\n" + std::string(70000, '#') + "\n";
 	put("b", big.c_str());
 	char detail[512];
-	EXPECT_TRUE(typra::kdesystemlock(at("D/a:D/b").c_str(), detail, sizeof detail));
+	EXPECT_TRUE(typra::kde_system_lock(at("D/a:D/b").c_str(), detail, sizeof detail));
 	EXPECT_EQ(std::string(detail), at("D/b/kcminputrc: larger than typra reads, so whether it "
 					  "makes [Keyboard] immutable is not known; left alone"));
 }

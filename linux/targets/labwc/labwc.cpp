@@ -22,33 +22,33 @@ namespace {
 
 const char* const file = "labwc/rc.xml";
 // Larger than any rc.xml people keep (labwc's own example is 30 KB).
-constexpr size_t filesize = size_t{256} * 1024;
-static_assert(filesize <= rewritemost, "rewrite() reads the whole file");
-char base[filesize];
+constexpr size_t file_size = size_t{256} * 1024;
+static_assert(file_size <= rewrite_most, "rewrite() reads the whole file");
+char base[file_size];
 // A command line longer than this is not read in part.
-constexpr size_t argsize = 8192;
+constexpr size_t arg_size = 8192;
 
-const char* faultof(rcxmlfault f)
+const char* fault_of(rcxml_fault f)
 {
 	switch (f) {
-	case rcxmlfault::malformed:
+	case rcxml_fault::malformed:
 		return "is not well-formed XML, so labwc reads none of it";
-	case rcxmlfault::encoding:
+	case rcxml_fault::encoding:
 		return "is not in an encoding typra checks (UTF-8, ISO-8859-1 or ASCII)";
-	case rcxmlfault::unsure:
+	case rcxml_fault::unsure:
 		return "holds what typra can't read as labwc does";
-	case rcxmlfault::toolarge:
+	case rcxml_fault::too_large:
 		return "is larger than typra edits";
-	case rcxmlfault::notlabwc:
+	case rcxml_fault::not_labwc:
 		return "has a root other than labwc_config, which labwc doesn't read";
 	default:
 		return "can't be read";
 	}
 }
 
-void explain(text& out, const rcxmlerror& e)
+void explain(text& out, const rcxml_error& e)
 {
-	out.add(faultof(e.fault));
+	out.add(fault_of(e.fault));
 	out.add(" (");
 	if (e.line > 0) {
 		out.add("line ");
@@ -62,7 +62,7 @@ void explain(text& out, const rcxmlerror& e)
 // The system's rc.xml, which labwc reads when the user has none: the first
 // of XDG_CONFIG_DIRS (absolute entries only), else /etc/xdg, that can be
 // read, into base: its length, 0 for none.
-int readsystem(labwcio& io, size_t& n)
+int read_system(labwc_io& io, size_t& n)
 {
 	n = 0;
 	const char* dirs = io.env("XDG_CONFIG_DIRS");
@@ -95,19 +95,20 @@ int readsystem(labwcio& io, size_t& n)
 
 // The repeat into the user's rc.xml; a missing one starts from the
 // system's when labwc would read that instead.
-class repeatedit final : public fileedit {
+class repeat_edit final : public file_edit {
 public:
-	repeatedit(const setting& want, const char* base, size_t n)
+	repeat_edit(const setting& want, const char* base, size_t n)
 	    : rate_(want.rate), delay_(want.delay), base_(base), n_(n)
 	{}
 	size_t edit(const char* old, size_t n, bool exists, char* out, size_t size, char* why,
-		size_t whysize) override
+		size_t why_size) override
 	{
-		rcxmlerror e{};
-		const size_t len = exists ? rcxmlsetrepeat(old, n, rate_, delay_, out, size, e)
-					  : rcxmlsetrepeat(base_, n_, rate_, delay_, out, size, e);
+		rcxml_error e{};
+		const size_t len =
+			exists ? rcxml_set_repeat(old, n, rate_, delay_, out, size, e)
+			       : rcxml_set_repeat(base_, n_, rate_, delay_, out, size, e);
 		if (len == 0) {
-			text w(why, whysize);
+			text w(why, why_size);
 			if (!exists)
 				w.add("(from the system's rc.xml) ");
 			explain(w, e);
@@ -115,13 +116,13 @@ public:
 		}
 		return len;
 	}
-	bool holds(const char* in, size_t n, char* why, size_t whysize) override
+	bool holds(const char* in, size_t n, char* why, size_t why_size) override
 	{
-		rcxmlrepeat r{};
-		rcxmlerror e{};
-		if (rcxmlread(in, n, r, e) && r.rate == rate_ && r.delay == delay_)
+		rcxml_repeat r{};
+		rcxml_error e{};
+		if (rcxml_read(in, n, r, e) && r.rate == rate_ && r.delay == delay_)
 			return true;
-		text w(why, whysize);
+		text w(why, why_size);
 		w.add("<repeatRate>");
 		w.number(static_cast<unsigned>(rate_));
 		w.add("</repeatRate> and <repeatDelay>");
@@ -139,19 +140,19 @@ private:
 
 // The rc.xml labwc pid reads: its -c FILE, DIR/rc.xml of its -C DIR, else
 // the user's own; alone when labwc reads no other in its place.
-bool rcpath(labwcio& io, int pid, char* path, size_t size, bool& alone, text& out)
+bool rc_path(labwc_io& io, int pid, char* path, size_t size, bool& alone, text& out)
 {
-	static char args[argsize];
+	static char args[arg_size];
 	size_t n = 0;
 	int error = io.cmdline(pid, args, sizeof args, n);
-	labwcconfig c{nullptr, nullptr};
-	if (error == 0 && !labwcargs(args, n, c))
+	labwc_config c{nullptr, nullptr};
+	if (error == 0 && !labwc_args(args, n, c))
 		error = EINVAL;
 	if (error != 0) {
 		out.add("labwc's command line (pid ");
 		out.number(static_cast<unsigned>(pid));
 		out.add(") can't be read: ");
-		out.add(error == EINVAL ? "not as labwc reads it" : fileerror(error));
+		out.add(error == EINVAL ? "not as labwc reads it" : file_error(error));
 		out.add("; typra can't tell which rc.xml it reads");
 		return false;
 	}
@@ -174,9 +175,9 @@ bool rcpath(labwcio& io, int pid, char* path, size_t size, bool& alone, text& ou
 	if (given)
 		error = p.cut() ? ENAMETOOLONG : 0;
 	else
-		error = configfrom(io.env("XDG_CONFIG_HOME"), io.env("HOME"), file, path, size);
+		error = config_from(io.env("XDG_CONFIG_HOME"), io.env("HOME"), file, path, size);
 	if (error != 0) {
-		out.add(fileerror(error));
+		out.add(file_error(error));
 		return false;
 	}
 	return true;
@@ -184,18 +185,18 @@ bool rcpath(labwcio& io, int pid, char* path, size_t size, bool& alone, text& ou
 
 }  // namespace
 
-bool labwcpid(labwcio& io, const session& s, int& pid, char* detail, size_t size)
+bool labwc_pid(labwc_io& io, const session& s, int& pid, char* detail, size_t size)
 {
 	text out(detail, size);
 	char path[PATH_MAX];
 	text socket(path, sizeof path);
-	if (s.waylanddisplay && s.waylanddisplay[0] != '/' && s.runtimedir) {
-		socket.add(s.runtimedir);
+	if (s.wayland_display && s.wayland_display[0] != '/' && s.runtime_dir) {
+		socket.add(s.runtime_dir);
 		socket.add("/");
 	}
-	socket.add(s.waylanddisplay ? s.waylanddisplay : "");
-	peercred who{};
-	const int error = s.waylanddisplay && !socket.cut() ? io.peer(path, who) : ENOENT;
+	socket.add(s.wayland_display ? s.wayland_display : "");
+	peer_cred who{};
+	const int error = s.wayland_display && !socket.cut() ? io.peer(path, who) : ENOENT;
 	const int found = who.pid;
 	const unsigned owner = static_cast<unsigned>(who.uid);
 	char name[16] = "";
@@ -228,25 +229,25 @@ bool labwcpid(labwcio& io, const session& s, int& pid, char* detail, size_t size
 	return false;
 }
 
-bool labwcapply(labwcio& io, const session& s, const setting& want, char* detail, size_t size)
+bool labwc_apply(labwc_io& io, const session& s, const setting& want, char* detail, size_t size)
 {
 	text out(detail, size);
 	int pid = 0;
-	if (!labwcpid(io, s, pid, detail, size))
+	if (!labwc_pid(io, s, pid, detail, size))
 		return false;
 	char path[PATH_MAX];
 	bool alone = false;
-	if (!rcpath(io, pid, path, sizeof path, alone, out))
+	if (!rc_path(io, pid, path, sizeof path, alone, out))
 		return false;
 	size_t n = 0;
-	const int error = alone ? 0 : readsystem(io, n);
+	const int error = alone ? 0 : read_system(io, n);
 	if (error != 0) {
 		out.add("the system's rc.xml can't be read: ");
-		out.add(fileerror(error));
+		out.add(file_error(error));
 		return false;
 	}
-	repeatedit e(want, base, n);
-	const rewritejob job{path, lockstyle::none, filesize};
+	repeat_edit e(want, base, n);
+	const rewrite_job job{path, lock_style::none, file_size};
 	const rewritten r = io.rewrite(job, e, detail, size);
 	if (r != rewritten::done)
 		return false;
@@ -264,14 +265,14 @@ namespace {
 const char* const comms[] = {"labwc", nullptr};
 const signs labwc = {comms, nullptr, nullptr, false};
 
-bool labwctargetapply(const session& s, const setting& want, char* detail, size_t size)
+bool labwc_target_apply(const session& s, const setting& want, char* detail, size_t size)
 {
-	systemlabwc io;
-	return labwcapply(io, s, want, detail, size);
+	system_labwc io;
+	return labwc_apply(io, s, want, detail, size);
 }
 
 }  // namespace
 
-const target labwctarget = {"labwc", kind::desktop, nullptr, labwctargetapply, &labwc, true};
+const target labwc_target = {"labwc", kind::desktop, nullptr, labwc_target_apply, &labwc, true};
 
 }  // namespace typra

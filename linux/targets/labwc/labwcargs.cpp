@@ -28,7 +28,7 @@ const option options[] = {
 	{"verbose", 'V', false},
 };
 
-const option* shortoption(char letter)
+const option* short_option(char letter)
 {
 	for (const option& o : options)
 		if (o.letter == letter)
@@ -37,7 +37,7 @@ const option* shortoption(char letter)
 }
 
 // An exact name, else the one option it abbreviates.
-const option* longoption(const char* name, size_t len)
+const option* long_option(const char* name, size_t len)
 {
 	const option* found = nullptr;
 	for (const option& o : options) {
@@ -54,7 +54,7 @@ const option* longoption(const char* name, size_t len)
 
 class reader {
 public:
-	reader(const char* args, size_t n, labwcconfig& c) : args_(args), n_(n), c_(c) {}
+	reader(const char* args, size_t n, labwc_config& c) : args_(args), n_(n), c_(c) {}
 	bool read();
 
 private:
@@ -68,12 +68,12 @@ private:
 		return arg;
 	}
 	bool take(const option& o, const char* value);
-	bool longarg(const char* arg);
-	bool shortargs(const char* arg);
+	bool long_arg(const char* arg);
+	bool short_args(const char* arg);
 
 	const char* args_;
 	size_t n_;
-	labwcconfig& c_;
+	labwc_config& c_;
 	size_t at_ = 0;
 };
 
@@ -88,11 +88,11 @@ bool reader::take(const option& o, const char* value)
 	return true;
 }
 
-bool reader::longarg(const char* arg)
+bool reader::long_arg(const char* arg)
 {
 	const char* eq = strchr(arg, '=');
 	const size_t len = eq ? static_cast<size_t>(eq - arg) : strlen(arg);
-	const option* o = longoption(arg, len);
+	const option* o = long_option(arg, len);
 	if (!o || (eq && !o->value))
 		return false;
 	if (eq)
@@ -100,10 +100,10 @@ bool reader::longarg(const char* arg)
 	return take(*o, o->value ? next() : nullptr);
 }
 
-bool reader::shortargs(const char* arg)
+bool reader::short_args(const char* arg)
 {
 	for (const char* p = arg; *p; ++p) {
-		const option* o = shortoption(*p);
+		const option* o = short_option(*p);
 		if (!o)
 			return false;
 		if (o->value)
@@ -115,7 +115,7 @@ bool reader::shortargs(const char* arg)
 
 bool reader::read()
 {
-	c_ = labwcconfig{nullptr, nullptr};
+	c_ = labwc_config{nullptr, nullptr};
 	if (n_ == 0 || args_[n_ - 1] != '\0')
 		return false;
 	next();  // argv[0]
@@ -124,7 +124,7 @@ bool reader::read()
 			return true;
 		if (arg[0] != '-' || arg[1] == '\0')
 			continue;
-		if (!(arg[1] == '-' ? longarg(arg + 2) : shortargs(arg + 1)))
+		if (!(arg[1] == '-' ? long_arg(arg + 2) : short_args(arg + 1)))
 			return false;
 	}
 	return true;
@@ -132,7 +132,7 @@ bool reader::read()
 
 }  // namespace
 
-bool labwcargs(const char* args, size_t n, labwcconfig& c)
+bool labwc_args(const char* args, size_t n, labwc_config& c)
 {
 	return reader(args, n, c).read();
 }

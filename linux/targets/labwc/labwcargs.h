@@ -9,7 +9,7 @@ namespace typra {
 // -c FILE (--config) alone, else -C DIR (--config-dir) and DIR/rc.xml
 // alone; both null when it gives neither. Each the last one given, as
 // labwc's getopt_long() takes them.
-struct labwcconfig {
+struct labwc_config {
 	const char* file;
 	const char* dir;
 };
@@ -17,7 +17,7 @@ struct labwcconfig {
 // args is /proc/PID/cmdline: argv, each ended by a NUL. False when it is
 // not a command line labwc would have started with (an option it doesn't
 // take, an abbreviation that fits two, a value missing).
-bool labwcargs(const char* args, size_t n, labwcconfig& c);
+bool labwc_args(const char* args, size_t n, labwc_config& c);
 
 }  // namespace typra
 

@@ -11,27 +11,27 @@
 
 namespace typra {
 
-const char* systemlabwc::env(const char* name)
+const char* system_labwc::env(const char* name)
 {
 	return variable(name);
 }
 
-unsigned systemlabwc::uid()
+unsigned system_labwc::uid()
 {
 	return static_cast<unsigned>(geteuid());
 }
 
-int systemlabwc::reload(int pid)
+int system_labwc::reload(int pid)
 {
 	return kill(pid, SIGHUP) == 0 ? 0 : errno;
 }
 
-int systemlabwc::read(const char* path, char* buf, size_t size, size_t& n)
+int system_labwc::read(const char* path, char* buf, size_t size, size_t& n)
 {
-	return readfile(path, buf, size, n);
+	return read_file(path, buf, size, n);
 }
 
-rewritten systemlabwc::rewrite(const rewritejob& job, fileedit& edit, char* detail, size_t size)
+rewritten system_labwc::rewrite(const rewrite_job& job, file_edit& edit, char* detail, size_t size)
 {
 	return typra::rewrite(job, edit, detail, size);
 }

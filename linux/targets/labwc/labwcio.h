@@ -8,11 +8,11 @@
 
 namespace typra {
 
-// What the labwc row needs from the system, behind an interface so it can
+// What the labwc target needs from the system, behind an interface so it can
 // be faked in tests (labwciofake.h): what serves the socket and what that
-// process is (peerio), and the rest here. Errors are errno values or
+// process is (peer_io), and the rest here. Errors are errno values or
 // errors.h's codes.
-class labwcio : public peerio {
+class labwc_io : public peer_io {
 public:
 	// The variable's value; null when unset or empty.
 	virtual const char* env(const char* name) = 0;
@@ -24,21 +24,21 @@ public:
 	virtual int read(const char* path, char* buf, size_t size, size_t& n) = 0;
 	// The user's file edited, written and read back (rewrite.h).
 	virtual rewritten rewrite(
-		const rewritejob& job, fileedit& edit, char* detail, size_t size) = 0;
+		const rewrite_job& job, file_edit& edit, char* detail, size_t size) = 0;
 
 protected:
-	~labwcio() = default;
+	~labwc_io() = default;
 };
 
-// The real system: the environment, systempeer, kill, the user's files.
-class systemlabwc final : public withpeers<labwcio> {
+// The real system: the environment, system_peer, kill, the user's files.
+class system_labwc final : public with_peers<labwc_io> {
 public:
 	const char* env(const char* name) override;
 	unsigned uid() override;
 	int reload(int pid) override;
 	int read(const char* path, char* buf, size_t size, size_t& n) override;
 	rewritten rewrite(
-		const rewritejob& job, fileedit& edit, char* detail, size_t size) override;
+		const rewrite_job& job, file_edit& edit, char* detail, size_t size) override;
 };
 
 }  // namespace typra

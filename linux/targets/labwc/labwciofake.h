@@ -13,7 +13,7 @@
 // A recording fake system: processes, one socket's server, files in
 // memory, and rewrite() as its contract says (edit, then holds() on what
 // is read back), with each outcome that isn't the edit's to be forced.
-class fakelabwc final : public typra::labwcio {
+class fake_labwc final : public typra::labwc_io {
 public:
 	struct proc {
 		std::string name;
@@ -28,16 +28,16 @@ public:
 	unsigned me = 1000;
 	std::map<int, proc> procs;
 	std::map<std::string, server> sockets;
-	int cmdlineerror = 0;
+	int cmdline_error = 0;
 	// Files read with read(): the system's.
 	std::map<std::string, std::string> files;
-	std::map<std::string, int> readerrors;
+	std::map<std::string, int> read_errors;
 	// The user's files, as rewrite() leaves them.
 	std::map<std::string, std::string> user;
 	std::map<std::string, typra::rewritten> forced;  // rewrite()'s outcome before any edit
-	int readbackerror = 0;
-	std::string readback;  // what the read-back sees instead, when not empty
-	int reloaderror = 0;
+	int read_back_error = 0;
+	std::string read_back;  // what the read-back sees instead, when not empty
+	int reload_error = 0;
 	std::vector<int> reloaded;
 	std::vector<std::string> rewrites;
 
@@ -47,7 +47,7 @@ public:
 		return it == vars.end() || it->second.empty() ? nullptr : it->second.c_str();
 	}
 	unsigned uid() override { return me; }
-	int peer(const char* path, typra::peercred& who) override
+	int peer(const char* path, typra::peer_cred& who) override
 	{
 		const auto it = sockets.find(path);
 		if (it == sockets.end())
@@ -73,14 +73,14 @@ public:
 		uid = it->second.owner;
 		return 0;
 	}
-	// As systempeer's: E2BIG, the start kept, when it doesn't fit with its NUL.
+	// As system_peer's: E2BIG, the start kept, when it doesn't fit with its NUL.
 	int cmdline(int pid, char* args, size_t size, size_t& n) override
 	{
 		const auto it = procs.find(pid);
 		if (it == procs.end())
 			return ENOENT;
-		if (cmdlineerror != 0)
-			return cmdlineerror;
+		if (cmdline_error != 0)
+			return cmdline_error;
 		const std::string& a = it->second.args;
 		n = a.size() < size ? a.size() : size - 1;
 		std::memcpy(args, a.data(), n);
@@ -90,12 +90,12 @@ public:
 	int reload(int pid) override
 	{
 		reloaded.push_back(pid);
-		return reloaderror;
+		return reload_error;
 	}
 	int read(const char* path, char* buf, size_t size, size_t& n) override
 	{
-		const auto e = readerrors.find(path);
-		if (e != readerrors.end())
+		const auto e = read_errors.find(path);
+		if (e != read_errors.end())
 			return e->second;
 		const auto it = files.find(path);
 		if (it == files.end())
@@ -105,8 +105,8 @@ public:
 		n = it->second.copy(buf, it->second.size());
 		return 0;
 	}
-	typra::rewritten rewrite(const typra::rewritejob& job, typra::fileedit& edit, char* detail,
-		size_t size) override
+	typra::rewritten rewrite(const typra::rewrite_job& job, typra::file_edit& edit,
+		char* detail, size_t size) override
 	{
 		const std::string path = job.path;
 		rewrites.push_back(path);
@@ -127,14 +127,14 @@ public:
 			return typra::rewritten::refused;
 		}
 		user[path] = std::string(out.data(), n);
-		if (readbackerror != 0) {
+		if (read_back_error != 0) {
 			say(detail, size, path + " can't be read back: it may have changed");
 			return typra::rewritten::unsure;
 		}
-		const std::string back = readback.empty() ? user[path] : readback;
+		const std::string back = read_back.empty() ? user[path] : read_back;
 		if (!edit.holds(back.data(), back.size(), why, sizeof why)) {
 			say(detail, size, path + " does not hold " + why + " after writing it");
-			return typra::rewritten::nothold;
+			return typra::rewritten::not_hold;
 		}
 		return typra::rewritten::done;
 	}

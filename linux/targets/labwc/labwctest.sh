@@ -12,7 +12,7 @@ typra=$1 repeatinfo=$2
 command -v labwc >/dev/null || unavailable "labwc is not installed (Debian 13 has it)"
 command -v wtype >/dev/null || unavailable "wtype is not installed"
 [ -n "$repeatinfo" ] && [ -x "$repeatinfo" ] || unavailable "repeatinfo was not built (libwayland-dev)"
-[ ${#asuser[@]} = 0 ] || command -v setpriv >/dev/null || unavailable "setpriv is not installed"
+[ ${#as_user[@]} = 0 ] || command -v setpriv >/dev/null || unavailable "setpriv is not installed"
 
 workspace
 chmod 755 "$work"
@@ -20,14 +20,14 @@ mkdir -m 700 "$work/run" "$work/home" "$work/config"
 mkdir -m 755 "$work/bin"
 cp "$typra" "$repeatinfo" "$work/bin/"
 chmod 755 "$work"/bin/*
-[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home" "$work/config"
+[ ${#as_user[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home" "$work/config"
 run=$work/run
 rc=$work/config/labwc/rc.xml
 # The system's rc.xml, which labwc reads when the user has none.
 mkdir -p "$work/xdg/labwc"
 printf '<labwc_config>\n  <theme><name>System</name></theme>\n</labwc_config>\n' >"$work/xdg/labwc/rc.xml"
 chmod -R a+rX "$work/xdg"
-user=("${asuser[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$run" XDG_CONFIG_HOME="$work/config"
+user=("${as_user[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$run" XDG_CONFIG_HOME="$work/config"
 	XDG_CONFIG_DIRS="$work/xdg" PATH=/usr/bin:/bin)
 
 # A file of the user's own with more in it than the repeat, in tabs, with a
@@ -89,12 +89,12 @@ pids+=("$sleeper")
 # typra's words, WANTRCXML the function and numbers that write the rc.xml
 # after.
 rcxml() {
-	local pid=$1 before=$2 args=$3 wantout=$4 wantrep=$5 want=$6
+	local pid=$1 before=$2 args=$3 want_out=$4 want_rep=$5 want=$6
 	[ "$before" = keep ] || "${user[@]}" rm -f "$rc"
 	[ "$before" = neither ] && mv "$work/xdg/labwc/rc.xml" "$work/xdg/labwc/rc.away"
 	# shellcheck disable=SC2086 # the function and its numbers
 	$want >"$work/want"
-	local mode status out err got same newmode
+	local mode status out err got same new_mode
 	mode=$(stat -c %a "$rc" 2>/dev/null)
 	# shellcheck disable=SC2086 # args are words
 	"${user[@]}" "${session[@]}" ${pid:+LABWC_PID=$pid} setsid -w "$work/bin/typra" $args \
@@ -102,39 +102,39 @@ rcxml() {
 	status=$?
 	out=$(cat "$work/out")
 	err=$(cat "$work/err")
-	got=$("${user[@]}" "${session[@]}" "$work/bin/repeatinfo" "$wantrep")
+	got=$("${user[@]}" "${session[@]}" "$work/bin/repeatinfo" "$want_rep")
 	same=0
 	cmp -s "$work/want" "$rc" && same=1
 	[ "$before" = neither ] && mv "$work/xdg/labwc/rc.away" "$work/xdg/labwc/rc.xml"
-	newmode=$(stat -c %a "$rc" 2>/dev/null)
+	new_mode=$(stat -c %a "$rc" 2>/dev/null)
 	note="-> $got"
-	[ "$out" = "$wantout" ] && [ $status = 0 ] && [ -z "$err" ] && [ "$got" = "$wantrep" ] &&
-		[ $same = 1 ] && { [ -z "$mode" ] || [ "$mode" = "$newmode" ]; } && return
-	why="out [$out] status $status stderr [$err] repeat [$got] (wanted $wantrep) mode $mode -> $newmode"
+	[ "$out" = "$want_out" ] && [ $status = 0 ] && [ -z "$err" ] && [ "$got" = "$want_rep" ] &&
+		[ $same = 1 ] && { [ -z "$mode" ] || [ "$mode" = "$new_mode" ]; } && return
+	why="out [$out] status $status stderr [$err] repeat [$got] (wanted $want_rep) mode $mode -> $new_mode"
 	diff "$work/want" "$rc" | head -20
 	return 1
 }
 t fast rcxml "$labwc" keep 5 "$fast" "30 500" "original 30 500"
 t slow rcxml "$labwc" keep 1 "$slow" "2 500" "original 2 500"
 t usage rcxml "$labwc" keep 0 "$usage" "2 500" "original 2 500"
-t stalepid rcxml "$stale" keep 5 "$fast" "30 500" "original 30 500"
-t otherprocess rcxml "$sleeper" keep 1 "$slow" "2 500" "original 2 500"
-t nopid rcxml "" keep 1 "$slow" "2 500" "original 2 500"
+t stale_pid rcxml "$stale" keep 5 "$fast" "30 500" "original 30 500"
+t other_process rcxml "$sleeper" keep 1 "$slow" "2 500" "original 2 500"
+t no_pid rcxml "" keep 1 "$slow" "2 500" "original 2 500"
 t nobodys rcxml "$labwc" neither 5 "$fast" "30 500" "minimal 30 500"
 t systems rcxml "$labwc" none 1 "$slow" "2 500" "systems 2 500"
 kill -0 "$labwc" 2>/dev/null || fail "labwc: gone"
-kill -0 "$sleeper" 2>/dev/null || fail "otherprocess: LABWC_PID's process was signalled"
+kill -0 "$sleeper" 2>/dev/null || fail "other_process: LABWC_PID's process was signalled"
 
 # labwc started with -C DIR (as Budgie starts it) reads DIR/rc.xml alone:
 # typra edits that one and leaves the user's own file as it was.
 kill "$labwc"
 wait "$labwc" 2>/dev/null
-cdir=$work/home/.config/budgie-desktop/labwc
-"${user[@]}" mkdir -p "$cdir"
-original 25 600 | "${user[@]}" tee "$cdir/rc.xml" >/dev/null
-cp "$rc" "$work/userrc"
+config_dir=$work/home/.config/budgie-desktop/labwc
+"${user[@]}" mkdir -p "$config_dir"
+original 25 600 | "${user[@]}" tee "$config_dir/rc.xml" >/dev/null
+cp "$rc" "$work/user_rc"
 "${user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-	labwc -C "$cdir" >"$work/labwc.log" 2>&1 &
+	labwc -C "$config_dir" >"$work/labwc.log" 2>&1 &
 labwc=$!
 pids+=("$labwc")
 for _ in $(seq 50); do
@@ -149,12 +149,12 @@ status=$?
 got=$("${user[@]}" "${session[@]}" "$work/bin/repeatinfo" "30 500")
 original 30 500 >"$work/want"
 if [ $status = 0 ] && [ ! -s "$work/err" ] && [ "$got" = "30 500" ] &&
-	cmp -s "$work/want" "$cdir/rc.xml" && cmp -s "$work/userrc" "$rc"; then
-	pass configdir "-> $got"
+	cmp -s "$work/want" "$config_dir/rc.xml" && cmp -s "$work/user_rc" "$rc"; then
+	pass config_dir "-> $got"
 else
-	fail "configdir: status $status stderr [$(cat "$work/err")] repeat [$got]"
-	diff "$work/want" "$cdir/rc.xml" | head -10
-	cmp "$work/userrc" "$rc"
+	fail "config_dir: status $status stderr [$(cat "$work/err")] repeat [$got]"
+	diff "$work/want" "$config_dir/rc.xml" | head -10
+	cmp "$work/user_rc" "$rc"
 fi
 
 

@@ -14,19 +14,19 @@ namespace typra {
 // or those names as attributes of <keyboard>; each text node's atoi(), in
 // document order, the last one winning; blank text is skipped.
 
-enum class rcxmlfault : uint8_t {
+enum class rcxml_fault : uint8_t {
 	none,
 	malformed,  // not well-formed XML: libxml2, and so labwc, reads none of it
 	encoding,   // UTF-16, or an encoding typra doesn't check
 	unsure,     // well-formed, but typra can't tell what labwc reads from it
-	toolarge,   // past typra's limits, or the result doesn't fit
-	notlabwc,   // the root is neither labwc_config nor openbox_config
+	too_large,  // past typra's limits, or the result doesn't fit
+	not_labwc,  // the root is neither labwc_config nor openbox_config
 };
 
 // Why a file is left alone: the fault, what in it (a short phrase) and the
 // line it is on (from 1).
-struct rcxmlerror {
-	rcxmlfault fault;
+struct rcxml_error {
+	rcxml_fault fault;
 	const char* why;
 	unsigned line;
 };
@@ -37,17 +37,17 @@ struct rcxmlerror {
 // byte as it was. A file of no root (absent, empty or only comments): that
 // and a document of just the keyboard element. The result is read back
 // before it is returned. Its length, or 0 with e set.
-size_t rcxmlsetrepeat(
-	const char* in, size_t n, int rate, int delay, char* out, size_t size, rcxmlerror& e);
+size_t rcxml_set_repeat(
+	const char* in, size_t n, int rate, int delay, char* out, size_t size, rcxml_error& e);
 
-// What labwc reads from the file: rcxmlunset for a value it doesn't give.
-constexpr int rcxmlunset = INT_MIN;
-struct rcxmlrepeat {
+// What labwc reads from the file: rcxml_unset for a value it doesn't give.
+constexpr int rcxml_unset = INT_MIN;
+struct rcxml_repeat {
 	int rate;
 	int delay;
 };
 // false with e set when typra can't read the file as labwc does.
-bool rcxmlread(const char* in, size_t n, rcxmlrepeat& r, rcxmlerror& e);
+bool rcxml_read(const char* in, size_t n, rcxml_repeat& r, rcxml_error& e);
 
 }  // namespace typra
 

@@ -5,7 +5,7 @@
 
 namespace typra {
 
-void rcxmlbuilder::add(const char* p, size_t n)
+void rcxml_builder::add(const char* p, size_t n)
 {
 	if (over_ || n > size_ - used_) {
 		over_ = true;
@@ -15,12 +15,12 @@ void rcxmlbuilder::add(const char* p, size_t n)
 	used_ += n;
 }
 
-void rcxmlbuilder::add(const char* s)
+void rcxml_builder::add(const char* s)
 {
 	add(s, strlen(s));
 }
 
-void rcxmlbuilder::number(int v)
+void rcxml_builder::number(int v)
 {
 	char digits[12];
 	int k = 0;

@@ -7,9 +7,9 @@ namespace typra {
 
 // The edited file, built from pieces of the old one and new text into a
 // fixed buffer; over() once a piece didn't fit.
-class rcxmlbuilder {
+class rcxml_builder {
 public:
-	rcxmlbuilder(char* out, size_t size) : out_(out), size_(size) {}
+	rcxml_builder(char* out, size_t size) : out_(out), size_(size) {}
 	void add(const char* p, size_t n);
 	void add(const char* s);
 	void number(int v);

@@ -5,11 +5,11 @@
 
 namespace typra {
 
-bool rcxmlread(const char* in, size_t n, rcxmlrepeat& r, rcxmlerror& e)
+bool rcxml_read(const char* in, size_t n, rcxml_repeat& r, rcxml_error& e)
 {
-	r = rcxmlrepeat{rcxmlunset, rcxmlunset};
-	rcxmldoc d;
-	if (!rcxmlscan(in, n, d, nullptr, e))
+	r = rcxml_repeat{rcxml_unset, rcxml_unset};
+	rcxml_doc d;
+	if (!rcxml_scan(in, n, d, nullptr, e))
 		return false;
 	r.rate = d.read[0];
 	r.delay = d.read[1];

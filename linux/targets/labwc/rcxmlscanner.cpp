@@ -10,19 +10,19 @@
 
 namespace typra {
 
-const char* const rcxmlvaluenames[] = {"repeatRate", "repeatDelay"};
+const char* const rcxml_value_names[] = {"repeatRate", "repeatDelay"};
 
 namespace {
 
 // labwc's files are a few levels deep, with a few attributes a tag; past
 // these a file is refused, not cut.
-constexpr int maxdepth = 64;
-constexpr int maxattributes = 64;
-constexpr int maxbindings = 64;
+constexpr int max_depth = 64;
+constexpr int max_attributes = 64;
+constexpr int max_bindings = 64;
 
 // The two names namespaces reserve (Namespaces in XML 1.0, section 3).
 const char* const xmlns = "http://www.w3.org/XML/1998/namespace";
-const char* const xmlnsns = "http://www.w3.org/2000/xmlns/";
+const char* const xmlns_ns = "http://www.w3.org/2000/xmlns/";
 
 struct span {
 	size_t at = 0;
@@ -44,7 +44,7 @@ struct binding {
 struct attribute {
 	qname name;
 	size_t value;
-	size_t valueend;
+	size_t value_end;
 };
 
 enum class role : uint8_t { other, root, keyboard, value };
@@ -52,11 +52,11 @@ enum class role : uint8_t { other, root, keyboard, value };
 struct open {
 	span name;
 	role r;
-	int which;  // a value's index into rcxmlvaluenames
+	int which;  // a value's index into rcxml_value_names
 	size_t content;
 	int bindings;  // how many were in scope before its own
 	int number;    // a value's last non-blank text, as labwc reads it
-	size_t run;    // where the text it is in began, or rcxmlnone
+	size_t run;    // where the text it is in began, or rcxml_none
 };
 
 char lower(char c)
@@ -79,15 +79,15 @@ bool same(const char* in, const span& a, const span& b)
 	return a.len == b.len && memcmp(in + a.at, in + b.at, a.len) == 0;
 }
 
-bool samestring(const char* in, const span& a, const char* s)
+bool same_string(const char* in, const span& a, const char* s)
 {
 	return a.len == strlen(s) && memcmp(in + a.at, s, a.len) == 0;
 }
 
-int valuenamed(const char* in, const span& s)
+int value_named(const char* in, const span& s)
 {
-	for (int i = 0; i < rcxmlnvalues; ++i)
-		if (named(in, s, rcxmlvaluenames[i]))
+	for (int i = 0; i < rcxml_n_values; ++i)
+		if (named(in, s, rcxml_value_names[i]))
 			return i;
 	return -1;
 }
@@ -99,7 +99,7 @@ bool alnum(char c)
 
 // A namespace name of the plain form rc.xml's have (http://openbox.org/3.4/rc):
 // libxml2 refuses names that are no URI, and typra checks no others.
-bool plainuri(const char* in, const span& u)
+bool plain_uri(const char* in, const span& u)
 {
 	const char* p = in + u.at;
 	const char* end = p + u.len;
@@ -176,17 +176,17 @@ private:
 
 class scanner {
 public:
-	scanner(const char* in, size_t n, rcxmldoc& d, rcxmlsink* sink, rcxmlerror& e)
+	scanner(const char* in, size_t n, rcxml_doc& d, rcxml_sink* sink, rcxml_error& e)
 	    : in_(in), n_(n), d_(d), sink_(sink), e_(e)
 	{}
 	bool scan();
 
 private:
-	bool fail(rcxmlfault f, const char* why, size_t where);
-	bool fail(const char* why) { return fail(rcxmlfault::malformed, why, i_); }
+	bool fail(rcxml_fault f, const char* why, size_t where);
+	bool fail(const char* why) { return fail(rcxml_fault::malformed, why, i_); }
 	bool declaration();
-	bool declvalue(size_t& i, span& v) const;
-	bool declcheck(int k, const span& v);
+	bool decl_value(size_t& i, span& v) const;
+	bool decl_check(int k, const span& v);
 	bool characters();
 	bool top();
 	bool content();
@@ -197,63 +197,63 @@ private:
 	bool instruction();
 	bool cdata();
 	bool reference(size_t& i);
-	bool chardata();
-	bool starttag();
-	bool attributes(size_t& i, bool& selfclosing);
-	bool attributevalue(size_t& i, attribute& a);
+	bool char_data();
+	bool start_tag();
+	bool attributes(size_t& i, bool& self_closing);
+	bool attribute_value(size_t& i, attribute& a);
 	bool declare(int& count);
 	bool bound(const qname& q, span& uri) const;
-	bool checkattributes();
-	bool noted(const qname& q, size_t end, bool selfclosing, role r);
-	void keyboardvalues();
-	bool endtag();
-	rcxmlelement* parent();
-	void childended(size_t end);
-	void endrun();
-	int numberof(size_t begin, size_t end, bool& blank) const;
-	void told(const rcxmlvalue& v);
-	void skipblanks(size_t& i) const
+	bool check_attributes();
+	bool noted(const qname& q, size_t end, bool self_closing, role r);
+	void keyboard_values();
+	bool end_tag();
+	rcxml_element* parent();
+	void child_ended(size_t end);
+	void end_run();
+	int number_of(size_t begin, size_t end, bool& blank) const;
+	void told(const rcxml_value& v);
+	void skip_blanks(size_t& i) const
 	{
-		while (i < n_ && rcxmlblank(in_[i]))
+		while (i < n_ && rcxml_blank(in_[i]))
 			++i;
 	}
 
 	const char* in_;
 	size_t n_;
-	rcxmldoc& d_;
-	rcxmlsink* sink_;
-	rcxmlerror& e_;
-	rcxmlencoding enc_ = rcxmlencoding::utf8;
+	rcxml_doc& d_;
+	rcxml_sink* sink_;
+	rcxml_error& e_;
+	rcxml_encoding enc_ = rcxml_encoding::utf8;
 	size_t i_ = 0;
-	open stack_[maxdepth] = {};
+	open stack_[max_depth] = {};
 	int depth_ = 0;
-	binding bindings_[maxbindings] = {};
+	binding bindings_[max_bindings] = {};
 	int nbindings_ = 0;
-	attribute attrs_[maxattributes] = {};
+	attribute attrs_[max_attributes] = {};
 	int nattrs_ = 0;
 };
 
-bool scanner::fail(rcxmlfault f, const char* why, size_t where)
+bool scanner::fail(rcxml_fault f, const char* why, size_t where)
 {
 	unsigned line = 1;
 	for (size_t k = 0; k < where && k < n_; ++k)
 		if (in_[k] == '\n')
 			++line;
-	e_ = rcxmlerror{f, why, line};
+	e_ = rcxml_error{f, why, line};
 	return false;
 }
 
 // <?xml version="1.0" encoding="..." standalone="..."?> at the start.
 bool scanner::declaration()
 {
-	if (!at(in_, n_, i_, "<?xml") || i_ + 5 >= n_ || !rcxmlblank(in_[i_ + 5]))
+	if (!at(in_, n_, i_, "<?xml") || i_ + 5 >= n_ || !rcxml_blank(in_[i_ + 5]))
 		return true;
 	size_t i = i_ + 5;
 	const char* const keys[] = {"version", "encoding", "standalone"};
 	int next = 0;
 	for (;;) {
 		const size_t before = i;
-		skipblanks(i);
+		skip_blanks(i);
 		if (at(in_, n_, i, "?>")) {
 			i_ = i + 2;
 			return next > 0 ? true : fail("an XML declaration without its version");
@@ -265,9 +265,9 @@ bool scanner::declaration()
 			return fail("a malformed XML declaration");
 		i += strlen(keys[k]);
 		span v{};
-		if (!declvalue(i, v))
+		if (!decl_value(i, v))
 			return fail("a malformed XML declaration");
-		if (!declcheck(k, v))
+		if (!decl_check(k, v))
 			return false;
 		next = k + 1;
 	}
@@ -275,13 +275,13 @@ bool scanner::declaration()
 
 // = and a quoted value after a declaration's name, from i on: false when
 // there are none.
-bool scanner::declvalue(size_t& i, span& v) const
+bool scanner::decl_value(size_t& i, span& v) const
 {
-	skipblanks(i);
+	skip_blanks(i);
 	if (i >= n_ || in_[i] != '=')
 		return false;
 	++i;
-	skipblanks(i);
+	skip_blanks(i);
 	if (i >= n_ || (in_[i] != '"' && in_[i] != '\''))
 		return false;
 	const char quote = in_[i++];
@@ -297,13 +297,13 @@ bool scanner::declvalue(size_t& i, span& v) const
 
 // The value of the declaration's k-th name (version, encoding, standalone)
 // as XML allows it.
-bool scanner::declcheck(int k, const span& v)
+bool scanner::decl_check(int k, const span& v)
 {
-	if (k == 0 && !samestring(in_, v, "1.0"))
+	if (k == 0 && !same_string(in_, v, "1.0"))
 		return fail("an XML version other than 1.0");
-	if (k == 1 && !rcxmlencodingnamed(in_ + v.at, v.len, enc_))
-		return fail(rcxmlfault::encoding, "an encoding typra doesn't check", v.at);
-	if (k == 2 && !samestring(in_, v, "yes") && !samestring(in_, v, "no"))
+	if (k == 1 && !rcxml_encoding_named(in_ + v.at, v.len, enc_))
+		return fail(rcxml_fault::encoding, "an encoding typra doesn't check", v.at);
+	if (k == 2 && !same_string(in_, v, "yes") && !same_string(in_, v, "no"))
 		return fail("standalone other than yes or no");
 	return true;
 }
@@ -313,14 +313,14 @@ bool scanner::characters()
 {
 	for (size_t i = 0; i < n_;) {
 		uint32_t c = 0;
-		const size_t len = rcxmlchar(in_, n_, i, enc_, c);
+		const size_t len = rcxml_char(in_, n_, i, enc_, c);
 		if (len == 0)
-			return fail(rcxmlfault::malformed,
-				enc_ == rcxmlencoding::utf8 ? "bytes that are not UTF-8"
-							    : "a byte its encoding doesn't have",
+			return fail(rcxml_fault::malformed,
+				enc_ == rcxml_encoding::utf8 ? "bytes that are not UTF-8"
+							     : "a byte its encoding doesn't have",
 				i);
-		if (!rcxmlischar(c))
-			return fail(rcxmlfault::malformed, "a character XML doesn't allow", i);
+		if (!rcxml_is_char(c))
+			return fail(rcxml_fault::malformed, "a character XML doesn't allow", i);
 		i += len;
 	}
 	return true;
@@ -331,8 +331,8 @@ size_t scanner::ncname(size_t i) const
 	const size_t first = i;
 	while (i < n_) {
 		uint32_t c = 0;
-		const size_t len = rcxmlchar(in_, n_, i, enc_, c);
-		if (len == 0 || (i == first ? !rcxmlnamestart(c) : !rcxmlnamechar(c)))
+		const size_t len = rcxml_char(in_, n_, i, enc_, c);
+		if (len == 0 || (i == first ? !rcxml_name_start(c) : !rcxml_name_char(c)))
 			break;
 		i += len;
 	}
@@ -346,7 +346,7 @@ bool scanner::name(size_t& i, qname& q)
 	size_t len = ncname(i);
 	const bool colon = i + len < n_ && in_[i + len] == ':';
 	if (len == 0 && !colon)
-		return fail(rcxmlfault::malformed, "a name that is not one", i);
+		return fail(rcxml_fault::malformed, "a name that is not one", i);
 	q.local = span{i, len};
 	i += len;
 	if (colon) {
@@ -356,7 +356,7 @@ bool scanner::name(size_t& i, qname& q)
 		q.local = span{i, len};
 		i += len;
 		if (q.prefix.len == 0 || len == 0 || (i < n_ && in_[i] == ':'))
-			return fail(rcxmlfault::malformed, "a name that namespaces can't split",
+			return fail(rcxml_fault::malformed, "a name that namespaces can't split",
 				q.whole.at);
 	}
 	q.whole.len = i - q.whole.at;
@@ -372,7 +372,7 @@ bool scanner::comment()
 			i_ = i + 3;
 			return true;
 		}
-		return fail(rcxmlfault::malformed, "\"--\" inside a comment", i);
+		return fail(rcxml_fault::malformed, "\"--\" inside a comment", i);
 	}
 	return fail("a comment that doesn't end");
 }
@@ -387,7 +387,7 @@ bool scanner::instruction()
 	if (named(in_, target, "xml"))
 		return fail("an XML declaration that is not at the start");
 	i += len;
-	if (!at(in_, n_, i, "?>") && (i >= n_ || !rcxmlblank(in_[i])))
+	if (!at(in_, n_, i, "?>") && (i >= n_ || !rcxml_blank(in_[i])))
 		return fail("a processing instruction without a proper name");
 	for (; i + 1 < n_; ++i) {
 		if (in_[i] == '?' && in_[i + 1] == '>') {
@@ -404,7 +404,7 @@ bool scanner::cdata()
 	// labwc's walk stops at a CDATA node (it has no name): what follows it
 	// would go unread.
 	if (r != role::other)
-		return fail(rcxmlfault::unsure, "a CDATA section where labwc stops reading", i_);
+		return fail(rcxml_fault::unsure, "a CDATA section where labwc stops reading", i_);
 	for (size_t i = i_ + 9; i + 2 < n_; ++i) {
 		if (at(in_, n_, i, "]]>")) {
 			i_ = i + 3;
@@ -417,7 +417,7 @@ bool scanner::cdata()
 bool scanner::reference(size_t& i)
 {
 	uint32_t c = 0;
-	const size_t len = rcxmlreference(in_, n_, i, c);
+	const size_t len = rcxml_reference(in_, n_, i, c);
 	if (len > 0) {
 		i += len;
 		return true;
@@ -425,15 +425,15 @@ bool scanner::reference(size_t& i)
 	const size_t j = i + 1;
 	if (j < n_ && in_[j] != '#' && ncname(j) > 0 && j + ncname(j) < n_ &&
 		in_[j + ncname(j)] == ';')
-		return fail(rcxmlfault::malformed, "an entity XML doesn't define", i);
-	return fail(rcxmlfault::malformed, "an '&' that starts no reference", i);
+		return fail(rcxml_fault::malformed, "an entity XML doesn't define", i);
+	return fail(rcxml_fault::malformed, "an '&' that starts no reference", i);
 }
 
 // Text up to the next markup.
-bool scanner::chardata()
+bool scanner::char_data()
 {
 	open& o = stack_[depth_ - 1];
-	if (o.r == role::value && o.run == rcxmlnone)
+	if (o.r == role::value && o.run == rcxml_none)
 		o.run = i_;
 	while (i_ < n_ && in_[i_] != '<') {
 		if (in_[i_] == '&') {
@@ -448,13 +448,13 @@ bool scanner::chardata()
 	return true;
 }
 
-int scanner::numberof(size_t begin, size_t end, bool& blank) const
+int scanner::number_of(size_t begin, size_t end, bool& blank) const
 {
 	number v;
 	for (size_t i = begin; i < end;) {
 		uint32_t c = static_cast<uint8_t>(in_[i]);
 		if (in_[i] == '&') {
-			i += rcxmlreference(in_, n_, i, c);
+			i += rcxml_reference(in_, n_, i, c);
 		} else {
 			// Attribute values have their line breaks and tabs as spaces;
 			// to atoi() and a blank test both are the same.
@@ -468,30 +468,30 @@ int scanner::numberof(size_t begin, size_t end, bool& blank) const
 
 // The text a value element is in ends: labwc reads it when it is not
 // blank.
-void scanner::endrun()
+void scanner::end_run()
 {
 	if (depth_ == 0)
 		return;
 	open& o = stack_[depth_ - 1];
-	if (o.r != role::value || o.run == rcxmlnone)
+	if (o.r != role::value || o.run == rcxml_none)
 		return;
 	bool blank = true;
-	const int v = numberof(o.run, i_, blank);
+	const int v = number_of(o.run, i_, blank);
 	if (!blank)
 		o.number = v;
-	o.run = rcxmlnone;
+	o.run = rcxml_none;
 }
 
-void scanner::told(const rcxmlvalue& v)
+void scanner::told(const rcxml_value& v)
 {
 	d_.held[v.which] = true;
-	if (v.number != rcxmlunset)
+	if (v.number != rcxml_unset)
 		d_.read[v.which] = v.number;
 	if (sink_)
 		sink_->value(v);
 }
 
-rcxmlelement* scanner::parent()
+rcxml_element* scanner::parent()
 {
 	if (depth_ == 1)
 		return &d_.root;
@@ -500,22 +500,22 @@ rcxmlelement* scanner::parent()
 	return nullptr;
 }
 
-void scanner::childended(size_t end)
+void scanner::child_ended(size_t end)
 {
-	rcxmlelement* up = parent();
+	rcxml_element* up = parent();
 	if (up)
-		up->lastchildend = end;
+		up->last_child_end = end;
 }
 
-bool scanner::attributevalue(size_t& i, attribute& a)
+bool scanner::attribute_value(size_t& i, attribute& a)
 {
 	if (i >= n_ || (in_[i] != '"' && in_[i] != '\''))
-		return fail(rcxmlfault::malformed, "an attribute without a quoted value", i);
+		return fail(rcxml_fault::malformed, "an attribute without a quoted value", i);
 	const char quote = in_[i++];
 	a.value = i;
 	while (i < n_ && in_[i] != quote) {
 		if (in_[i] == '<')
-			return fail(rcxmlfault::malformed, "a '<' in an attribute's value", i);
+			return fail(rcxml_fault::malformed, "a '<' in an attribute's value", i);
 		if (in_[i] == '&') {
 			if (!reference(i))
 				return false;
@@ -525,16 +525,16 @@ bool scanner::attributevalue(size_t& i, attribute& a)
 	}
 	if (i >= n_)
 		return fail("an attribute's value that doesn't end");
-	a.valueend = i++;
+	a.value_end = i++;
 	return true;
 }
 
-bool scanner::attributes(size_t& i, bool& selfclosing)
+bool scanner::attributes(size_t& i, bool& self_closing)
 {
 	nattrs_ = 0;
 	for (;;) {
 		const size_t before = i;
-		skipblanks(i);
+		skip_blanks(i);
 		if (i >= n_)
 			return fail("a tag that doesn't end");
 		if (in_[i] == '>') {
@@ -542,28 +542,28 @@ bool scanner::attributes(size_t& i, bool& selfclosing)
 			return true;
 		}
 		if (at(in_, n_, i, "/>")) {
-			selfclosing = true;
+			self_closing = true;
 			i += 2;
 			return true;
 		}
 		if (i == before)
-			return fail(rcxmlfault::malformed,
+			return fail(rcxml_fault::malformed,
 				"attributes without a blank between them", i);
-		if (nattrs_ == maxattributes)
-			return fail(rcxmlfault::toolarge, "a tag with too many attributes", i);
+		if (nattrs_ == max_attributes)
+			return fail(rcxml_fault::too_large, "a tag with too many attributes", i);
 		attribute& a = attrs_[nattrs_];
 		if (!name(i, a.name))
 			return false;
-		skipblanks(i);
+		skip_blanks(i);
 		if (i >= n_ || in_[i] != '=')
-			return fail(rcxmlfault::malformed, "an attribute without a value", i);
+			return fail(rcxml_fault::malformed, "an attribute without a value", i);
 		++i;
-		skipblanks(i);
-		if (!attributevalue(i, a))
+		skip_blanks(i);
+		if (!attribute_value(i, a))
 			return false;
 		for (int k = 0; k < nattrs_; ++k)
 			if (same(in_, attrs_[k].name.whole, a.name.whole))
-				return fail(rcxmlfault::malformed, "an attribute given twice",
+				return fail(rcxml_fault::malformed, "an attribute given twice",
 					a.name.whole.at);
 		++nattrs_;
 	}
@@ -575,23 +575,23 @@ bool scanner::declare(int& count)
 	count = 0;
 	for (int k = 0; k < nattrs_; ++k) {
 		const attribute& a = attrs_[k];
-		const bool isdefault =
-			a.name.prefix.len == 0 && samestring(in_, a.name.local, "xmlns");
-		if (!isdefault && !samestring(in_, a.name.prefix, "xmlns"))
+		const bool is_default =
+			a.name.prefix.len == 0 && same_string(in_, a.name.local, "xmlns");
+		if (!is_default && !same_string(in_, a.name.prefix, "xmlns"))
 			continue;
-		const span uri{a.value, a.valueend - a.value};
-		const span prefix = isdefault ? span{} : a.name.local;
-		const bool xml = samestring(in_, prefix, "xml");
-		if ((!isdefault || uri.len != 0) && !plainuri(in_, uri) && !xml)
-			return fail(rcxmlfault::unsure, "a namespace name typra doesn't check",
+		const span uri{a.value, a.value_end - a.value};
+		const span prefix = is_default ? span{} : a.name.local;
+		const bool xml = same_string(in_, prefix, "xml");
+		if ((!is_default || uri.len != 0) && !plain_uri(in_, uri) && !xml)
+			return fail(rcxml_fault::unsure, "a namespace name typra doesn't check",
 				a.value);
-		if (samestring(in_, prefix, "xmlns") || samestring(in_, uri, xmlnsns) ||
-			xml != samestring(in_, uri, xmlns) || (!isdefault && uri.len == 0))
-			return fail(rcxmlfault::malformed, "a namespace declaration XML forbids",
+		if (same_string(in_, prefix, "xmlns") || same_string(in_, uri, xmlns_ns) ||
+			xml != same_string(in_, uri, xmlns) || (!is_default && uri.len == 0))
+			return fail(rcxml_fault::malformed, "a namespace declaration XML forbids",
 				a.name.whole.at);
-		if (nbindings_ == maxbindings)
+		if (nbindings_ == max_bindings)
 			return fail(
-				rcxmlfault::toolarge, "too many namespace declarations", a.value);
+				rcxml_fault::too_large, "too many namespace declarations", a.value);
 		bindings_[nbindings_++] = binding{prefix, uri};
 		++count;
 	}
@@ -602,7 +602,7 @@ bool scanner::declare(int& count)
 // declared.
 bool scanner::bound(const qname& q, span& uri) const
 {
-	if (samestring(in_, q.prefix, "xml"))
+	if (same_string(in_, q.prefix, "xml"))
 		return true;
 	for (int k = nbindings_ - 1; k >= 0; --k) {
 		if (bindings_[k].prefix.len > 0 && same(in_, bindings_[k].prefix, q.prefix)) {
@@ -614,83 +614,83 @@ bool scanner::bound(const qname& q, span& uri) const
 }
 
 // Prefixes declared, and no two attributes one name in one namespace.
-bool scanner::checkattributes()
+bool scanner::check_attributes()
 {
-	span uris[maxattributes] = {};
+	span uris[max_attributes] = {};
 	for (int k = 0; k < nattrs_; ++k) {
 		const qname& q = attrs_[k].name;
-		if (q.prefix.len == 0 || samestring(in_, q.prefix, "xmlns"))
+		if (q.prefix.len == 0 || same_string(in_, q.prefix, "xmlns"))
 			continue;
 		if (!bound(q, uris[k]))
-			return fail(rcxmlfault::malformed,
+			return fail(rcxml_fault::malformed,
 				"an attribute's prefix that is not declared", q.whole.at);
 		for (int j = 0; j < k; ++j)
 			if (attrs_[j].name.prefix.len > 0 &&
 				same(in_, attrs_[j].name.local, q.local) &&
 				same(in_, uris[j], uris[k]))
-				return fail(rcxmlfault::malformed,
+				return fail(rcxml_fault::malformed,
 					"an attribute given twice in one namespace", q.whole.at);
 	}
 	return true;
 }
 
 // The root or a keyboard under it: its tag noted.
-bool scanner::noted(const qname& q, size_t end, bool selfclosing, role r)
+bool scanner::noted(const qname& q, size_t end, bool self_closing, role r)
 {
-	rcxmlelement* e = nullptr;
+	rcxml_element* e = nullptr;
 	if (depth_ == 0) {
-		if (d_.hasroot)
-			return fail(rcxmlfault::malformed, "a second root element", i_);
-		d_.hasroot = true;
+		if (d_.has_root)
+			return fail(rcxml_fault::malformed, "a second root element", i_);
+		d_.has_root = true;
 		if (!named(in_, q.local, "labwc_config") && !named(in_, q.local, "openbox_config"))
-			return fail(rcxmlfault::notlabwc, "its root", i_);
+			return fail(rcxml_fault::not_labwc, "its root", i_);
 		e = &d_.root;
 	} else if (named(in_, q.local, "labwc_config") || named(in_, q.local, "openbox_config")) {
 		// labwc reads a keyboard under any element of these names.
-		return fail(rcxmlfault::unsure, "a labwc_config inside the root", i_);
+		return fail(rcxml_fault::unsure, "a labwc_config inside the root", i_);
 	} else if (r == role::keyboard) {
-		++d_.nkeyboards;
-		d_.keyboard = rcxmlelement{};
+		++d_.n_keyboards;
+		d_.keyboard = rcxml_element{};
 		e = &d_.keyboard;
 	}
 	if (e) {
-		e->tagbegin = i_;
-		e->tagend = end;
-		e->selfclosing = selfclosing;
+		e->tag_begin = i_;
+		e->tag_end = end;
+		e->self_closing = self_closing;
 	}
 	return true;
 }
 
 // A keyboard's repeat attributes, in their order.
-void scanner::keyboardvalues()
+void scanner::keyboard_values()
 {
 	for (int k = 0; k < nattrs_; ++k) {
 		const attribute& a = attrs_[k];
-		const int which = valuenamed(in_, a.name.local);
-		if (which < 0 || samestring(in_, a.name.prefix, "xmlns") ||
-			(a.name.prefix.len == 0 && samestring(in_, a.name.local, "xmlns")))
+		const int which = value_named(in_, a.name.local);
+		if (which < 0 || same_string(in_, a.name.prefix, "xmlns") ||
+			(a.name.prefix.len == 0 && same_string(in_, a.name.local, "xmlns")))
 			continue;
 		bool blank = true;
-		const int v = numberof(a.value, a.valueend, blank);
-		told(rcxmlvalue{a.value, a.valueend, which, rcxmlplace::attribute,
-			blank ? rcxmlunset : v, 0, 0});
+		const int v = number_of(a.value, a.value_end, blank);
+		told(rcxml_value{a.value, a.value_end, which, rcxml_place::attribute,
+			blank ? rcxml_unset : v, 0, 0});
 	}
 }
 
-bool scanner::starttag()
+bool scanner::start_tag()
 {
-	endrun();
+	end_run();
 	size_t j = i_ + 1;
 	qname q;
 	if (!name(j, q))
 		return false;
-	bool selfclosing = false;
+	bool self_closing = false;
 	int declared = 0;
-	if (!attributes(j, selfclosing) || !declare(declared) || !checkattributes())
+	if (!attributes(j, self_closing) || !declare(declared) || !check_attributes())
 		return false;
 	span uri;
-	if (q.prefix.len > 0 && (samestring(in_, q.prefix, "xmlns") || !bound(q, uri)))
-		return fail(rcxmlfault::malformed, "an element's prefix that is not declared", i_);
+	if (q.prefix.len > 0 && (same_string(in_, q.prefix, "xmlns") || !bound(q, uri)))
+		return fail(rcxml_fault::malformed, "an element's prefix that is not declared", i_);
 	role r = role::other;
 	int which = -1;
 	if (depth_ == 0)
@@ -698,97 +698,98 @@ bool scanner::starttag()
 	else if (depth_ == 1 && named(in_, q.local, "keyboard"))
 		r = role::keyboard;
 	else if (depth_ == 2 && stack_[1].r == role::keyboard)
-		which = valuenamed(in_, q.local);
+		which = value_named(in_, q.local);
 	if (which >= 0)
 		r = role::value;
-	if (!noted(q, j, selfclosing, r))
+	if (!noted(q, j, self_closing, r))
 		return false;
 	if (r == role::keyboard)
-		keyboardvalues();
-	rcxmlelement* up = parent();
-	if (up && up->firstchild == rcxmlnone)
-		up->firstchild = i_;
-	if (selfclosing) {
+		keyboard_values();
+	rcxml_element* up = parent();
+	if (up && up->first_child == rcxml_none)
+		up->first_child = i_;
+	if (self_closing) {
 		nbindings_ -= declared;
 		if (r == role::value)
-			told(rcxmlvalue{i_, j, which, rcxmlplace::empty, rcxmlunset, q.whole.at,
+			told(rcxml_value{i_, j, which, rcxml_place::empty, rcxml_unset, q.whole.at,
 				q.whole.len});
 		i_ = j;
-		childended(j);
+		child_ended(j);
 		return true;
 	}
-	if (depth_ == maxdepth)
-		return fail(rcxmlfault::toolarge, "elements nested deeper than typra reads", i_);
-	stack_[depth_++] = open{q.whole, r, which, j, nbindings_ - declared, rcxmlunset, rcxmlnone};
+	if (depth_ == max_depth)
+		return fail(rcxml_fault::too_large, "elements nested deeper than typra reads", i_);
+	stack_[depth_++] =
+		open{q.whole, r, which, j, nbindings_ - declared, rcxml_unset, rcxml_none};
 	i_ = j;
 	return true;
 }
 
-bool scanner::endtag()
+bool scanner::end_tag()
 {
-	endrun();
+	end_run();
 	size_t j = i_ + 2;
 	qname q;
 	if (!name(j, q))
 		return false;
-	skipblanks(j);
+	skip_blanks(j);
 	if (j >= n_ || in_[j] != '>')
 		return fail("an end tag that doesn't end");
 	const open& o = stack_[depth_ - 1];
 	if (!same(in_, o.name, q.whole))
 		return fail("an end tag that doesn't match its start tag");
 	if (o.r == role::value)
-		told(rcxmlvalue{
-			o.content, i_, o.which, rcxmlplace::text, o.number, o.name.at, o.name.len});
+		told(rcxml_value{o.content, i_, o.which, rcxml_place::text, o.number, o.name.at,
+			o.name.len});
 	if (o.r == role::keyboard)
-		d_.keyboard.endtag = i_;
+		d_.keyboard.end_tag = i_;
 	if (o.r == role::root)
-		d_.root.endtag = i_;
+		d_.root.end_tag = i_;
 	nbindings_ = o.bindings;
 	--depth_;
 	i_ = j + 1;
-	childended(i_);
+	child_ended(i_);
 	return true;
 }
 
 bool scanner::markup()
 {
 	if (at(in_, n_, i_, "<!--")) {
-		endrun();
+		end_run();
 		return comment();
 	}
 	if (at(in_, n_, i_, "<?")) {
-		endrun();
+		end_run();
 		return instruction();
 	}
 	if (depth_ > 0 && at(in_, n_, i_, "<![CDATA["))
 		return cdata();
 	if (at(in_, n_, i_, "<!DOCTYPE"))
-		return fail(rcxmlfault::unsure, "a DOCTYPE, which typra doesn't read", i_);
+		return fail(rcxml_fault::unsure, "a DOCTYPE, which typra doesn't read", i_);
 	if (at(in_, n_, i_, "<!"))
 		return fail("markup that is not XML's");
 	if (at(in_, n_, i_, "</"))
-		return depth_ > 0 ? endtag() : fail("an end tag without its start");
-	if (depth_ == 0 && d_.hasroot)
+		return depth_ > 0 ? end_tag() : fail("an end tag without its start");
+	if (depth_ == 0 && d_.has_root)
 		return fail("a second root element");
-	return starttag();
+	return start_tag();
 }
 
 bool scanner::scan()
 {
 	const auto* u = reinterpret_cast<const uint8_t*>(in_);
 	if (n_ >= 2 && ((u[0] == 0xff && u[1] == 0xfe) || (u[0] == 0xfe && u[1] == 0xff)))
-		return fail(rcxmlfault::encoding, "UTF-16", 0);
+		return fail(rcxml_fault::encoding, "UTF-16", 0);
 	if (memchr(in_, 0, n_))
-		return fail(rcxmlfault::encoding, "a NUL byte (UTF-16?)",
+		return fail(rcxml_fault::encoding, "a NUL byte (UTF-16?)",
 			static_cast<size_t>(static_cast<const char*>(memchr(in_, 0, n_)) - in_));
 	const bool bom = at(in_, n_, 0, "\xef\xbb\xbf");
 	if (bom)
 		i_ = 3;
 	if (!declaration())
 		return false;
-	if (bom && enc_ != rcxmlencoding::utf8)
-		return fail(rcxmlfault::encoding, "UTF-8's mark and another encoding", 0);
+	if (bom && enc_ != rcxml_encoding::utf8)
+		return fail(rcxml_fault::encoding, "UTF-8's mark and another encoding", 0);
 	if (!characters())
 		return false;
 	while (i_ < n_) {
@@ -796,25 +797,25 @@ bool scanner::scan()
 			if (!markup())
 				return false;
 		} else if (depth_ == 0) {
-			if (!rcxmlblank(in_[i_]))
+			if (!rcxml_blank(in_[i_]))
 				return fail("text outside the root element");
 			++i_;
-		} else if (!chardata()) {
+		} else if (!char_data()) {
 			return false;
 		}
 	}
 	if (depth_ > 0)
-		return fail(rcxmlfault::malformed, "an element that doesn't end",
+		return fail(rcxml_fault::malformed, "an element that doesn't end",
 			stack_[depth_ - 1].name.at);
 	return true;
 }
 
 }  // namespace
 
-bool rcxmlscan(const char* in, size_t n, rcxmldoc& d, rcxmlsink* sink, rcxmlerror& e)
+bool rcxml_scan(const char* in, size_t n, rcxml_doc& d, rcxml_sink* sink, rcxml_error& e)
 {
-	d = rcxmldoc{};
-	e = rcxmlerror{rcxmlfault::none, "", 0};
+	d = rcxml_doc{};
+	e = rcxml_error{rcxml_fault::none, "", 0};
 	return scanner(in, n, d, sink, e).scan();
 }
 

@@ -13,7 +13,7 @@ char lower(char c)
 	return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool samecase(const char* p, size_t len, const char* name)
+bool same_case(const char* p, size_t len, const char* name)
 {
 	if (strlen(name) != len)
 		return false;
@@ -23,22 +23,22 @@ bool samecase(const char* p, size_t len, const char* name)
 	return true;
 }
 
-struct encodingname {
+struct encoding_name {
 	const char* name;
-	rcxmlencoding e;
+	rcxml_encoding e;
 };
 
 // libxml2's own handlers and aliases for these (encoding.c).
-const encodingname encodingnames[] = {
-	{"UTF-8", rcxmlencoding::utf8},
-	{"UTF8", rcxmlencoding::utf8},
-	{"ISO-8859-1", rcxmlencoding::latin1},
-	{"ISO-LATIN-1", rcxmlencoding::latin1},
-	{"ISO LATIN 1", rcxmlencoding::latin1},
-	{"ISO_8859-1", rcxmlencoding::latin1},
-	{"LATIN1", rcxmlencoding::latin1},
-	{"US-ASCII", rcxmlencoding::ascii},
-	{"ASCII", rcxmlencoding::ascii},
+const encoding_name encoding_names[] = {
+	{"UTF-8", rcxml_encoding::utf8},
+	{"UTF8", rcxml_encoding::utf8},
+	{"ISO-8859-1", rcxml_encoding::latin1},
+	{"ISO-LATIN-1", rcxml_encoding::latin1},
+	{"ISO LATIN 1", rcxml_encoding::latin1},
+	{"ISO_8859-1", rcxml_encoding::latin1},
+	{"LATIN1", rcxml_encoding::latin1},
+	{"US-ASCII", rcxml_encoding::ascii},
+	{"ASCII", rcxml_encoding::ascii},
 };
 
 struct range {
@@ -47,7 +47,7 @@ struct range {
 };
 
 // NameStartChar beyond ASCII.
-const range namestarts[] = {
+const range name_starts[] = {
 	{0xc0, 0xd6},
 	{0xd8, 0xf6},
 	{0xf8, 0x2ff},
@@ -63,7 +63,7 @@ const range namestarts[] = {
 };
 
 // What NameChar adds beyond ASCII.
-const range namechars[] = {
+const range name_chars[] = {
 	{0xb7, 0xb7},
 	{0x300, 0x36f},
 	{0x203f, 0x2040},
@@ -122,7 +122,7 @@ const entity entities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}
 
 // The digits of a character reference up to ';': its value, or past
 // U+10FFFF when it is none.
-uint32_t charref(const char* in, size_t n, size_t& i)
+uint32_t char_ref(const char* in, size_t n, size_t& i)
 {
 	const bool hex = i < n && in[i] == 'x';
 	if (hex)
@@ -147,10 +147,10 @@ uint32_t charref(const char* in, size_t n, size_t& i)
 
 }  // namespace
 
-bool rcxmlencodingnamed(const char* name, size_t len, rcxmlencoding& e)
+bool rcxml_encoding_named(const char* name, size_t len, rcxml_encoding& e)
 {
-	for (const encodingname& en : encodingnames) {
-		if (samecase(name, len, en.name)) {
+	for (const encoding_name& en : encoding_names) {
+		if (same_case(name, len, en.name)) {
 			e = en.e;
 			return true;
 		}
@@ -158,14 +158,14 @@ bool rcxmlencodingnamed(const char* name, size_t len, rcxmlencoding& e)
 	return false;
 }
 
-size_t rcxmlchar(const char* in, size_t n, size_t i, rcxmlencoding e, uint32_t& c)
+size_t rcxml_char(const char* in, size_t n, size_t i, rcxml_encoding e, uint32_t& c)
 {
 	const auto* p = reinterpret_cast<const uint8_t*>(in + i);
 	switch (e) {
-	case rcxmlencoding::latin1:
+	case rcxml_encoding::latin1:
 		c = p[0];
 		return 1;
-	case rcxmlencoding::ascii:
+	case rcxml_encoding::ascii:
 		c = p[0];
 		return p[0] < 0x80 ? 1 : 0;
 	default:
@@ -173,40 +173,40 @@ size_t rcxmlchar(const char* in, size_t n, size_t i, rcxmlencoding e, uint32_t& 
 	}
 }
 
-bool rcxmlischar(uint32_t c)
+bool rcxml_is_char(uint32_t c)
 {
 	return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) ||
 	       (c >= 0xe000 && c <= 0xfffd) || (c >= 0x10000 && c <= 0x10ffff);
 }
 
-bool rcxmlnamestart(uint32_t c)
+bool rcxml_name_start(uint32_t c)
 {
 	if (c < 0x80)
 		return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-	return within(namestarts, sizeof namestarts / sizeof namestarts[0], c);
+	return within(name_starts, sizeof name_starts / sizeof name_starts[0], c);
 }
 
-bool rcxmlnamechar(uint32_t c)
+bool rcxml_name_char(uint32_t c)
 {
-	if (rcxmlnamestart(c))
+	if (rcxml_name_start(c))
 		return true;
 	if (c < 0x80)
 		return (c >= '0' && c <= '9') || c == '-' || c == '.';
-	return within(namechars, sizeof namechars / sizeof namechars[0], c);
+	return within(name_chars, sizeof name_chars / sizeof name_chars[0], c);
 }
 
-bool rcxmlblank(char c)
+bool rcxml_blank(char c)
 {
 	return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-size_t rcxmlreference(const char* in, size_t n, size_t i, uint32_t& c)
+size_t rcxml_reference(const char* in, size_t n, size_t i, uint32_t& c)
 {
 	size_t j = i + 1;
 	if (j < n && in[j] == '#') {
 		++j;
-		c = charref(in, n, j);
-		return rcxmlischar(c) ? j + 1 - i : 0;
+		c = char_ref(in, n, j);
+		return rcxml_is_char(c) ? j + 1 - i : 0;
 	}
 	const char* end = static_cast<const char*>(memchr(in + j, ';', n - j));
 	if (!end)

@@ -34,12 +34,12 @@ struct line {
 	bool crlf;     // ends in CR LF
 	kind is;
 	const char* name;
-	size_t namelen;
+	size_t name_len;
 	const char* value;  // to stop
 };
 
 // g_key_file_is_group_name's: not empty, no bracket, no control character.
-bool groupname(const char* a, const char* b)
+bool group_name(const char* a, const char* b)
 {
 	if (a == b)
 		return false;
@@ -51,7 +51,7 @@ bool groupname(const char* a, const char* b)
 
 // g_key_file_is_key_name's: no '=' or bracket, but for a locale suffix
 // ([ll_CC.enc@mod]) at its end.
-bool keyname(const char* a, const char* b)
+bool key_name(const char* a, const char* b)
 {
 	const char* q = a;
 	while (q < b && *q != '[' && *q != ']')
@@ -88,10 +88,10 @@ void classify(line& l)
 		while (q < l.stop && (*q == ' ' || *q == '\t'))
 			++q;
 		if (close && q == l.stop) {
-			if (groupname(l.p + 1, close)) {
+			if (group_name(l.p + 1, close)) {
 				l.is = kind::group;
 				l.name = l.p + 1;
-				l.namelen = static_cast<size_t>(close - l.name);
+				l.name_len = static_cast<size_t>(close - l.name);
 			}
 			return;
 		}
@@ -103,14 +103,14 @@ void classify(line& l)
 	const char* end = eq;
 	while (end > l.p && space(end[-1]))
 		--end;
-	if (!keyname(l.p, end))
+	if (!key_name(l.p, end))
 		return;
 	const char* v = eq + 1;
 	while (v < l.stop && space(*v))
 		++v;
 	l.is = kind::key;
 	l.name = l.p;
-	l.namelen = static_cast<size_t>(end - l.p);
+	l.name_len = static_cast<size_t>(end - l.p);
 	l.value = v;
 }
 
@@ -146,20 +146,20 @@ private:
 
 bool named(const line& l, const char* name)
 {
-	return l.namelen == strlen(name) && memcmp(l.name, name, l.namelen) == 0;
+	return l.name_len == strlen(name) && memcmp(l.name, name, l.name_len) == 0;
 }
 
 // The first failing line, or 0; a key before any group fails, and so does
 // an Encoding other than UTF-8.
-size_t faultline(const char* text, size_t n)
+size_t fault_line(const char* text, size_t n)
 {
 	lines all(text, n);
 	line l;
-	bool ingroup = false;
+	bool in_group = false;
 	for (size_t number = 1; all.next(l); ++number) {
 		if (l.is == kind::group)
-			ingroup = true;
-		if (l.is == kind::fault || (l.is == kind::key && !ingroup))
+			in_group = true;
+		if (l.is == kind::fault || (l.is == kind::key && !in_group))
 			return number;
 		if (l.is == kind::key && named(l, "Encoding") &&
 			(l.stop - l.value != 5 || memcmp(l.value, "UTF-8", 5) != 0))
@@ -168,12 +168,12 @@ size_t faultline(const char* text, size_t n)
 	return 0;
 }
 
-constexpr size_t mostkeys = 8;
+constexpr size_t most_keys = 8;
 
 // What the first pass finds: the keys the group has, and where the missing
 // go: after the last key (or the header) of the group's last section.
 struct survey {
-	bool have[mostkeys];
+	bool have[most_keys];
 	const char* after;
 	bool newline;  // that line's ending
 	bool crlf;
@@ -212,18 +212,18 @@ size_t which(const line& l, bool in, const char* const* keys, size_t count)
 }
 
 // The text ends in a blank line, LF or CR LF.
-bool endsblank(const char* text, size_t n)
+bool ends_blank(const char* text, size_t n)
 {
 	return (n >= 2 && text[n - 2] == '\n') ||
 	       (n >= 3 && text[n - 3] == '\n' && text[n - 2] == '\r');
 }
 
 // A new group's header after the text, a blank line between.
-void putgroup(inibuilder& b, const char* text, size_t n, const char* group)
+void put_group(ini_builder& b, const char* text, size_t n, const char* group)
 {
 	if (n > 0 && text[n - 1] != '\n')
 		b.put("\n");
-	if (n > 0 && !endsblank(text, n))
+	if (n > 0 && !ends_blank(text, n))
 		b.put("\n");
 	b.put("[");
 	b.put(group);
@@ -232,15 +232,15 @@ void putgroup(inibuilder& b, const char* text, size_t n, const char* group)
 
 }  // namespace
 
-size_t keyfilefault(const char* text, size_t n)
+size_t keyfile_fault(const char* text, size_t n)
 {
-	return faultline(text, n);
+	return fault_line(text, n);
 }
 
-bool keyfilevalue(
+bool keyfile_value(
 	const char* text, size_t n, const char* group, const char* key, char* out, size_t size)
 {
-	if (faultline(text, n) != 0)
+	if (fault_line(text, n) != 0)
 		return false;
 	lines all(text, n);
 	line l;
@@ -260,15 +260,15 @@ bool keyfilevalue(
 	return found;
 }
 
-size_t keyfileset(const char* text, size_t n, const char* group, const char* const* keys,
+size_t keyfile_set(const char* text, size_t n, const char* group, const char* const* keys,
 	const char* const* values, size_t count, char* out, size_t size)
 {
 	if (!text)
 		n = 0;
-	if (count > mostkeys || faultline(text, n) != 0)
+	if (count > most_keys || fault_line(text, n) != 0)
 		return 0;
 	const survey v = look(text, n, group, keys, count);
-	inibuilder b(out, size);
+	ini_builder b(out, size);
 	lines all(text, n);
 	line l;
 	bool in = false;
@@ -286,12 +286,12 @@ size_t keyfileset(const char* text, size_t n, const char* group, const char* con
 		if (l.next == v.after) {
 			if (!v.newline)
 				b.put("\n");
-			inimissing(b, keys, values, count, v.have, "=", v.crlf ? "\r\n" : "\n");
+			ini_missing(b, keys, values, count, v.have, "=", v.crlf ? "\r\n" : "\n");
 		}
 	}
 	if (!v.after) {
-		putgroup(b, text, n, group);
-		inimissing(b, keys, values, count, v.have, "=", "\n");
+		put_group(b, text, n, group);
+		ini_missing(b, keys, values, count, v.have, "=", "\n");
 	}
 	return b.done();
 }

@@ -20,23 +20,24 @@ void PrintTo(const edit& e, std::ostream* os)
 // Set to Delay=500 and Interval=33; each output is what GKeyFile then reads
 // as those two, with every other key as it was.
 const edit edits[] = {
-	{"nofile", "", "[Keyboard]\nDelay=500\nInterval=33\n"},
-	{"inplace", "[Keyboard]\nDelay=300\nInterval=25\n", "[Keyboard]\nDelay=500\nInterval=33\n"},
-	{"groupadded", "[Session]\nwindow_manager=openbox-lxde\n",
+	{"no_file", "", "[Keyboard]\nDelay=500\nInterval=33\n"},
+	{"in_place", "[Keyboard]\nDelay=300\nInterval=25\n",
+		"[Keyboard]\nDelay=500\nInterval=33\n"},
+	{"group_added", "[Session]\nwindow_manager=openbox-lxde\n",
 		"[Session]\nwindow_manager=openbox-lxde\n\n[Keyboard]\nDelay=500\nInterval=33\n"},
-	{"nolastnewline", "[Mouse]\nLeftHanded=0",
+	{"no_last_newline", "[Mouse]\nLeftHanded=0",
 		"[Mouse]\nLeftHanded=0\n\n[Keyboard]\nDelay=500\nInterval=33\n"},
-	{"blanklastline", "[Mouse]\nLeftHanded=0\n\n",
+	{"blank_last_line", "[Mouse]\nLeftHanded=0\n\n",
 		"[Mouse]\nLeftHanded=0\n\n[Keyboard]\nDelay=500\nInterval=33\n"},
-	{"keysadded", "# mine\n[Keyboard]\nBeep=1\n\n# next\n[Mouse]\nA=1\n",
+	{"keys_added", "# mine\n[Keyboard]\nBeep=1\n\n# next\n[Mouse]\nA=1\n",
 		"# mine\n[Keyboard]\nBeep=1\nDelay=500\nInterval=33\n\n# next\n[Mouse]\nA=1\n"},
-	{"onekeyadded", "[Keyboard]\nInterval=25\nBeep=1\n",
+	{"one_key_added", "[Keyboard]\nInterval=25\nBeep=1\n",
 		"[Keyboard]\nInterval=33\nBeep=1\nDelay=500\n"},
-	{"lastkeyatend", "[Keyboard]\nBeep=1", "[Keyboard]\nBeep=1\nDelay=500\nInterval=33\n"},
+	{"last_key_at_end", "[Keyboard]\nBeep=1", "[Keyboard]\nBeep=1\nDelay=500\nInterval=33\n"},
 	// The spaces around '=' and after the value, a CR LF, kept.
 	{"spaces", "  [Keyboard]\t\n  Delay = 300\r\nInterval\t=\t25\n",
 		"  [Keyboard]\t\n  Delay = 500\r\nInterval\t=\t33\n"},
-	{"crlfadded", "[Keyboard]\r\nBeep=1\r\n",
+	{"crlf_added", "[Keyboard]\r\nBeep=1\r\n",
 		"[Keyboard]\r\nBeep=1\r\nDelay=500\r\nInterval=33\r\n"},
 	// Every group and line that sets one: GKeyFile takes the last.
 	{"everyone", "[Keyboard]\nDelay=1\n[Mouse]\nA=1\n[Keyboard]\nDelay=2\n",
@@ -44,51 +45,52 @@ const edit edits[] = {
 	{"twice", "[Keyboard]\nDelay=1\nDelay=2\nInterval=3\n",
 		"[Keyboard]\nDelay=500\nDelay=500\nInterval=33\n"},
 	// Names as written: other cases, a locale, a comment are other keys.
-	{"othercase", "[keyboard]\nDelay=1\n",
+	{"other_case", "[keyboard]\nDelay=1\n",
 		"[keyboard]\nDelay=1\n\n[Keyboard]\nDelay=500\nInterval=33\n"},
-	{"otherkeycase", "[Keyboard]\ndelay=1\n", "[Keyboard]\ndelay=1\nDelay=500\nInterval=33\n"},
+	{"other_key_case", "[Keyboard]\ndelay=1\n",
+		"[Keyboard]\ndelay=1\nDelay=500\nInterval=33\n"},
 	{"locale", "[Keyboard]\nDelay[de]=1\n",
 		"[Keyboard]\nDelay[de]=1\nDelay=500\nInterval=33\n"},
 	{"commented", "[Keyboard]\n#Delay=1\n  # Interval=2\n",
 		"[Keyboard]\nDelay=500\nInterval=33\n#Delay=1\n  # Interval=2\n"},
-	{"spacedgroup", "[ Keyboard ]\nDelay=1\n",
+	{"spaced_group", "[ Keyboard ]\nDelay=1\n",
 		"[ Keyboard ]\nDelay=1\n\n[Keyboard]\nDelay=500\nInterval=33\n"},
-	{"headertail", "[Keyboard] \t\nDelay=1\n", "[Keyboard] \t\nDelay=500\nInterval=33\n"},
+	{"header_tail", "[Keyboard] \t\nDelay=1\n", "[Keyboard] \t\nDelay=500\nInterval=33\n"},
 	// A backslash joins nothing: the next line is a key of its own.
-	{"nojoin", "[Keyboard]\nX=1\\\nDelay=2\n", "[Keyboard]\nX=1\\\nDelay=500\nInterval=33\n"},
-	{"emptyvalue", "[Keyboard]\nDelay=\nInterval=  \n",
+	{"no_join", "[Keyboard]\nX=1\\\nDelay=2\n", "[Keyboard]\nX=1\\\nDelay=500\nInterval=33\n"},
+	{"empty_value", "[Keyboard]\nDelay=\nInterval=  \n",
 		"[Keyboard]\nDelay=500\nInterval=  33\n"},
 };
 
-class keyfileedit : public testing::TestWithParam<edit> {};
+class keyfile_edit : public testing::TestWithParam<edit> {};
 
 const char* const keys[] = {"Delay", "Interval"};
 const char* const values[] = {"500", "33"};
 
-TEST_P(keyfileedit, setsthetwokeysandkeepstherest)
+TEST_P(keyfile_edit, sets_the_two_keys_and_keeps_the_rest)
 {
 	const edit& e = GetParam();
 	const std::string in = e.in;
 	char out[256];
-	const size_t n = typra::keyfileset(
+	const size_t n = typra::keyfile_set(
 		in.data(), in.size(), "Keyboard", keys, values, 2, out, sizeof out);
 	EXPECT_EQ(std::string(out, n), e.out);
 	char held[16];
 	for (int i = 0; i < 2; ++i) {
-		ASSERT_TRUE(typra::keyfilevalue(out, n, "Keyboard", keys[i], held, sizeof held));
+		ASSERT_TRUE(typra::keyfile_value(out, n, "Keyboard", keys[i], held, sizeof held));
 		EXPECT_STREQ(held, values[i]);
 	}
-	EXPECT_EQ(typra::keyfileset(in.data(), in.size(), "Keyboard", keys, values, 2, out,
+	EXPECT_EQ(typra::keyfile_set(in.data(), in.size(), "Keyboard", keys, values, 2, out,
 			  std::string(e.out).size() - 1),
 		0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, keyfileedit, testing::ValuesIn(edits),
+INSTANTIATE_TEST_SUITE_P(table, keyfile_edit, testing::ValuesIn(edits),
 	[](const testing::TestParamInfo<edit>& info) { return info.param.name; });
 
 // What GLib 2.74's GKeyFile reads for Keyboard/Delay (null: nothing), and
 // the line it fails on (checked with g_key_file_load_from_data).
-TEST(keyfilevalue, readsasgkeyfiledoes)
+TEST(keyfile_value, reads_as_gkeyfile_does)
 {
 	struct {
 		const char* text;
@@ -125,23 +127,23 @@ TEST(keyfilevalue, readsasgkeyfiledoes)
 	for (const auto& c : cases) {
 		const std::string text = c.text;
 		char out[32] = "unset";
-		const bool found = typra::keyfilevalue(
+		const bool found = typra::keyfile_value(
 			text.data(), text.size(), "Keyboard", "Delay", out, sizeof out);
 		EXPECT_EQ(found, c.value != nullptr) << c.text;
 		if (c.value) {
 			EXPECT_STREQ(out, c.value) << c.text;
 		}
-		EXPECT_EQ(typra::keyfilefault(text.data(), text.size()), c.fault) << c.text;
+		EXPECT_EQ(typra::keyfile_fault(text.data(), text.size()), c.fault) << c.text;
 		if (c.fault) {
 			char edited[256];
-			EXPECT_EQ(typra::keyfileset(text.data(), text.size(), "Keyboard", keys,
+			EXPECT_EQ(typra::keyfile_set(text.data(), text.size(), "Keyboard", keys,
 					  values, 2, edited, sizeof edited),
 				0u)
 				<< c.text;
 		}
 	}
 	const std::string nul("[Keyboard]\nDelay=3\0\n", 20);
-	EXPECT_EQ(typra::keyfilefault(nul.data(), nul.size()), 2u);
+	EXPECT_EQ(typra::keyfile_fault(nul.data(), nul.size()), 2u);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 
 // ms before the first repeat, ms between repeats.
 const char* const keys[] = {"Delay", "Interval"};
-const inikeys keyboard = {"Keyboard", keys, sizeof keys / sizeof keys[0], "=", keyfilevalue};
+const ini_keys keyboard = {"Keyboard", keys, sizeof keys / sizeof keys[0], "=", keyfile_value};
 const char* const later = "; lxsession sets the repeat it holds when it starts";
 
 const char* const names[] = {"LXDE", nullptr};
@@ -31,7 +31,7 @@ const char* const names[] = {"LXDE", nullptr};
 const signs lxde = {
 	nullptr, names, "org.lxde.SessionManager", false, "_LXSESSION_PID", "lxsession"};
 
-char base[inimost];
+char base[ini_most];
 
 // "line N is ...", the reason a text GKeyFile fails is left alone.
 void faulty(size_t line, char* why, size_t size)
@@ -45,71 +45,71 @@ void faulty(size_t line, char* why, size_t size)
 // The system's desktop.conf that lxsession reads while the user has none:
 // the first in XDG_CONFIG_DIRS' absolute folders (or /etc/xdg), and only
 // one that GKeyFile reads whole. Its length, 0 for none.
-size_t readbase(lxdeio& io, const char* file)
+size_t read_base(lxde_io& io, const char* file)
 {
 	const char* dirs = io.env("XDG_CONFIG_DIRS");
 	char path[PATH_MAX];
-	for (int i = 0; configdir(dirs, i, file, path, sizeof path) != ENOENT; ++i) {
+	for (int i = 0; config_dir(dirs, i, file, path, sizeof path) != ENOENT; ++i) {
 		size_t n = 0;
 		if (io.read(path, base, sizeof base, n) == 0)
-			return keyfilefault(base, n) == 0 ? n : 0;
+			return keyfile_fault(base, n) == 0 ? n : 0;
 	}
 	return 0;
 }
 
 // [Keyboard] Delay and Interval set, every other byte kept; with no file
 // yet, the system's one it stood in for, read once.
-class keyboardedit final : public fileedit {
+class keyboard_edit final : public file_edit {
 public:
-	keyboardedit(const char* const* values, lxdeio& io, const char* file)
+	keyboard_edit(const char* const* values, lxde_io& io, const char* file)
 	    : values_(values), io_(io), file_(file)
 	{}
 	size_t edit(const char* old, size_t n, bool exists, char* out, size_t size, char* why,
-		size_t whysize) override
+		size_t why_size) override
 	{
 		if (!exists && !read_) {
-			basen_ = readbase(io_, file_);
+			basen_ = read_base(io_, file_);
 			read_ = true;
 		}
 		const char* from = exists ? old : base;
 		const size_t len = exists ? n : basen_;
-		const size_t fault = keyfilefault(from, len);
+		const size_t fault = keyfile_fault(from, len);
 		if (fault) {
-			faulty(fault, why, whysize);
+			faulty(fault, why, why_size);
 			return 0;
 		}
-		const size_t made = keyfileset(
+		const size_t made = keyfile_set(
 			from, len, keyboard.group, keyboard.keys, values_, keyboard.n, out, size);
-		return inisized(made, why, whysize);
+		return ini_sized(made, why, why_size);
 	}
-	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
+	bool holds(const char* ini, size_t n, char* why, size_t why_size) override
 	{
-		return iniholds(keyboard, values_, ini, n, why, whysize);
+		return ini_holds(keyboard, values_, ini, n, why, why_size);
 	}
 
 private:
 	const char* const* values_;
-	lxdeio& io_;
+	lxde_io& io_;
 	const char* file_;
 	bool read_ = false;
 	size_t basen_ = 0;
 };
 
-// What optionvalue returns for an option whose value is the next argument.
-const char nextarg[] = "";
+// What option_value returns for an option whose value is the next argument.
+const char next_arg[] = "";
 
-// The option's value when arg is it (-sNAME, --session=NAME), or nextarg;
+// The option's value when arg is it (-sNAME, --session=NAME), or next_arg;
 // null when arg is not it.
-const char* optionvalue(const char* arg, char letter, const char* name)
+const char* option_value(const char* arg, char letter, const char* name)
 {
 	if (arg[0] != '-')
 		return nullptr;
 	if (arg[1] == letter)
-		return arg[2] ? arg + 2 : nextarg;
+		return arg[2] ? arg + 2 : next_arg;
 	const size_t n = strlen(name);
 	if (arg[1] == '-' && strncmp(arg + 2, name, n) == 0) {
 		if (arg[2 + n] == '\0')
-			return nextarg;
+			return next_arg;
 		if (arg[2 + n] == '=')
 			return arg + 3 + n;
 	}
@@ -118,7 +118,7 @@ const char* optionvalue(const char* arg, char letter, const char* name)
 
 }  // namespace
 
-const char* lxdesession(const char* args, size_t n, char* name, size_t size)
+const char* lxde_session(const char* args, size_t n, char* name, size_t size)
 {
 	const char* found = "LXDE";
 	const char* end = args + n;
@@ -134,15 +134,15 @@ const char* lxdesession(const char* args, size_t n, char* name, size_t size)
 		p = stop + 1;
 		if (strcmp(arg, "--") == 0)
 			break;
-		const char* session = optionvalue(arg, 's', "session");
+		const char* session = option_value(arg, 's', "session");
 		// Its other options with a value: the DE and compatibility mode.
-		const char* other = optionvalue(arg, 'e', "de");
+		const char* other = option_value(arg, 'e', "de");
 		if (!other)
-			other = optionvalue(arg, 'c', "compatibility");
+			other = option_value(arg, 'c', "compatibility");
 		const char* value = session ? session : other;
-		if (value == nextarg && p >= end)
+		if (value == next_arg && p >= end)
 			value = nullptr;
-		if (value == nextarg) {
+		if (value == next_arg) {
 			value = p;
 			const char* next = static_cast<const char*>(
 				memchr(p, '\0', static_cast<size_t>(end - p)));
@@ -158,10 +158,10 @@ const char* lxdesession(const char* args, size_t n, char* name, size_t size)
 	return name;
 }
 
-bool lxdeapply(lxdeio& io, rewriteio& files, const session& s, const setting& want, char* detail,
+bool lxde_apply(lxde_io& io, rewrite_io& files, const session& s, const setting& want, char* detail,
 	size_t size)
 {
-	if (foreignsession(s, detail, size))
+	if (foreign_session(s, detail, size))
 		return false;
 	char name[64] = "LXDE";
 	// lxsession's own arguments, where it was found running.
@@ -169,7 +169,7 @@ bool lxdeapply(lxdeio& io, rewriteio& files, const session& s, const setting& wa
 		char args[4096];
 		size_t n = 0;
 		const int error = io.cmdline(s.leader, args, sizeof args, n);
-		if ((error == 0 || error == EFBIG) && !lxdesession(args, n, name, sizeof name)) {
+		if ((error == 0 || error == EFBIG) && !lxde_session(args, n, name, sizeof name)) {
 			copy(detail, size,
 				"lxsession's session name is no folder's name; typra changes "
 				"nothing");
@@ -183,28 +183,28 @@ bool lxdeapply(lxdeio& io, rewriteio& files, const session& s, const setting& wa
 	f.add("/desktop.conf");
 	char path[PATH_MAX];
 	const int where =
-		configfrom(io.env("XDG_CONFIG_HOME"), io.env("HOME"), file, path, sizeof path);
+		config_from(io.env("XDG_CONFIG_HOME"), io.env("HOME"), file, path, sizeof path);
 	char delay[12];
 	char interval[12];
 	decimal(delay, sizeof delay, static_cast<unsigned>(want.delay));
 	decimal(interval, sizeof interval, static_cast<unsigned>(want.period));
 	const char* const values[] = {delay, interval};
-	keyboardedit edit(values, io, file);
-	const rewritejob job{path, lockstyle::none, inimost};
-	return iniwrite(where, job, edit, files, later, detail, size);
+	keyboard_edit edit(values, io, file);
+	const rewrite_job job{path, lock_style::none, ini_most};
+	return ini_write(where, job, edit, files, later, detail, size);
 }
 
 namespace {
 
 bool apply(const session& s, const setting& want, char* detail, size_t size)
 {
-	systemlxde io;
-	systemrewrite files;
-	return lxdeapply(io, files, s, want, detail, size);
+	system_lxde io;
+	system_rewrite files;
+	return lxde_apply(io, files, s, want, detail, size);
 }
 
 }  // namespace
 
-const target lxdetarget = {"LXDE", kind::desktop, nullptr, apply, &lxde};
+const target lxde_target = {"LXDE", kind::desktop, nullptr, apply, &lxde};
 
 }  // namespace typra

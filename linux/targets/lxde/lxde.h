@@ -12,19 +12,19 @@
 namespace typra {
 
 // lxsession's desktop.conf, [Keyboard] Delay and Interval (ms), which
-// lxsession applies when it starts and whenever the file changes; X11's row
+// lxsession applies when it starts and whenever the file changes; X11's target
 // sets the repeat now. Present when lxsession runs as _LXSESSION_PID says,
 // else by XDG_CURRENT_DESKTOP=LXDE, else its name on the bus.
-extern const target lxdetarget;
+extern const target lxde_target;
 
 // The session name lxsession was started with (-s NAME, --session=NAME),
 // "LXDE" when none, from its arguments args[0, n); null for one that is no
 // folder's name.
-const char* lxdesession(const char* args, size_t n, char* name, size_t size);
+const char* lxde_session(const char* args, size_t n, char* name, size_t size);
 
-// The row's work: the user's desktop.conf of lxsession's session, else the
+// The target's work: the user's desktop.conf of lxsession's session, else the
 // system's (XDG_CONFIG_DIRS, /etc/xdg) started from, rewritten through io.
-bool lxdeapply(lxdeio& io, rewriteio& files, const session& s, const setting& want, char* detail,
+bool lxde_apply(lxde_io& io, rewrite_io& files, const session& s, const setting& want, char* detail,
 	size_t size);
 
 }  // namespace typra

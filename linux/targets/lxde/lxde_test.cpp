@@ -17,7 +17,7 @@ namespace {
 
 // lxsession's arguments, as /proc/PID/cmdline holds them (spaces for the
 // NULs) -> the session whose folder it reads; null: none typra writes.
-TEST(lxdesession, asgoptionreadslxsessionsarguments)
+TEST(lxde_session, as_goption_reads_lxsessions_arguments)
 {
 	struct {
 		const char* args;
@@ -48,7 +48,7 @@ TEST(lxdesession, asgoptionreadslxsessionsarguments)
 				ch = '\0';
 		args += '\0';
 		char name[64] = "unset";
-		const char* got = typra::lxdesession(args.data(), args.size(), name, sizeof name);
+		const char* got = typra::lxde_session(args.data(), args.size(), name, sizeof name);
 		EXPECT_STREQ(got, c.name) << c.args;
 	}
 }
@@ -61,7 +61,7 @@ std::string slurp(const std::string& path)
 	return s.str();
 }
 
-class lxderow : public testing::Test {
+class lxde_target : public testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -89,22 +89,22 @@ protected:
 	}
 	bool apply(uint16_t param = 0x0100)
 	{
-		return typra::lxdeapply(
+		return typra::lxde_apply(
 			io_, files_, s_, typra::decode(param), detail_, sizeof detail_);
 	}
 	std::string dir_;
-	fakelxde io_;
-	fakerewrite files_;
+	fake_lxde io_;
+	fake_rewrite files_;
 	typra::session s_{};
 	char detail_[512] = "";
 };
 
-const char* const systemconf =
+const char* const system_conf =
 	"[Session]\nwindow_manager=openbox-lxde\n\n[Keyboard]\nDelay=500\nInterval=30\n";
-const char* const systemfast =
+const char* const system_fast =
 	"[Session]\nwindow_manager=openbox-lxde\n\n[Keyboard]\nDelay=500\nInterval=33\n";
 
-TEST_F(lxderow, theusersfilekeepseveryotherbyte)
+TEST_F(lxde_target, the_users_file_keeps_every_other_byte)
 {
 	mine("# mine\n[GTK]\nsNet/ThemeName=Clearlooks\n[Keyboard]\nDelay = 300\nInterval=25\n"
 	     "Beep=1\n\n[Mouse]\nLeftHanded=0\n");
@@ -117,7 +117,7 @@ TEST_F(lxderow, theusersfilekeepseveryotherbyte)
 
 // No file of the user's: the system's it stood in for, as lxsession looks
 // it up.
-TEST_F(lxderow, anewfilestartsfromthesystems)
+TEST_F(lxde_target, a_new_file_starts_from_the_systems)
 {
 	struct {
 		const char* name;
@@ -126,12 +126,12 @@ TEST_F(lxderow, anewfilestartsfromthesystems)
 		const char* made;  // the user's file then
 		const char* asked;
 	} const cases[] = {
-		{"unset", "", "/etc/xdg", systemfast, " /etc/xdg/lxsession/LXDE/desktop.conf"},
-		{"given", "/a:/b", "/b", systemfast,
+		{"unset", "", "/etc/xdg", system_fast, " /etc/xdg/lxsession/LXDE/desktop.conf"},
+		{"given", "/a:/b", "/b", system_fast,
 			" /a/lxsession/LXDE/desktop.conf /b/lxsession/LXDE/desktop.conf"},
-		{"relativeskipped", "b:/c", "b", "[Keyboard]\nDelay=500\nInterval=33\n",
+		{"relative_skipped", "b:/c", "b", "[Keyboard]\nDelay=500\nInterval=33\n",
 			" /c/lxsession/LXDE/desktop.conf"},
-		{"givennotetc", "/a", "/etc/xdg", "[Keyboard]\nDelay=500\nInterval=33\n",
+		{"given_not_etc", "/a", "/etc/xdg", "[Keyboard]\nDelay=500\nInterval=33\n",
 			" /a/lxsession/LXDE/desktop.conf"},
 		{"none", "", "/nowhere", "[Keyboard]\nDelay=500\nInterval=33\n",
 			" /etc/xdg/lxsession/LXDE/desktop.conf"},
@@ -139,7 +139,7 @@ TEST_F(lxderow, anewfilestartsfromthesystems)
 	for (const auto& c : cases) {
 		remove(conf().c_str());
 		io_.vars["XDG_CONFIG_DIRS"] = c.dirs;
-		io_.files = {{std::string(c.at) + "/lxsession/LXDE/desktop.conf", systemconf}};
+		io_.files = {{std::string(c.at) + "/lxsession/LXDE/desktop.conf", system_conf}};
 		io_.asked.clear();
 		EXPECT_TRUE(apply()) << c.name << ": " << detail_;
 		EXPECT_EQ(slurp(conf()), c.made) << c.name;
@@ -147,14 +147,14 @@ TEST_F(lxderow, anewfilestartsfromthesystems)
 	}
 }
 
-TEST_F(lxderow, asystemfilegkeyfilefailsonisnotcopied)
+TEST_F(lxde_target, a_system_file_gkeyfile_fails_on_is_not_copied)
 {
 	io_.files = {{"/etc/xdg/lxsession/LXDE/desktop.conf", "[Keyboard]\nDelay=1\n;x\n"}};
 	ASSERT_TRUE(apply()) << detail_;
 	EXPECT_EQ(slurp(conf()), "[Keyboard]\nDelay=500\nInterval=33\n");
 }
 
-TEST_F(lxderow, afileglibfailsonisleftalone)
+TEST_F(lxde_target, a_file_glib_fails_on_is_left_alone)
 {
 	const std::string bad = "[Keyboard]\nDelay=300\nInterval=25\n;mine\n";
 	mine(bad);
@@ -166,9 +166,9 @@ TEST_F(lxderow, afileglibfailsonisleftalone)
 }
 
 // Found running, lxsession's own session names the folder.
-TEST_F(lxderow, thesessionlxsessionwasstartedwith)
+TEST_F(lxde_target, the_session_lxsession_was_started_with)
 {
-	s_.desktops = s_.leaders = bit(typra::lxdetarget);
+	s_.desktops = s_.leaders = bit(typra::lxde_target);
 	s_.leader = 42;
 	io_.args[42] = std::string("lxsession\0-s\0LXDE-pi\0-e\0LXDE\0", 29);
 	mine("[Keyboard]\nDelay=300\nInterval=25\n", "LXDE-pi");
@@ -182,10 +182,10 @@ TEST_F(lxderow, thesessionlxsessionwasstartedwith)
 		detail_, "lxsession's session name is no folder's name; typra changes nothing");
 }
 
-TEST_F(lxderow, anotherusersessionisleftalone)
+TEST_F(lxde_target, another_user_session_is_left_alone)
 {
 	s_.owner = 1000;
-	s_.ownername = "alice";
+	s_.owner_name = "alice";
 	EXPECT_FALSE(apply());
 	EXPECT_STREQ(detail_, "the session belongs to alice; run typra as alice, without sudo");
 	struct stat st = {};

@@ -7,25 +7,25 @@
 
 namespace typra {
 
-const char* systemlxde::env(const char* name)
+const char* system_lxde::env(const char* name)
 {
 	const char* value = getenv(name);
 	return value && *value ? value : nullptr;
 }
 
-int systemlxde::cmdline(int pid, char* buf, size_t size, size_t& n)
+int system_lxde::cmdline(int pid, char* buf, size_t size, size_t& n)
 {
 	char path[32];
 	text out(path, sizeof path);
 	out.add("/proc/");
 	out.number(static_cast<unsigned>(pid));
 	out.add("/cmdline");
-	return readfile(path, buf, size, n);
+	return read_file(path, buf, size, n);
 }
 
-int systemlxde::read(const char* path, char* buf, size_t size, size_t& n)
+int system_lxde::read(const char* path, char* buf, size_t size, size_t& n)
 {
-	return readfile(path, buf, size, n);
+	return read_file(path, buf, size, n);
 }
 
 }  // namespace typra

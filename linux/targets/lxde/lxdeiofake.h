@@ -10,7 +10,7 @@
 
 // Variables, processes' arguments and the system's files from tables; each
 // file asked for is noted.
-class fakelxde final : public typra::lxdeio {
+class fake_lxde final : public typra::lxde_io {
 public:
 	std::map<std::string, std::string> vars;
 	std::map<int, std::string> args;  // NUL-separated, as /proc shows them

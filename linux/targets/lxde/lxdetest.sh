@@ -5,7 +5,7 @@
 # of the user's, from the system's or from nothing.
 needs() { need lxsession lxsession; }
 
-current=LXDE row=LXDE
+current=LXDE target=LXDE
 folder=${XDG_CONFIG_HOME:-}/lxsession
 conf=$folder/LXDE/desktop.conf
 system=${WORK:-}/xdg/lxsession/LXDE/desktop.conf
@@ -28,7 +28,7 @@ session=LXDE
 start() {
 	local log=$HOME/.cache/lxsession/$session/run.log size=-1 still=0
 	rm -f "$log"
-	startdaemon lxsession -s "$session" -e LXDE
+	start_daemon lxsession -s "$session" -e LXDE
 	export _LXSESSION_PID=$daemon
 	for _ in $(seq 100); do
 		[ "$(stat -c %s "$log" 2>/dev/null || echo -1)" = "$size" ] && still=$((still + 1)) || still=0
@@ -37,14 +37,14 @@ start() {
 		sleep 0.1
 	done
 }
-stop() { stopdaemon; }
+stop() { stop_daemon; }
 store() { echo "$(v Keyboard Delay) $(v Keyboard Interval)"; }
 others() { echo "$(v GTK sNet/ThemeName) $(v Mouse LeftHanded) $(v Keyboard Beep) $(v Session disable_autostart)"; }
 store_from="300 25" store_fast="500 33" store_slow="500 500"
 others="Clearlooks 1 1 all"
 
 # lxsession applies a changed file by itself, a moment after typra.
-settle() { xkbbecomes "$1"; }
+settle() { xkb_becomes "$1"; }
 
 # Every byte but the two values as lxsession left it: it writes its own
 # keys into the file when it starts.
@@ -60,7 +60,7 @@ restarted() {
 	stop
 	"$bin/xkbrep" set 660 40 on
 	start
-	xkbbecomes "$2" && pass "$DESKTOP $1" || fail "$DESKTOP $1: after lxsession started again X clients get '$(xkb)', not '$2'"
+	xkb_becomes "$2" && pass "$DESKTOP $1" || fail "$DESKTOP $1: after lxsession started again X clients get '$(xkb)', not '$2'"
 }
 
 extra() {
@@ -69,11 +69,12 @@ extra() {
 
 	# The file can't be written: X11 is still set, and the line says why.
 	chmod 500 "${conf%/*}"
-	# lxsession reloads the file the case before wrote, a key at a time and
-	# late on a loaded machine: let it end before X11 is set again.
-	sleep 0.5
+	# lxsession watches the folder: the chmod itself, like the case before's
+	# write, makes it load the file again and set its repeat, late on a
+	# loaded machine; let that end before X11 is set again.
+	sleep 2
 	why="$conf: can't write it: Permission denied; lxsession sets the repeat it holds when it starts"
-	runs readonly "$fast" "typra: keyboard repeat not changed: $row ($why); changed: X11" \
+	runs readonly "$fast" "typra: keyboard repeat not changed: $target ($why); changed: X11" \
 		"500 33 on" "$store_slow" 5
 	chmod 700 "${conf%/*}"
 
@@ -103,7 +104,7 @@ extra() {
 	session=Pi conf=$folder/Pi/desktop.conf
 	seed
 	start
-	xkbbecomes "300 25 on" || fail "$DESKTOP othersession: lxsession -s Pi did not apply its file (X clients get $(xkb))"
+	xkb_becomes "300 25 on" || fail "$DESKTOP othersession: lxsession -s Pi did not apply its file (X clients get $(xkb))"
 	current='' runs othersession "$slow" "" "500 500 on" "$store_slow" 1
 	[ "$(cat "$folder/LXDE/desktop.conf")" = "$lxde" ] && pass "$DESKTOP othersessionalone" ||
 		fail "$DESKTOP othersessionalone: LXDE's file changed as well"

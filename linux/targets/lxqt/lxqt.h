@@ -11,12 +11,12 @@
 namespace typra {
 
 // lxqt/session.conf's [Keyboard] delay and interval, which lxqt-session
-// applies when it starts; X11's row sets the repeat now.
-extern const target lxqttarget;
+// applies when it starts; X11's target sets the repeat now.
+extern const target lxqt_target;
 
-// The row's work, its file's steps through io: written under QSettings'
+// The target's work, its file's steps through io: written under QSettings'
 // own lock (session.conf.lock), read back.
-bool lxqtapply(rewriteio& io, const session& s, const setting& want, char* detail, size_t size);
+bool lxqt_apply(rewrite_io& io, const session& s, const setting& want, char* detail, size_t size);
 
 }  // namespace typra
 

@@ -27,13 +27,13 @@ bool space(char c)
 	return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-unsigned hexdigits(const char* p, const char* stop, int n)
+unsigned hex_digits(const char* p, const char* stop, int n)
 {
 	unsigned v = 0;
 	for (int i = 0; i < n; ++i, ++p) {
 		if (p >= stop)
 			return ~0u;
-		const int d = hexdigit(*p);
+		const int d = hex_digit(*p);
 		if (d < 0)
 			return ~0u;
 		v = v * 16 + static_cast<unsigned>(d);
@@ -53,9 +53,9 @@ size_t unescape(const char* a, const char* b, char* out, size_t size)
 		++k;
 	};
 	while (a < b) {
-		const unsigned byte = *a == '%' ? hexdigits(a + 1, b, 2) : ~0u;
+		const unsigned byte = *a == '%' ? hex_digits(a + 1, b, 2) : ~0u;
 		const unsigned point =
-			*a == '%' && a + 1 < b && a[1] == 'U' ? hexdigits(a + 2, b, 4) : ~0u;
+			*a == '%' && a + 1 < b && a[1] == 'U' ? hex_digits(a + 2, b, 4) : ~0u;
 		if (point != ~0u) {
 			if (point < 0x80) {
 				put(point);
@@ -79,7 +79,7 @@ size_t unescape(const char* a, const char* b, char* out, size_t size)
 	return k <= size ? k : size;
 }
 
-bool sameletters(const char* a, size_t n, const char* b)
+bool same_letters(const char* a, size_t n, const char* b)
 {
 	if (strlen(b) != n)
 		return false;
@@ -95,7 +95,7 @@ bool sameletters(const char* a, size_t n, const char* b)
 // the first ']' before a ';' comment (or to the comment or the line's end
 // when there is none), trimmed; "general" in any case is General, the
 // keys outside any section; "%general" a group of that name.
-bool groupis(const char* p, const char* stop, const char* name)
+bool group_is(const char* p, const char* stop, const char* name)
 {
 	const char* semi = find(p + 1, stop, ';');
 	const char* end = semi ? semi : stop;
@@ -107,9 +107,9 @@ bool groupis(const char* p, const char* stop, const char* name)
 	while (b > a && space(b[-1]))
 		--b;
 	const size_t len = static_cast<size_t>(b - a);
-	if (sameletters(a, len, "general"))
+	if (same_letters(a, len, "general"))
 		return strcmp(name, "General") == 0;
-	if (sameletters(a, len, "%general"))
+	if (same_letters(a, len, "%general"))
 		return strlen(name) == 7 && memcmp(a + 1, name, 7) == 0;
 	char group[256];
 	const size_t n = unescape(a, b, group, sizeof group);
@@ -131,7 +131,7 @@ struct line {
 	bool named(const char* name) const
 	{
 		if (section())
-			return groupis(p, stop, name);
+			return group_is(p, stop, name);
 		const char* a = p;
 		const char* b = equals();
 		if (!b)
@@ -152,7 +152,7 @@ struct line {
 
 // QSettings ends a line at LF, CR LF or a CR alone: where the line from p
 // ends, and its ending ("" at the end of the text).
-const char* lineend(const char* p, const char* end)
+const char* line_end(const char* p, const char* end)
 {
 	while (p < end && *p != '\n' && *p != '\r')
 		++p;
@@ -177,7 +177,7 @@ public:
 		l.begin = at_;
 		l.p = at_;
 		for (;;) {
-			const char* eol = lineend(at_, end_);
+			const char* eol = line_end(at_, end_);
 			l.end = ending(eol, end_);
 			// Only a backslash right before the line's end joins the next.
 			l.joins = eol > at_ && eol[-1] == '\\';
@@ -228,9 +228,9 @@ private:
 	size_t used_ = 0;
 };
 
-constexpr size_t mostkeys = 8;
+constexpr size_t most_keys = 8;
 
-int keyof(const line& l, const char* const* keys, size_t count)
+int key_of(const line& l, const char* const* keys, size_t count)
 {
 	for (size_t i = 0; i < count; ++i)
 		if (l.named(keys[i]))
@@ -239,7 +239,7 @@ int keyof(const line& l, const char* const* keys, size_t count)
 }
 
 // The text after the = of the last line that sets key in [group].
-bool lastvalue(const char* ini, size_t n, const char* group, const char* key, const char*& value,
+bool last_value(const char* ini, size_t n, const char* group, const char* key, const char*& value,
 	const char*& stop)
 {
 	bool in = strcmp(group, "General") == 0;
@@ -295,12 +295,12 @@ void unjoin(const char* value, const char* stop, char* out, size_t size)
 
 }  // namespace
 
-bool qsettingsvalue(
+bool qsettings_value(
 	const char* ini, size_t n, const char* group, const char* key, char* out, size_t size)
 {
 	const char* value = nullptr;
 	const char* stop = nullptr;
-	if (!lastvalue(ini, n, group, key, value, stop))
+	if (!last_value(ini, n, group, key, value, stop))
 		return false;
 	unquote(value, stop);
 	unjoin(value, stop, out, size);
@@ -334,7 +334,7 @@ public:
 				// A backslash at its end would join the next line to it.
 				joins_ = l.equals() && l.joins;
 			}
-			const int k = in && !l.section() ? keyof(l, keys_, count_) : -1;
+			const int k = in && !l.section() ? key_of(l, keys_, count_) : -1;
 			if (k >= 0)
 				found_[k] = true;
 		}
@@ -347,7 +347,7 @@ public:
 		for (line l{}; all.next(l);) {
 			if (l.section())
 				in = l.named(group_);
-			const int k = in && !l.section() ? keyof(l, keys_, count_) : -1;
+			const int k = in && !l.section() ? key_of(l, keys_, count_) : -1;
 			if (k >= 0)
 				w.entry(keys_[k], values_[k], l.ending());
 			else
@@ -404,7 +404,7 @@ private:
 	const char* const* keys_;
 	const char* const* values_;
 	size_t count_;
-	bool found_[mostkeys] = {};
+	bool found_[most_keys] = {};
 	const char* after_ = nullptr;
 	bool joins_ = false;
 	bool blankend_ = false;
@@ -414,10 +414,10 @@ private:
 
 }  // namespace
 
-size_t qsettingsset(const char* ini, size_t n, const char* group, const char* const* keys,
+size_t qsettings_set(const char* ini, size_t n, const char* group, const char* const* keys,
 	const char* const* values, size_t count, char* out, size_t size)
 {
-	if (count > mostkeys)
+	if (count > most_keys)
 		return 0;
 	editor edit(ini, n, group, keys, values, count);
 	edit.scan();

@@ -31,73 +31,75 @@ void PrintTo(const edit& e, std::ostream* os)
 // Set to delay=500 and interval=33; each output is what Qt 5's QSettings
 // then reads as those two, with every other key as it was.
 const edit edits[] = {
-	{"nofile", "", "[Keyboard]\ndelay=500\ninterval=33\n"},
-	{"inplace", "[Keyboard]\ndelay=300\ninterval=40\n", "[Keyboard]\ndelay=500\ninterval=33\n"},
-	{"sectionadded", "[General]\nx=1\n",
-		"[General]\nx=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
-	{"nolastnewline", "[General]\nx=1",
-		"[General]\nx=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
-	{"blanklastline", "[General]\nx=1\n\n",
-		"[General]\nx=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
-	{"keysadded", "# c\n[Keyboard]\nbeep=false\n\n[Mouse]\nsize=24\n",
-		"# c\n[Keyboard]\nbeep=false\ndelay=500\ninterval=33\n\n[Mouse]\nsize=24\n"},
-	{"spacesandcrlf", "[ Keyboard ]\r\n  delay = 300  \r\ninterval=40 ; fast\r\n",
-		"[ Keyboard ]\r\ndelay=500\r\ninterval=33\r\n"},
-	{"everysection", "[Keyboard]\ndelay=1\n[Mouse]\na=1\n[Keyboard]\ndelay=2\n",
-		"[Keyboard]\ndelay=500\n[Mouse]\na=1\n[Keyboard]\ndelay=500\ninterval=33\n"},
-	{"othercase", "[keyboard]\ndelay=1\n",
-		"[keyboard]\ndelay=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
-	{"otherkeycase", "[Keyboard]\nDelay=1\n", "[Keyboard]\nDelay=1\ndelay=500\ninterval=33\n"},
-	{"commentedkey", "[Keyboard]\n;delay=1\n",
-		"[Keyboard]\ndelay=500\ninterval=33\n;delay=1\n"},
-	{"continuedvalue", "[Keyboard]\ndelay=3\\\n00\ninterval=40\n",
+	{"no_file", "", "[Keyboard]\ndelay=500\ninterval=33\n"},
+	{"in_place", "[Keyboard]\ndelay=300\ninterval=40\n",
 		"[Keyboard]\ndelay=500\ninterval=33\n"},
-	{"generalkeys", "delay=1\n[Keyboard]\n", "delay=1\n[Keyboard]\ndelay=500\ninterval=33\n"},
-	{"lastkeyatend", "[Keyboard]\nbeep=false",
+	{"section_added", "[General]\nx=1\n",
+		"[General]\nx=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
+	{"no_last_newline", "[General]\nx=1",
+		"[General]\nx=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
+	{"blank_last_line", "[General]\nx=1\n\n",
+		"[General]\nx=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
+	{"keys_added", "# c\n[Keyboard]\nbeep=false\n\n[Mouse]\nsize=24\n",
+		"# c\n[Keyboard]\nbeep=false\ndelay=500\ninterval=33\n\n[Mouse]\nsize=24\n"},
+	{"spaces_and_crlf", "[ Keyboard ]\r\n  delay = 300  \r\ninterval=40 ; fast\r\n",
+		"[ Keyboard ]\r\ndelay=500\r\ninterval=33\r\n"},
+	{"every_section", "[Keyboard]\ndelay=1\n[Mouse]\na=1\n[Keyboard]\ndelay=2\n",
+		"[Keyboard]\ndelay=500\n[Mouse]\na=1\n[Keyboard]\ndelay=500\ninterval=33\n"},
+	{"other_case", "[keyboard]\ndelay=1\n",
+		"[keyboard]\ndelay=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
+	{"other_key_case", "[Keyboard]\nDelay=1\n",
+		"[Keyboard]\nDelay=1\ndelay=500\ninterval=33\n"},
+	{"commented_key", "[Keyboard]\n;delay=1\n",
+		"[Keyboard]\ndelay=500\ninterval=33\n;delay=1\n"},
+	{"continued_value", "[Keyboard]\ndelay=3\\\n00\ninterval=40\n",
+		"[Keyboard]\ndelay=500\ninterval=33\n"},
+	{"general_keys", "delay=1\n[Keyboard]\n", "delay=1\n[Keyboard]\ndelay=500\ninterval=33\n"},
+	{"last_key_at_end", "[Keyboard]\nbeep=false",
 		"[Keyboard]\nbeep=false\ndelay=500\ninterval=33\n"},
-	{"crlines", "[Keyboard]\rdelay=300\r", "[Keyboard]\rdelay=500\rinterval=33\r"},
-	{"joinedlast", "[Keyboard]\nbeep=1\\\n",
+	{"cr_lines", "[Keyboard]\rdelay=300\r", "[Keyboard]\rdelay=500\rinterval=33\r"},
+	{"joined_last", "[Keyboard]\nbeep=1\\\n",
 		"[Keyboard]\nbeep=1\\\n\ndelay=500\ninterval=33\n"},
-	{"joinedend", "a=1\\", "a=1\\\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
+	{"joined_end", "a=1\\", "a=1\\\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
 	{"subgroup", "[Keyboard/sub]\ndelay=1\n",
 		"[Keyboard/sub]\ndelay=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
 	// Headers as Qt reads them: a comment after one, an escape in one.
-	{"commentedheader", "[Mouse] ; pointer\ndelay=1\n",
+	{"commented_header", "[Mouse] ; pointer\ndelay=1\n",
 		"[Mouse] ; pointer\ndelay=1\n\n[Keyboard]\ndelay=500\ninterval=33\n"},
-	{"headercomment", "[Keyboard] ; keys\ndelay=1\n",
+	{"header_comment", "[Keyboard] ; keys\ndelay=1\n",
 		"[Keyboard] ; keys\ndelay=500\ninterval=33\n"},
-	{"escapedheader", "[%4Beyboard]\ndelay=1\n", "[%4Beyboard]\ndelay=500\ninterval=33\n"},
-	{"unclosedheader", "[Keyboard\ndelay=1\n", "[Keyboard\ndelay=500\ninterval=33\n"},
+	{"escaped_header", "[%4Beyboard]\ndelay=1\n", "[%4Beyboard]\ndelay=500\ninterval=33\n"},
+	{"unclosed_header", "[Keyboard\ndelay=1\n", "[Keyboard\ndelay=500\ninterval=33\n"},
 };
 
-class qsettingsedit : public testing::TestWithParam<edit> {};
+class qsettings_edit : public testing::TestWithParam<edit> {};
 
 const char* const keys[] = {"delay", "interval"};
 const char* const values[] = {"500", "33"};
 
-TEST_P(qsettingsedit, setsthetwokeysandkeepstherest)
+TEST_P(qsettings_edit, sets_the_two_keys_and_keeps_the_rest)
 {
 	const edit& e = GetParam();
 	const std::string in = e.in;
 	char out[256];
-	const size_t n = typra::qsettingsset(
+	const size_t n = typra::qsettings_set(
 		in.data(), in.size(), "Keyboard", keys, values, 2, out, sizeof out);
 	EXPECT_EQ(std::string(out, n), e.out);
 	char held[16];
 	for (int i = 0; i < 2; ++i) {
-		ASSERT_TRUE(typra::qsettingsvalue(out, n, "Keyboard", keys[i], held, sizeof held));
+		ASSERT_TRUE(typra::qsettings_value(out, n, "Keyboard", keys[i], held, sizeof held));
 		EXPECT_STREQ(held, values[i]);
 	}
-	EXPECT_EQ(typra::qsettingsset(in.data(), in.size(), "Keyboard", keys, values, 2, out,
+	EXPECT_EQ(typra::qsettings_set(in.data(), in.size(), "Keyboard", keys, values, 2, out,
 			  std::string(e.out).size() - 1),
 		0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, qsettingsedit, testing::ValuesIn(edits),
+INSTANTIATE_TEST_SUITE_P(table, qsettings_edit, testing::ValuesIn(edits),
 	[](const testing::TestParamInfo<edit>& info) { return info.param.name; });
 
 // What Qt 5's QSettings reads for Keyboard/delay (null: nothing).
-TEST(qsettingsvalue, readsasqtdoes)
+TEST(qsettings_value, reads_as_qt_does)
 {
 	struct {
 		const char* ini;
@@ -144,7 +146,7 @@ TEST(qsettingsvalue, readsasqtdoes)
 	for (const auto& c : cases) {
 		const std::string ini = c.ini;
 		char out[16] = "unset";
-		const bool found = typra::qsettingsvalue(
+		const bool found = typra::qsettings_value(
 			ini.data(), ini.size(), "Keyboard", "delay", out, sizeof out);
 		EXPECT_EQ(found, c.value != nullptr) << c.ini;
 		if (c.value) {
@@ -153,9 +155,9 @@ TEST(qsettingsvalue, readsasqtdoes)
 	}
 }
 
-// The row on a HOME of the test's own: session.conf written, or left
+// The target on a HOME of the test's own: session.conf written, or left
 // alone with the line saying why; the read-back through the seam.
-TEST(lxqtapply, writesorsayswhy)
+TEST(lxqt_apply, writes_or_says_why)
 {
 	char dir[] = "/tmp/typra-lxqtXXXXXX";
 	ASSERT_NE(mkdtemp(dir), nullptr);
@@ -173,14 +175,14 @@ TEST(lxqtapply, writesorsayswhy)
 	struct row {
 		const char* name;
 		std::function<void()> setup;
-		int readerror;  // the read-back fails with it
+		int read_error;  // the read-back fails with it
 		bool applied;
 		std::string says;  // the line; for a file left, its bytes stay
 	};
 	const row rows[] = {
-		{"nofile", [] {}, 0, true, ""},
+		{"no_file", [] {}, 0, true, ""},
 		{"edited", [&] { put("[Mouse] ; pointer\ndelay=1\n"); }, 0, true, ""},
-		{"toolarge", [&] { put(big); }, 0, false,
+		{"too_large", [&] { put(big); }, 0, false,
 			conf + ": larger than typra reads; left alone" + tail},
 		{"fifo",
 			[&] {
@@ -191,12 +193,12 @@ TEST(lxqtapply, writesorsayswhy)
 			0, false,
 			conf + ": not a regular file (a FIFO or device?), not read; left alone" +
 				tail},
-		{"readbackfails", [&] { put("[Keyboard]\ndelay=1\n"); }, EACCES, false,
+		{"read_back_fails", [&] { put("[Keyboard]\ndelay=1\n"); }, EACCES, false,
 			conf + " can't be read back (Permission denied): it may have changed" +
 				tail},
 	};
-	const char* oldhome = std::getenv("HOME");
-	const std::string keephome = oldhome ? oldhome : "";
+	const char* old_home = std::getenv("HOME");
+	const std::string keep_home = old_home ? old_home : "";
 	setenv("HOME", dir, 1);
 	setenv("XDG_CONFIG_HOME", "", 1);  // empty: ~/.config
 	for (const row& r : rows) {
@@ -204,23 +206,23 @@ TEST(lxqtapply, writesorsayswhy)
 		r.setup();
 		char before[128] = "";
 		size_t n = 0;
-		const bool existed = typra::readfile(conf.c_str(), before, sizeof before, n) == 0;
+		const bool existed = typra::read_file(conf.c_str(), before, sizeof before, n) == 0;
 		typra::session s{};
-		s.currentdesktop = "LXQt";
+		s.current_desktop = "LXQt";
 		const typra::setting want = typra::decode(0x0100);  // 500 ms, 30.0 a second
-		fakerewrite io;
-		io.readerror = r.readerror;
+		fake_rewrite io;
+		io.read_error = r.read_error;
 		char detail[512] = "";
-		EXPECT_EQ(typra::lxqtapply(io, s, want, detail, sizeof detail), r.applied)
+		EXPECT_EQ(typra::lxqt_apply(io, s, want, detail, sizeof detail), r.applied)
 			<< r.name;
 		EXPECT_EQ(std::string(detail), r.says) << r.name;
 		char after[128] = "";
 		size_t m = 0;
-		const int error = typra::readfile(conf.c_str(), after, sizeof after, m);
-		if (r.applied || r.readerror) {
+		const int error = typra::read_file(conf.c_str(), after, sizeof after, m);
+		if (r.applied || r.read_error) {
 			EXPECT_EQ(error, 0) << r.name;
 			char held[16] = "";
-			EXPECT_TRUE(typra::qsettingsvalue(
+			EXPECT_TRUE(typra::qsettings_value(
 				after, m, "Keyboard", "delay", held, sizeof held))
 				<< r.name;
 			EXPECT_STREQ(held, "500") << r.name;
@@ -228,8 +230,8 @@ TEST(lxqtapply, writesorsayswhy)
 			EXPECT_EQ(std::string(after, m), std::string(before, n)) << r.name;
 		}
 	}
-	if (oldhome)
-		setenv("HOME", keephome.c_str(), 1);
+	if (old_home)
+		setenv("HOME", keep_home.c_str(), 1);
 	unsetenv("XDG_CONFIG_HOME");
 	ASSERT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
 }

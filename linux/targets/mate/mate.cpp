@@ -12,7 +12,7 @@ namespace typra {
 namespace {
 
 // MATE's delay is signed and its rate is in repeats a second.
-const dconfspec keys[] = {
+const dconf_spec keys[] = {
 	{"repeat", 'b', holds::on},
 	{"delay", 'i', holds::delay},
 	{"rate", 'i', holds::rate},
@@ -23,9 +23,10 @@ const signs mate = {nullptr, names, "org.mate.SettingsDaemon", false};  // mate-
 
 }  // namespace
 
-const dconfschema mateschema = {
+const dconf_schema mate_schema = {
 	"/org/mate/desktop/peripherals/keyboard/", keys, sizeof keys / sizeof keys[0], "MATE"};
 
-const target matetarget = {"MATE", kind::desktop, nullptr, dconfrow<mateschema>, &mate, true};
+const target mate_target = {
+	"MATE", kind::desktop, nullptr, dconf_target_apply<mate_schema>, &mate, true};
 
 }  // namespace typra

@@ -7,9 +7,9 @@
 namespace typra {
 
 // org.mate.peripherals-keyboard, which mate-settings-daemon applies.
-extern const dconfschema mateschema;
+extern const dconf_schema mate_schema;
 
-extern const target matetarget;
+extern const target mate_target;
 
 }  // namespace typra
 

@@ -11,7 +11,7 @@ namespace {
 
 // A database as dconf-service wrote it for org.mate.peripherals-keyboard's
 // delay 500, rate 30 (both int32) and repeat true.
-const char* const matedb =
+const char* const mate_db =
 	"4756617269616e740000000000000000180000001c01000000000028090000000000000000000000"
 	"030000000300000003000000030000000400000006000000070000004b50900b030000001c010000"
 	"04004c002001000024010000a420f0cf060000002401000004007600280100002e0100008ae39a40"
@@ -24,9 +24,9 @@ const char* const matedb =
 	"6172642f07000000010000000500000064656c6179000000f401000000696d6174652f0002000000";
 
 // MATE's keys are int32: read as 'i', never as 'u'.
-TEST(mate, readsitssignedkeysback)
+TEST(mate, reads_its_signed_keys_back)
 {
-	const std::vector<uint8_t> db = hex(matedb);
+	const std::vector<uint8_t> db = hex(mate_db);
 	const std::string k = "/org/mate/desktop/peripherals/keyboard/";
 	struct {
 		const char* key;
@@ -42,8 +42,8 @@ TEST(mate, readsitssignedkeysback)
 	};
 	for (const auto& c : cases) {
 		uint32_t value = 0;
-		EXPECT_EQ(
-			typra::dconfvalue(db.data(), db.size(), (k + c.key).c_str(), c.type, value),
+		EXPECT_EQ(typra::dconf_value(
+				  db.data(), db.size(), (k + c.key).c_str(), c.type, value),
 			c.found)
 			<< c.key << " " << c.type;
 		EXPECT_EQ(value, c.value) << c.key;

@@ -8,25 +8,25 @@ namespace typra {
 
 namespace {
 
-const char i3magic[] = {'i', '3', '-', 'i', 'p', 'c'};
+const char i3_magic[] = {'i', '3', '-', 'i', 'p', 'c'};
 
 }  // namespace
 
-size_t i3frame(uint32_t type, const char* payload, size_t len, char* out, size_t size)
+size_t i3_frame(uint32_t type, const char* payload, size_t len, char* out, size_t size)
 {
-	if (len > UINT32_MAX || size < i3headersize || len > size - i3headersize)
+	if (len > UINT32_MAX || size < i3_header_size || len > size - i3_header_size)
 		return 0;
 	const uint32_t length = static_cast<uint32_t>(len);
-	memcpy(out, i3magic, sizeof i3magic);
+	memcpy(out, i3_magic, sizeof i3_magic);
 	memcpy(out + 6, &length, 4);
 	memcpy(out + 10, &type, 4);
-	memcpy(out + i3headersize, payload, len);
-	return i3headersize + len;
+	memcpy(out + i3_header_size, payload, len);
+	return i3_header_size + len;
 }
 
-bool i3header(const char* in, uint32_t& len, uint32_t& type)
+bool i3_header(const char* in, uint32_t& len, uint32_t& type)
 {
-	if (memcmp(in, i3magic, sizeof i3magic) != 0)
+	if (memcmp(in, i3_magic, sizeof i3_magic) != 0)
 		return false;
 	memcpy(&len, in + 6, 4);
 	memcpy(&type, in + 10, 4);

@@ -8,15 +8,15 @@ namespace typra {
 
 // i3-ipc as sway speaks it (sway-ipc(7)): "i3-ipc", u32 payload length,
 // u32 message type, native byte order, then the payload.
-constexpr size_t i3headersize = 14;
-constexpr uint32_t i3runcommand = 0;   // RUN_COMMAND
-constexpr uint32_t i3getinputs = 100;  // GET_INPUTS
+constexpr size_t i3_header_size = 14;
+constexpr uint32_t i3_run_command = 0;   // RUN_COMMAND
+constexpr uint32_t i3_get_inputs = 100;  // GET_INPUTS
 
 // The message into out: its size, or 0 when it doesn't fit.
-size_t i3frame(uint32_t type, const char* payload, size_t len, char* out, size_t size);
+size_t i3_frame(uint32_t type, const char* payload, size_t len, char* out, size_t size);
 
 // Reads a header: false unless it has the magic.
-bool i3header(const char* in, uint32_t& len, uint32_t& type);
+bool i3_header(const char* in, uint32_t& len, uint32_t& type);
 
 }  // namespace typra
 

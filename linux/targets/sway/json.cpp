@@ -26,7 +26,7 @@ char unescape(char c)
 
 }  // namespace
 
-bool jsoncursor::eat(char c)
+bool json_cursor::eat(char c)
 {
 	space();
 	if (p_ < end_ && *p_ == c) {
@@ -36,7 +36,7 @@ bool jsoncursor::eat(char c)
 	return false;
 }
 
-bool jsoncursor::string(char* out, size_t size)
+bool json_cursor::string(char* out, size_t size)
 {
 	if (!eat('"'))
 		return false;
@@ -65,7 +65,7 @@ bool jsoncursor::string(char* out, size_t size)
 	return true;
 }
 
-bool jsoncursor::literal(const char* word)
+bool json_cursor::literal(const char* word)
 {
 	space();
 	const size_t n = strlen(word);
@@ -75,7 +75,7 @@ bool jsoncursor::literal(const char* word)
 	return true;
 }
 
-bool jsoncursor::integer(long& out)
+bool json_cursor::integer(long& out)
 {
 	space();
 	const bool negative = p_ < end_ && *p_ == '-';
@@ -94,7 +94,7 @@ bool jsoncursor::integer(long& out)
 	return true;
 }
 
-bool jsoncursor::skip()
+bool json_cursor::skip()
 {
 	space();
 	if (p_ < end_ && *p_ == '"')
@@ -123,7 +123,7 @@ bool jsoncursor::skip()
 	return p_ > start;
 }
 
-bool jsoncursor::object(reader member, void* context)
+bool json_cursor::object(reader member, void* context)
 {
 	if (!eat('{'))
 		return false;
@@ -137,13 +137,13 @@ bool jsoncursor::object(reader member, void* context)
 	return eat('}');
 }
 
-bool jsoncursor::done()
+bool json_cursor::done()
 {
 	space();
 	return p_ == end_;
 }
 
-void jsoncursor::space()
+void json_cursor::space()
 {
 	while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
 		++p_;

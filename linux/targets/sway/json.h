@@ -7,9 +7,9 @@ namespace typra {
 
 // A cursor over JSON text: just enough to walk sway's replies. Each call
 // skips the blanks before what it reads.
-class jsoncursor {
+class json_cursor {
 public:
-	jsoncursor(const char* text, size_t len) : p_(text), end_(text + len) {}
+	json_cursor(const char* text, size_t len) : p_(text), end_(text + len) {}
 	bool eat(char c);
 	// A string, unescaped and cut to size into out (when not null).
 	bool string(char* out, size_t size);
@@ -20,7 +20,7 @@ public:
 	bool skip();
 	// An object, member() reading each value after its key: false when the
 	// text is no object or member() could not read a value.
-	using reader = bool (*)(jsoncursor& in, const char* key, void* context);
+	using reader = bool (*)(json_cursor& in, const char* key, void* context);
 	bool object(reader member, void* context);
 	bool done();
 

@@ -39,7 +39,7 @@ const char* cause(int error)
 
 }  // namespace
 
-size_t swaycommands(const setting& want, char* out, size_t size)
+size_t sway_commands(const setting& want, char* out, size_t size)
 {
 	const unsigned rate = static_cast<unsigned>(want.rate);  // repeat_rate is whole
 	text command(out, size);
@@ -59,7 +59,7 @@ struct result {
 };
 
 // One member of a result object.
-bool resultmember(jsoncursor& in, const char* key, void* context)
+bool result_member(json_cursor& in, const char* key, void* context)
 {
 	result& r = *static_cast<result*>(context);
 	if (strcmp(key, "success") == 0) {
@@ -73,13 +73,13 @@ bool resultmember(jsoncursor& in, const char* key, void* context)
 
 }  // namespace
 
-i3reply i3parse(const char* json, size_t len, char* error, size_t size)
+i3_reply i3_parse(const char* json, size_t len, char* error, size_t size)
 {
 	if (size > 0)
 		error[0] = '\0';
-	jsoncursor in(json, len);
-	const i3reply malformed{-1, 0};
-	i3reply r{0, 0};
+	json_cursor in(json, len);
+	const i3_reply malformed{-1, 0};
+	i3_reply r{0, 0};
 	if (!in.eat('['))
 		return malformed;
 	if (in.eat(']'))
@@ -87,7 +87,7 @@ i3reply i3parse(const char* json, size_t len, char* error, size_t size)
 	do {
 		char why[200] = "";
 		result one{false, why, sizeof why};
-		if (!in.object(resultmember, &one))
+		if (!in.object(result_member, &one))
 			return malformed;
 		++r.commands;
 		if (!one.success && r.failed++ == 0 && size > 0) {
@@ -110,7 +110,7 @@ struct input {
 	long rate = -1;
 };
 
-bool inputmember(jsoncursor& in, const char* key, void* context)
+bool input_member(json_cursor& in, const char* key, void* context)
 {
 	input& i = *static_cast<input*>(context);
 	if (strcmp(key, "name") == 0)
@@ -129,8 +129,8 @@ bool inputmember(jsoncursor& in, const char* key, void* context)
 }
 
 // One request and its reply; false with the cause in out.
-bool exchange(swayio& io, const char* path, const char* request, size_t n, char* reply, size_t size,
-	size_t& len, uint32_t& type, text& out)
+bool exchange(sway_io& io, const char* path, const char* request, size_t n, char* reply,
+	size_t size, size_t& len, uint32_t& type, text& out)
 {
 	const int error = io.exchange(path, request, n, reply, size, len, type);
 	if (error == 0)
@@ -140,7 +140,7 @@ bool exchange(swayio& io, const char* path, const char* request, size_t n, char*
 	const char* why = cause(error);
 	if (error == ETIMEDOUT) {
 		out.add("sway did not answer within ");
-		out.number(static_cast<unsigned>(io.waitedms));
+		out.number(static_cast<unsigned>(io.waited_ms));
 		out.add(" ms");
 	} else {
 		out.add(why ? why : strerror(error));
@@ -153,20 +153,20 @@ char inputs[64 * 1024];
 
 }  // namespace
 
-i3keyboards i3parseinputs(const char* json, size_t len, long delay, long rate)
+i3_keyboards i3_parse_inputs(const char* json, size_t len, long delay, long rate)
 {
-	i3keyboards k{-1, 0, "", -1, -1};
-	jsoncursor in(json, len);
+	i3_keyboards k{-1, 0, "", -1, -1};
+	json_cursor in(json, len);
 	if (!in.eat('['))
 		return k;
 	k.shown = 0;
 	if (in.eat(']'))
-		return in.done() ? k : i3keyboards{-1, 0, "", -1, -1};
+		return in.done() ? k : i3_keyboards{-1, 0, "", -1, -1};
 	do {
 		char name[sizeof k.name] = "";
 		input i{name, sizeof name};
-		if (!in.object(inputmember, &i))
-			return i3keyboards{-1, 0, "", -1, -1};
+		if (!in.object(input_member, &i))
+			return i3_keyboards{-1, 0, "", -1, -1};
 		if (!i.keyboard || i.delay < 0 || i.rate < 0)
 			continue;
 		++k.shown;
@@ -176,15 +176,15 @@ i3keyboards i3parseinputs(const char* json, size_t len, long delay, long rate)
 			k.rate = i.rate;
 		}
 	} while (in.eat(','));
-	return in.eat(']') && in.done() ? k : i3keyboards{-1, 0, "", -1, -1};
+	return in.eat(']') && in.done() ? k : i3_keyboards{-1, 0, "", -1, -1};
 }
 
-bool swayapply(swayio& io, const char* path, const setting& want, char* detail, size_t size)
+bool sway_apply(sway_io& io, const char* path, const setting& want, char* detail, size_t size)
 {
 	char commands[128];
-	char request[i3headersize + sizeof commands];
-	const size_t clen = swaycommands(want, commands, sizeof commands);
-	const size_t n = i3frame(i3runcommand, commands, clen, request, sizeof request);
+	char request[i3_header_size + sizeof commands];
+	const size_t commands_len = sway_commands(want, commands, sizeof commands);
+	const size_t n = i3_frame(i3_run_command, commands, commands_len, request, sizeof request);
 	char reply[4096];
 	size_t len = 0;
 	uint32_t type = 0;
@@ -192,8 +192,8 @@ bool swayapply(swayio& io, const char* path, const setting& want, char* detail, 
 	if (!exchange(io, path, request, n, reply, sizeof reply, len, type, out))
 		return false;
 	char why[200];
-	const i3reply r =
-		type == i3runcommand ? i3parse(reply, len, why, sizeof why) : i3reply{-1, 0};
+	const i3_reply r =
+		type == i3_run_command ? i3_parse(reply, len, why, sizeof why) : i3_reply{-1, 0};
 	if (r.failed != 0) {
 		out.add("sway said: ");
 		out.add(why[0] ? why : "it failed");
@@ -204,12 +204,13 @@ bool swayapply(swayio& io, const char* path, const setting& want, char* detail, 
 		return false;
 	}
 	// Read back where sway shows it (1.8 on); 1.7's success is all there is.
-	const size_t m = i3frame(i3getinputs, "", 0, request, sizeof request);
+	const size_t m = i3_frame(i3_get_inputs, "", 0, request, sizeof request);
 	if (!exchange(io, path, request, m, inputs, sizeof inputs, len, type, out))
 		return false;
 	const long rate = want.rate;
-	const i3keyboards k = type == i3getinputs ? i3parseinputs(inputs, len, want.delay, rate)
-						  : i3keyboards{-1, 0, "", -1, -1};
+	const i3_keyboards k = type == i3_get_inputs
+				       ? i3_parse_inputs(inputs, len, want.delay, rate)
+				       : i3_keyboards{-1, 0, "", -1, -1};
 	if (k.shown < 0) {
 		out.add("sway's list of inputs was not understood");
 		return false;
@@ -232,14 +233,14 @@ namespace {
 const char* const comms[] = {"sway", nullptr};
 const signs sway = {comms, nullptr, nullptr, true};
 
-bool swaytargetapply(const session& s, const setting& want, char* detail, size_t size)
+bool sway_target_apply(const session& s, const setting& want, char* detail, size_t size)
 {
-	systemsway io;
-	return swayapply(io, s.swaysock, want, detail, size);
+	system_sway io;
+	return sway_apply(io, s.sway_sock, want, detail, size);
 }
 
 }  // namespace
 
-const target swaytarget = {"sway", kind::desktop, nullptr, swaytargetapply, &sway, true};
+const target sway_target = {"sway", kind::desktop, nullptr, sway_target_apply, &sway, true};
 
 }  // namespace typra

@@ -16,9 +16,9 @@ namespace {
 
 std::string frame(uint32_t type, const std::string& payload)
 {
-	std::vector<char> out(typra::i3headersize + payload.size());
+	std::vector<char> out(typra::i3_header_size + payload.size());
 	const size_t n =
-		typra::i3frame(type, payload.data(), payload.size(), out.data(), out.size());
+		typra::i3_frame(type, payload.data(), payload.size(), out.data(), out.size());
 	return std::string(out.data(), n);
 }
 
@@ -29,30 +29,30 @@ std::string le32(uint32_t v)
 	return std::string(b, 4);
 }
 
-TEST(i3frame, magiclengthtypethenpayload)
+TEST(i3_frame, magic_length_type_then_payload)
 {
 	EXPECT_EQ(frame(0, "exit"), "i3-ipc" + le32(4) + le32(0) + "exit");
 	EXPECT_EQ(frame(100, ""), "i3-ipc" + le32(0) + le32(100));
 }
 
-TEST(i3frame, nothingwhenitdoesnotfit)
+TEST(i3_frame, nothing_when_it_does_not_fit)
 {
 	char out[16];
-	EXPECT_EQ(typra::i3frame(0, "abc", 3, out, sizeof out), 0u);
-	EXPECT_EQ(typra::i3frame(0, "ab", 2, out, sizeof out), 16u);
+	EXPECT_EQ(typra::i3_frame(0, "abc", 3, out, sizeof out), 0u);
+	EXPECT_EQ(typra::i3_frame(0, "ab", 2, out, sizeof out), 16u);
 }
 
-TEST(i3header, readsbackwhatwasframedandwantsthemagic)
+TEST(i3_header, reads_back_what_was_framed_and_wants_the_magic)
 {
 	const std::string f = frame(7, "hello");
 	uint32_t len = 0;
 	uint32_t type = 0;
-	ASSERT_TRUE(typra::i3header(f.data(), len, type));
+	ASSERT_TRUE(typra::i3_header(f.data(), len, type));
 	EXPECT_EQ(len, 5u);
 	EXPECT_EQ(type, 7u);
 	std::string other = f;
 	other[1] = '4';
-	EXPECT_FALSE(typra::i3header(other.data(), len, type));
+	EXPECT_FALSE(typra::i3_header(other.data(), len, type));
 }
 
 // The AT codes -> sway's commands: rates a second rounded to the nearest.
@@ -61,7 +61,7 @@ struct command {
 	const char* text;
 };
 
-const command swaycommandscases[] = {
+const command sway_commands_cases[] = {
 	{0x0100, "input type:keyboard repeat_delay 500; input type:keyboard repeat_rate 30"},
 	{0x011F, "input type:keyboard repeat_delay 500; input type:keyboard repeat_rate 2"},
 	{0x0001, "input type:keyboard repeat_delay 250; input type:keyboard repeat_rate 27"},
@@ -71,22 +71,22 @@ const command swaycommandscases[] = {
 	{0x021E, "input type:keyboard repeat_delay 750; input type:keyboard repeat_rate 2"},
 };
 
-class swaycommandstest : public testing::TestWithParam<command> {};
+class sway_commands_test : public testing::TestWithParam<command> {};
 
-TEST_P(swaycommandstest, delayandwholeratefromthesetting)
+TEST_P(sway_commands_test, delay_and_whole_rate_from_the_setting)
 {
 	const command& row = GetParam();
 	char out[128];
-	const size_t n = typra::swaycommands(typra::decode(row.param), out, sizeof out);
+	const size_t n = typra::sway_commands(typra::decode(row.param), out, sizeof out);
 	EXPECT_EQ(std::string(out, n), row.text) << std::hex << row.param;
 }
 
-INSTANTIATE_TEST_SUITE_P(table, swaycommandstest, testing::ValuesIn(swaycommandscases));
+INSTANTIATE_TEST_SUITE_P(table, sway_commands_test, testing::ValuesIn(sway_commands_cases));
 
-TEST(swaycommands, nothingwhenitdoesnotfit)
+TEST(sway_commands, nothing_when_it_does_not_fit)
 {
 	char small[20];
-	EXPECT_EQ(typra::swaycommands(typra::decode(0x0100), small, sizeof small), 0u);
+	EXPECT_EQ(typra::sway_commands(typra::decode(0x0100), small, sizeof small), 0u);
 }
 
 // A RUN_COMMAND reply -> commands, failed, the first error.
@@ -97,7 +97,7 @@ struct reply {
 	const char* error;
 };
 
-const reply i3parsecases[] = {
+const reply i3_parse_cases[] = {
 	{R"([{"success":true},{"success":true}])", 2, 0, ""},
 	{"[ {\n  \"success\": true\n },\n { \"success\" : true } ]\n", 2, 0, ""},
 	{R"([{"success":true},{"success":false,"parse_error":true,)"
@@ -117,14 +117,14 @@ const reply i3parsecases[] = {
 	{R"([{"success":true,"error":"unterminated}])", -1, 0, ""},
 };
 
-class i3parsetest : public testing::TestWithParam<reply> {};
+class i3_parse_test : public testing::TestWithParam<reply> {};
 
-TEST_P(i3parsetest, countsresultsandkeepsthefirsterror)
+TEST_P(i3_parse_test, counts_results_and_keeps_the_first_error)
 {
 	const reply& row = GetParam();
 	char error[64] = "untouched";
-	const typra::i3reply r =
-		typra::i3parse(row.json, std::strlen(row.json), error, sizeof error);
+	const typra::i3_reply r =
+		typra::i3_parse(row.json, std::strlen(row.json), error, sizeof error);
 	EXPECT_EQ(r.commands, row.commands) << row.json;
 	if (r.commands >= 0) {
 		EXPECT_EQ(r.failed, row.failed) << row.json;
@@ -132,22 +132,22 @@ TEST_P(i3parsetest, countsresultsandkeepsthefirsterror)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(table, i3parsetest, testing::ValuesIn(i3parsecases));
+INSTANTIATE_TEST_SUITE_P(table, i3_parse_test, testing::ValuesIn(i3_parse_cases));
 
-TEST(i3parse, errorcuttofit)
+TEST(i3_parse, error_cut_to_fit)
 {
 	const char json[] = R"([{"success":false,"error":"a long explanation"}])";
 	char error[7];
-	EXPECT_EQ(typra::i3parse(json, sizeof json - 1, error, sizeof error).failed, 1);
+	EXPECT_EQ(typra::i3_parse(json, sizeof json - 1, error, sizeof error).failed, 1);
 	EXPECT_STREQ(error, "a long");
 }
 
-TEST(swayapply, sendsbothcommandsinonemessageandtakestwosuccesses)
+TEST(sway_apply, sends_both_commands_in_one_message_and_takes_two_successes)
 {
-	fakesway io;
+	fake_sway io;
 	io.answer = R"([{"success":true},{"success":true}])";
 	char detail[256] = "";
-	EXPECT_TRUE(typra::swayapply(
+	EXPECT_TRUE(typra::sway_apply(
 		io, "/run/sway.sock", typra::decode(0x011F), detail, sizeof detail));
 	EXPECT_EQ(io.paths, (std::vector<std::string>{"/run/sway.sock", "/run/sway.sock"}));
 	EXPECT_EQ(io.requests,
@@ -157,7 +157,7 @@ TEST(swayapply, sendsbothcommandsinonemessageandtakestwosuccesses)
 }
 
 // sway's GET_INPUTS reply after the commands took -> the read-back's verdict.
-struct readback {
+struct read_back {
 	const char* name;
 	int error;
 	uint32_t type;
@@ -166,50 +166,50 @@ struct readback {
 };
 
 const std::string wtype = R"({"identifier":"0:0:wtype","name":"wtype","type":"keyboard",)";
-const readback readbacks[] = {
-	{"sway17showsnone", 0, 100,
+const read_back read_backs[] = {
+	{"sway_17_shows_none", 0, 100,
 		R"([{"identifier":"1:1:AT","name":"AT","type":"keyboard","xkb_layout_names":["us"]}])",
 		nullptr},
-	{"sway110holds", 0, 100,
+	{"sway_110_holds", 0, 100,
 		"[" + wtype + R"("repeat_delay":500,"repeat_rate":30},{"type":"pointer"}])",
 		nullptr},
-	{"sway110differs", 0, 100,
+	{"sway_110_differs", 0, 100,
 		"[" + wtype + R"("repeat_delay":500,"repeat_rate":30},)" +
 			R"({"name":"AT","type":"keyboard","repeat_delay":660,"repeat_rate":25}])",
 		"sway took the commands, but its keyboard AT repeats 25 a second after 660 ms"},
-	{"ratediffers", 0, 100, "[" + wtype + R"("repeat_delay":500,"repeat_rate":25}])",
+	{"rate_differs", 0, 100, "[" + wtype + R"("repeat_delay":500,"repeat_rate":25}])",
 		"sway took the commands, but its keyboard wtype repeats 25 a second after 500 ms"},
-	{"delaydiffers", 0, 100, "[" + wtype + R"("repeat_delay":660,"repeat_rate":30}])",
+	{"delay_differs", 0, 100, "[" + wtype + R"("repeat_delay":660,"repeat_rate":30}])",
 		"sway took the commands, but its keyboard wtype repeats 30 a second after 660 ms"},
-	{"pointersdontcount", 0, 100,
+	{"pointers_dont_count", 0, 100,
 		R"([{"name":"mouse","type":"pointer","repeat_delay":1,"repeat_rate":1}])", nullptr},
 	{"garbage", 0, 100, R"([{"name":"x","repeat_rate":fast}])",
 		"sway's list of inputs was not understood"},
-	{"wrongtype", 0, 0, "[]", "sway's list of inputs was not understood"},
+	{"wrong_type", 0, 0, "[]", "sway's list of inputs was not understood"},
 	{"gone", ECONNREFUSED, 100, "",
 		"/s: nobody listening; a SWAYSOCK left from a sway that has ended? run typra in "
 		"sway's "
 		"session"},
 };
 
-class readbacktest : public testing::TestWithParam<readback> {};
+class read_back_test : public testing::TestWithParam<read_back> {};
 
-TEST_P(readbacktest, everykeyboardthatshowsitsrepeat)
+TEST_P(read_back_test, every_keyboard_that_shows_its_repeat)
 {
-	const readback& row = GetParam();
-	fakesway io;
+	const read_back& row = GetParam();
+	fake_sway io;
 	io.answer = R"([{"success":true},{"success":true}])";
-	io.inputserror = row.error;
-	io.inputstype = row.type;
+	io.inputs_error = row.error;
+	io.inputs_type = row.type;
 	io.inputs = row.inputs;
 	char detail[256] = "";
-	EXPECT_EQ(typra::swayapply(io, "/s", typra::decode(0x0100), detail, sizeof detail),
+	EXPECT_EQ(typra::sway_apply(io, "/s", typra::decode(0x0100), detail, sizeof detail),
 		row.detail == nullptr);
 	EXPECT_STREQ(detail, row.detail ? row.detail : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(table, readbacktest, testing::ValuesIn(readbacks),
-	[](const testing::TestParamInfo<readback>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(table, read_back_test, testing::ValuesIn(read_backs),
+	[](const testing::TestParamInfo<read_back>& info) { return info.param.name; });
 
 // What the socket did -> what the diagnostic says.
 struct failure {
@@ -220,44 +220,44 @@ struct failure {
 	const char* detail;
 };
 
-const failure swayapplycases[] = {
+const failure sway_apply_cases[] = {
 	{"stale", ENOENT, 0, "",
 		"/s: no such socket; a SWAYSOCK left from a sway that has ended? run typra "
 		"in "
 		"sway's session"},
-	{"nolistener", ECONNREFUSED, 0, "",
+	{"no_listener", ECONNREFUSED, 0, "",
 		"/s: nobody listening; a SWAYSOCK left from a sway that has ended? run "
 		"typra "
 		"in sway's session"},
 	{"silent", ETIMEDOUT, 0, "", "/s: sway did not answer within 1234 ms"},
-	{"notsway", EPROTO, 0, "", "/s: not an i3-ipc answer; is SWAYSOCK sway's socket?"},
+	{"not_sway", EPROTO, 0, "", "/s: not an i3-ipc answer; is SWAYSOCK sway's socket?"},
 	{"denied", EACCES, 0, "", "/s: Permission denied"},
 	{"closed", ECONNRESET, 0, "", "/s: sway closed the connection without a whole answer"},
 	{"refused", 0, 0, R"([{"success":true},{"success":false,"error":"Invalid repeat_rate"}])",
 		"sway said: Invalid repeat_rate"},
-	{"noreason", 0, 0, R"([{"success":false},{"success":true}])", "sway said: it failed"},
-	{"onlyone", 0, 0, R"([{"success":true}])", "sway's answer was not understood"},
+	{"no_reason", 0, 0, R"([{"success":false},{"success":true}])", "sway said: it failed"},
+	{"only_one", 0, 0, R"([{"success":true}])", "sway's answer was not understood"},
 	{"garbage", 0, 0, "<html>", "sway's answer was not understood"},
-	{"wrongtype", 0, 100, R"([{"success":true},{"success":true}])",
+	{"wrong_type", 0, 100, R"([{"success":true},{"success":true}])",
 		"sway's answer was not understood"},
 };
 
-class swayapplytest : public testing::TestWithParam<failure> {};
+class sway_apply_test : public testing::TestWithParam<failure> {};
 
-TEST_P(swayapplytest, failuresnamethecause)
+TEST_P(sway_apply_test, failures_name_the_cause)
 {
 	const failure& row = GetParam();
-	fakesway io;
+	fake_sway io;
 	io.error = row.error;
 	io.type = row.type;
 	io.answer = row.answer;
 	char detail[256] = "";
-	EXPECT_FALSE(typra::swayapply(io, "/s", typra::decode(0x0100), detail, sizeof detail))
+	EXPECT_FALSE(typra::sway_apply(io, "/s", typra::decode(0x0100), detail, sizeof detail))
 		<< row.name;
 	EXPECT_STREQ(detail, row.detail) << row.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(table, swayapplytest, testing::ValuesIn(swayapplycases),
+INSTANTIATE_TEST_SUITE_P(table, sway_apply_test, testing::ValuesIn(sway_apply_cases),
 	[](const testing::TestParamInfo<failure>& info) { return std::string(info.param.name); });
 
 // In another user's session sway's socket is not even tried.

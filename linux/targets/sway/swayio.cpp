@@ -16,18 +16,18 @@ namespace {
 int talk(int fd, const char* request, size_t n, char* reply, size_t size, size_t& len,
 	uint32_t& type, long long deadline)
 {
-	int error = sendall(fd, request, n, deadline);
-	char header[i3headersize];
+	int error = send_all(fd, request, n, deadline);
+	char header[i3_header_size];
 	if (error == 0)
-		error = receiveall(fd, header, sizeof header, deadline);
+		error = receive_all(fd, header, sizeof header, deadline);
 	if (error != 0)
 		return error;
 	uint32_t length = 0;
-	if (!i3header(header, length, type))
+	if (!i3_header(header, length, type))
 		return EPROTO;
 	if (length >= size)
 		return EMSGSIZE;
-	error = receiveall(fd, reply, length, deadline);
+	error = receive_all(fd, reply, length, deadline);
 	if (error != 0)
 		return error;
 	reply[length] = '\0';
@@ -37,12 +37,12 @@ int talk(int fd, const char* request, size_t n, char* reply, size_t size, size_t
 
 }  // namespace
 
-int systemsway::exchange(const char* path, const char* request, size_t n, char* reply, size_t size,
+int system_sway::exchange(const char* path, const char* request, size_t n, char* reply, size_t size,
 	size_t& len, uint32_t& type)
 {
-	const budget wait = budgetfor(swaydeadline);
-	waitedms = wait.ms;
-	const int fd = unixconnect(path);
+	const budget wait = budget_for(sway_deadline);
+	waited_ms = wait.ms;
+	const int fd = unix_connect(path);
 	if (fd < 0)
 		return -fd;
 	const int error = talk(fd, request, n, reply, size, len, type, wait.deadline);

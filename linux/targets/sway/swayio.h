@@ -8,7 +8,7 @@ namespace typra {
 
 // One request and its reply on an i3-ipc socket, behind an interface so it
 // can be faked in tests.
-class swayio {
+class sway_io {
 public:
 	// Sends request (a whole message) to the socket at path and reads one
 	// reply message: its payload into reply (NUL-terminated), its length
@@ -19,17 +19,17 @@ public:
 		size_t size, size_t& len, uint32_t& type) = 0;
 
 	// How long the last exchange could wait, in ms.
-	int waitedms = 0;
+	int waited_ms = 0;
 
 protected:
-	~swayio() = default;
+	~sway_io() = default;
 };
 
 // How long sway may take to answer, in ms, when the run has that much left.
-constexpr int swaydeadline = 2000;
+constexpr int sway_deadline = 2000;
 
-// The real socket: non-blocking, bounded by swaydeadline.
-class systemsway final : public swayio {
+// The real socket: non-blocking, bounded by sway_deadline.
+class system_sway final : public sway_io {
 public:
 	int exchange(const char* path, const char* request, size_t n, char* reply, size_t size,
 		size_t& len, uint32_t& type) override;

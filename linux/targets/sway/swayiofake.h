@@ -13,35 +13,35 @@
 // A recording fake socket that answers with what it was given: a
 // GET_INPUTS request with inputs (no keyboard, by default), anything else
 // with answer.
-class fakesway final : public typra::swayio {
+class fake_sway final : public typra::sway_io {
 public:
 	int error = 0;
-	uint32_t type = typra::i3runcommand;
+	uint32_t type = typra::i3_run_command;
 	std::string answer;
-	int inputserror = 0;
-	uint32_t inputstype = typra::i3getinputs;
+	int inputs_error = 0;
+	uint32_t inputs_type = typra::i3_get_inputs;
 	std::string inputs = "[]";
 	std::vector<std::string> paths;
 	std::vector<std::string> requests;
 
 	int exchange(const char* path, const char* request, size_t n, char* out, size_t size,
-		size_t& len, uint32_t& replytype) override
+		size_t& len, uint32_t& reply_type) override
 	{
 		paths.emplace_back(path);
 		requests.emplace_back(request, n);
-		waitedms = 1234;  // what the run had left
+		waited_ms = 1234;  // what the run had left
 		uint32_t asked = 0;
-		if (n >= typra::i3headersize)
+		if (n >= typra::i3_header_size)
 			std::memcpy(&asked, request + 10, 4);
-		const bool listing = asked == typra::i3getinputs;
+		const bool listing = asked == typra::i3_get_inputs;
 		const std::string& reply = listing ? inputs : answer;
-		if (listing ? inputserror != 0 : error != 0)
-			return listing ? inputserror : error;
+		if (listing ? inputs_error != 0 : error != 0)
+			return listing ? inputs_error : error;
 		if (reply.size() >= size)
 			return EMSGSIZE;
 		std::memcpy(out, reply.c_str(), reply.size() + 1);
 		len = reply.size();
-		replytype = listing ? inputstype : type;
+		reply_type = listing ? inputs_type : type;
 		return 0;
 	}
 };

@@ -14,7 +14,7 @@ command -v swaymsg >/dev/null || unavailable "swaymsg is not installed"
 	unavailable "repeatinfo was not built (libwayland-dev)"
 
 # sway refuses root: everything here runs as nobody when started as root.
-[ ${#asuser[@]} = 0 ] || command -v setpriv >/dev/null || unavailable "setpriv is not installed"
+[ ${#as_user[@]} = 0 ] || command -v setpriv >/dev/null || unavailable "setpriv is not installed"
 
 workspace
 chmod 755 "$work"
@@ -22,7 +22,7 @@ mkdir -m 700 "$work/run" "$work/home"
 mkdir -m 755 "$work/bin"
 cp "$typra" "$repeatinfo" "$silentsocket" "$work/bin/"
 chmod 755 "$work"/bin/*
-[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"
+[ ${#as_user[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"
 run=$work/run
 cat >"$work/config" <<'EOF'
 xwayland disable
@@ -35,7 +35,7 @@ chmod 644 "$work/config"
 
 # A clean environment for everything started here; a plain command (no
 # function) so that $! is the process itself.
-user=("${asuser[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$run" PATH=/usr/bin:/bin)
+user=("${as_user[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$run" PATH=/usr/bin:/bin)
 
 "${user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
 	sway -c "$work/config" >"$work/sway.log" 2>&1 &
@@ -69,21 +69,21 @@ done
 "${user[@]}" "$work/bin/silentsocket" "$run/silent" >"$work/silent.out" &
 pids+=($!)
 "${user[@]}" "$work/bin/silentsocket" "$run/stale" >"$work/stale.out" &
-stalepid=$!
+stale_pid=$!
 for _ in $(seq 50); do
 	grep -q ready "$work/silent.out" && grep -q ready "$work/stale.out" && break
 	sleep 0.1
 done
-kill "$stalepid"
-wait "$stalepid" 2>/dev/null
+kill "$stale_pid"
+wait "$stale_pid" 2>/dev/null
 [ -S "$run/stale" ] && [ -S "$run/silent" ] || { echo "FAIL: no stand-in sockets" >&2; exit 1; }
 
-nsock="$run/sway-ipc.65534.1.sock"
+no_sock="$run/sway-ipc.65534.1.sock"
 
-# t NAME insway ENVIRONMENT WANTOUTPUT WANT"RATE DELAY" WANTSTDERR(a pattern) ARGS...
+# t NAME in_sway ENVIRONMENT WANTOUTPUT WANT"RATE DELAY" WANTSTDERR(a pattern) ARGS...
 # Each case starts from sway's own setting; typra gets only the environment given.
-insway() {
-	local env=$1 wantout=$2 wantrep=$3 wanterr=$4
+in_sway() {
+	local env=$1 want_out=$2 want_rep=$3 want_err=$4
 	shift 4
 	"${user[@]}" "${session[@]}" swaymsg -q \
 		"input type:keyboard repeat_delay 660; input type:keyboard repeat_rate 25" ||
@@ -99,45 +99,45 @@ insway() {
 	out=${out%.}
 	err=$(cat "$work/err")
 	# shellcheck disable=SC2053
-	[ "$out" = "$wantout" ] && [ $rc = 0 ] && [ "$got" = "$wantrep" ] &&
-		[[ $err == $wanterr ]] && [ "$(wc -l <"$work/err")" -le 1 ] && [ $took -le 3 ] && return
-	why="out [$out] status $rc repeat [$got] (wanted $wantrep) stderr [$err] ${took}s"
+	[ "$out" = "$want_out" ] && [ $rc = 0 ] && [ "$got" = "$want_rep" ] &&
+		[[ $err == $want_err ]] && [ "$(wc -l <"$work/err")" -le 1 ] && [ $took -le 3 ] && return
+	why="out [$out] status $rc repeat [$got] (wanted $want_rep) stderr [$err] ${took}s"
 	return 1
 }
 
 here="WAYLAND_DISPLAY=$display SWAYSOCK=$sock"
-t fast insway "$here" "$fast" "30 500" "" 5
-t slow insway "$here" "$slow" "2 500" "" 1
-t fastfour insway "$here" "$fast" "30 500" "" 4
-t firstcounts insway "$here" "$slow" "2 500" "" 1 5
-t firstcountsfast insway "$here" "$fast" "30 500" "" 5 1
-t none insway "$here" "$usage" "$start" ""
-t zero insway "$here" "$usage" "$start" "" 0
-t word insway "$here" "$usage" "$start" "" slow
-t empty insway "$here" "$usage" "$start" "" ""
-t absolutedisplay insway "WAYLAND_DISPLAY=$run/$display SWAYSOCK=$sock" "$fast" "30 500" "" 5
-t offwayland insway "SWAYSOCK=$sock" "$fast" "30 500" "" 5
+t fast in_sway "$here" "$fast" "30 500" "" 5
+t slow in_sway "$here" "$slow" "2 500" "" 1
+t fast_four in_sway "$here" "$fast" "30 500" "" 4
+t first_counts in_sway "$here" "$slow" "2 500" "" 1 5
+t first_counts_fast in_sway "$here" "$fast" "30 500" "" 5 1
+t none in_sway "$here" "$usage" "$start" ""
+t zero in_sway "$here" "$usage" "$start" "" 0
+t word in_sway "$here" "$usage" "$start" "" slow
+t empty in_sway "$here" "$usage" "$start" "" ""
+t absolute_display in_sway "WAYLAND_DISPLAY=$run/$display SWAYSOCK=$sock" "$fast" "30 500" "" 5
+t off_wayland in_sway "SWAYSOCK=$sock" "$fast" "30 500" "" 5
 # A shell with only XDG_RUNTIME_DIR (ssh): sway's own sockets found there.
-t fromssh insway "" "$slow" "2 500" "" 1
+t from_ssh in_sway "" "$slow" "2 500" "" 1
 
-t stalenosocket insway "WAYLAND_DISPLAY=$display SWAYSOCK=$nsock" "$fast" "$start" \
-	"typra: keyboard repeat not changed: sway ($nsock: no such socket; *)" 5
-t stalenolistener insway "WAYLAND_DISPLAY=$display SWAYSOCK=$run/stale" "$slow" "$start" \
+t stale_no_socket in_sway "WAYLAND_DISPLAY=$display SWAYSOCK=$no_sock" "$fast" "$start" \
+	"typra: keyboard repeat not changed: sway ($no_sock: no such socket; *)" 5
+t stale_no_listener in_sway "WAYLAND_DISPLAY=$display SWAYSOCK=$run/stale" "$slow" "$start" \
 	"typra: keyboard repeat not changed: sway ($run/stale: nobody listening; *)" 1
-t silent insway "WAYLAND_DISPLAY=$display SWAYSOCK=$run/silent" "$fast" "$start" \
+t silent in_sway "WAYLAND_DISPLAY=$display SWAYSOCK=$run/silent" "$fast" "$start" \
 	"typra: keyboard repeat not changed: sway ($run/silent: sway did not answer within 2000 ms)" 5
 # No SWAYSOCK (a terminal that D-Bus, tmux or a user service started): the
 # socket of the sway that serves WAYLAND_DISPLAY, found by its pid.
-t noswaysock insway "WAYLAND_DISPLAY=$display" "$fast" "30 500" "" 5
-t noswaysockslow insway "WAYLAND_DISPLAY=$display" "$slow" "2 500" "" 1
-t noswaysockabsolute insway "WAYLAND_DISPLAY=$run/$display" "$fast" "30 500" "" 5
+t no_sway_sock in_sway "WAYLAND_DISPLAY=$display" "$fast" "30 500" "" 5
+t no_sway_sock_slow in_sway "WAYLAND_DISPLAY=$display" "$slow" "2 500" "" 1
+t no_sway_sock_absolute in_sway "WAYLAND_DISPLAY=$run/$display" "$fast" "30 500" "" 5
 # An unknown compositor, and sway's socket inherited into its session: sway
 # is not the one the user types in, so it is left alone.
-t unknown insway "WAYLAND_DISPLAY=$run/silent" "$fast" "$start" \
+t unknown in_sway "WAYLAND_DISPLAY=$run/silent" "$fast" "$start" \
 	"typra: keyboard repeat not changed: Wayland (the compositor is silentsocket; typra can't set its repeat*)" 5
-t inheritedswaysock insway "WAYLAND_DISPLAY=$run/silent SWAYSOCK=$sock" "$fast" "$start" \
+t inherited_sway_sock in_sway "WAYLAND_DISPLAY=$run/silent SWAYSOCK=$sock" "$fast" "$start" \
 	"typra: keyboard repeat not changed: Wayland (the compositor is silentsocket; *)" 5
-t unreachable insway "WAYLAND_DISPLAY=$run/stale" "$fast" "$start" \
+t unreachable in_sway "WAYLAND_DISPLAY=$run/stale" "$fast" "$start" \
 	"typra: keyboard repeat not changed: Wayland (can't tell which compositor serves WAYLAND_DISPLAY $run/stale (Connection refused); *)" 5
 
 results sway || {

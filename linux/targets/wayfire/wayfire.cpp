@@ -23,21 +23,21 @@ namespace {
 
 // ms before the first repeat, repeats a second.
 const char* const keys[] = {"kb_repeat_delay", "kb_repeat_rate"};
-const inikeys input = {"input", keys, sizeof keys / sizeof keys[0], " = ", wayfirevalue};
+const ini_keys input = {"input", keys, sizeof keys / sizeof keys[0], " = ", wayfire_value};
 
-class inputedit final : public fileedit {
+class input_edit final : public file_edit {
 public:
-	explicit inputedit(const char* const* values) : values_(values) {}
+	explicit input_edit(const char* const* values) : values_(values) {}
 	size_t edit(const char* old, size_t n, bool /*exists*/, char* out, size_t size, char* why,
-		size_t whysize) override
+		size_t why_size) override
 	{
-		return inisized(
-			wayfireset(old, n, input.group, input.keys, values_, input.n, out, size),
-			why, whysize);
+		return ini_sized(
+			wayfire_set(old, n, input.group, input.keys, values_, input.n, out, size),
+			why, why_size);
 	}
-	bool holds(const char* ini, size_t n, char* why, size_t whysize) override
+	bool holds(const char* ini, size_t n, char* why, size_t why_size) override
 	{
-		return iniholds(input, values_, ini, n, why, whysize);
+		return ini_holds(input, values_, ini, n, why, why_size);
 	}
 
 private:
@@ -46,7 +46,7 @@ private:
 
 }  // namespace
 
-int wayfirefile(wayfireio& io, char* path, size_t size)
+int wayfire_file(wayfire_io& io, char* path, size_t size)
 {
 	const char* given = io.env("WAYFIRE_CONFIG_FILE");
 	if (given) {
@@ -58,19 +58,19 @@ int wayfirefile(wayfireio& io, char* path, size_t size)
 	}
 	const char* config = io.env("XDG_CONFIG_HOME");
 	const char* home = io.env("HOME");
-	const int error = configfrom(config, home, "wayfire/wayfire.ini", path, size);
+	const int error = config_from(config, home, "wayfire/wayfire.ini", path, size);
 	if (error != 0 || io.exists(path))
 		return error;
-	return configfrom(config, home, "wayfire.ini", path, size);
+	return config_from(config, home, "wayfire.ini", path, size);
 }
 
-bool wayfireapply(wayfireio& io, rewriteio& files, const session& s, const setting& want,
+bool wayfire_apply(wayfire_io& io, rewrite_io& files, const session& s, const setting& want,
 	char* detail, size_t size)
 {
-	if (foreignsession(s, detail, size))
+	if (foreign_session(s, detail, size))
 		return false;
 	char path[PATH_MAX];
-	const int error = wayfirefile(io, path, sizeof path);
+	const int error = wayfire_file(io, path, sizeof path);
 	if (error == EINVAL) {
 		text out(detail, size);
 		out.add("WAYFIRE_CONFIG_FILE=");
@@ -85,18 +85,18 @@ bool wayfireapply(wayfireio& io, rewriteio& files, const session& s, const setti
 	// exactly for the presets).
 	decimal(rate, sizeof rate, static_cast<unsigned>(want.rate));
 	const char* const values[] = {delay, rate};
-	inputedit edit(values);
-	const rewritejob job{path, lockstyle::none, inimost};
-	return iniwrite(error, job, edit, files, nullptr, detail, size);
+	input_edit edit(values);
+	const rewrite_job job{path, lock_style::none, ini_most};
+	return ini_write(error, job, edit, files, nullptr, detail, size);
 }
 
 namespace {
 
 bool apply(const session& s, const setting& want, char* detail, size_t size)
 {
-	systemwayfire io;
-	systemrewrite files;
-	return wayfireapply(io, files, s, want, detail, size);
+	system_wayfire io;
+	system_rewrite files;
+	return wayfire_apply(io, files, s, want, detail, size);
 }
 
 const char* const comms[] = {"wayfire", nullptr};
@@ -104,6 +104,6 @@ const signs wayfire = {comms, nullptr, nullptr, false};
 
 }  // namespace
 
-const target wayfiretarget = {"wayfire", kind::desktop, nullptr, apply, &wayfire};
+const target wayfire_target = {"wayfire", kind::desktop, nullptr, apply, &wayfire};
 
 }  // namespace typra

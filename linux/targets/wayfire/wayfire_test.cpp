@@ -17,7 +17,7 @@
 namespace {
 
 // The variables and what is there -> the file wayfire reads.
-TEST(wayfirefile, theonewayfirereads)
+TEST(wayfire_file, the_one_wayfire_reads)
 {
 	struct {
 		const char* name;
@@ -29,24 +29,24 @@ TEST(wayfirefile, theonewayfirereads)
 		const char* path;
 	} const cases[] = {
 		{"given", "/etc/w.ini", "/c", "/h", "/c/wayfire/wayfire.ini", 0, "/etc/w.ini"},
-		{"givenrelative", "w.ini", "/c", "/h", "", EINVAL, ""},
+		{"given_relative", "w.ini", "/c", "/h", "", EINVAL, ""},
 		{"folder", nullptr, "/c", "/h", "/c/wayfire/wayfire.ini", 0,
 			"/c/wayfire/wayfire.ini"},
-		{"nofolder", nullptr, "/c", "/h", "/c/wayfire.ini", 0, "/c/wayfire.ini"},
+		{"no_folder", nullptr, "/c", "/h", "/c/wayfire.ini", 0, "/c/wayfire.ini"},
 		{"neither", nullptr, "/c", "/h", "", 0, "/c/wayfire.ini"},
 		{"home", nullptr, nullptr, "/h", "/h/.config/wayfire/wayfire.ini", 0,
 			"/h/.config/wayfire/wayfire.ini"},
-		{"relativeconfig", nullptr, "c", "/h", "", 0, "/h/.config/wayfire.ini"},
-		{"nohome", nullptr, nullptr, nullptr, "", typra::nohome, ""},
+		{"relative_config", nullptr, "c", "/h", "", 0, "/h/.config/wayfire.ini"},
+		{"no_home", nullptr, nullptr, nullptr, "", typra::no_home, ""},
 	};
 	for (const auto& c : cases) {
-		fakewayfire io;
+		fake_wayfire io;
 		io.vars = {{"WAYFIRE_CONFIG_FILE", c.given ? c.given : ""},
 			{"XDG_CONFIG_HOME", c.config ? c.config : ""},
 			{"HOME", c.home ? c.home : ""}};
 		io.there = {c.there};
 		char path[PATH_MAX] = "";
-		EXPECT_EQ(typra::wayfirefile(io, path, sizeof path), c.error) << c.name;
+		EXPECT_EQ(typra::wayfire_file(io, path, sizeof path), c.error) << c.name;
 		if (c.error == 0) {
 			EXPECT_STREQ(path, c.path) << c.name;
 		}
@@ -61,25 +61,26 @@ std::string slurp(const std::string& path)
 	return s.str();
 }
 
-TEST(wayfirerow, writesthefileitreadsandrefusesarelativeone)
+TEST(wayfire_target, writes_the_file_it_reads_and_refuses_a_relative_one)
 {
 	char dir[] = "/tmp/typra-wayfireXXXXXX";
 	ASSERT_NE(mkdtemp(dir), nullptr);
 	const std::string ini = std::string(dir) + "/mine.ini";
 	std::ofstream(ini)
 		<< "# mine\n[core]\nplugins = cube\n\n[input]\nkb_repeat_rate = 40 # x\n";
-	fakewayfire io;
+	fake_wayfire io;
 	io.vars = {{"WAYFIRE_CONFIG_FILE", ini}, {"XDG_CONFIG_HOME", dir}};
-	fakerewrite files;
+	fake_rewrite files;
 	typra::session s{};
 	char detail[256] = "";
-	EXPECT_TRUE(typra::wayfireapply(io, files, s, typra::decode(0x011F), detail, sizeof detail))
+	EXPECT_TRUE(
+		typra::wayfire_apply(io, files, s, typra::decode(0x011F), detail, sizeof detail))
 		<< detail;
 	EXPECT_EQ(slurp(ini), "# mine\n[core]\nplugins = cube\n\n[input]\nkb_repeat_rate = 2 # "
 			      "x\nkb_repeat_delay = 500\n");
 	io.vars["WAYFIRE_CONFIG_FILE"] = "mine.ini";
 	EXPECT_FALSE(
-		typra::wayfireapply(io, files, s, typra::decode(0x0100), detail, sizeof detail));
+		typra::wayfire_apply(io, files, s, typra::decode(0x0100), detail, sizeof detail));
 	EXPECT_STREQ(
 		detail, "WAYFIRE_CONFIG_FILE=mine.ini is no absolute path; typra changes no file");
 	EXPECT_EQ(files.renames, 1);

@@ -31,7 +31,7 @@ struct physical {
 	}
 };
 
-physical physicalat(const char* p, const char* end)
+physical physical_at(const char* p, const char* end)
 {
 	physical l{};
 	l.begin = p;
@@ -69,7 +69,7 @@ public:
 			return false;
 		l.begin = at_;
 		for (;;) {
-			l.last = physicalat(at_, end_);
+			l.last = physical_at(at_, end_);
 			at_ = l.last.next;
 			l.open = l.last.joins();
 			if (!l.open || at_ >= end_)
@@ -86,10 +86,10 @@ private:
 };
 
 // Each byte of the line's text, joined, as a pointer into the file.
-template <class F> void eachbyte(const logical& l, const char* end, F f)
+template <class F> void each_byte(const logical& l, const char* end, F f)
 {
 	for (const char* p = l.begin; p < l.next;) {
-		const physical x = physicalat(p, end);
+		const physical x = physical_at(p, end);
 		// A joining backslash is no part of the text.
 		const char* stop = x.stop - (x.joins() ? 1 : 0);
 		for (const char* q = x.begin; q < stop; ++q)
@@ -103,12 +103,12 @@ template <class F> void eachbyte(const logical& l, const char* end, F f)
 struct parsed {
 	enum : uint8_t { none, section, option } is = none;
 	char name[128];
-	bool long_ = false;              // longer than name holds: none typra looks for
-	const char* value = nullptr;     // its first byte
-	const char* valueend = nullptr;  // past its last
+	bool long_ = false;               // longer than name holds: none typra looks for
+	const char* value = nullptr;      // its first byte
+	const char* value_end = nullptr;  // past its last
 };
 
-void addto(parsed& r, size_t& k, char c)
+void add_to(parsed& r, size_t& k, char c)
 {
 	if (k + 1 < sizeof r.name)
 		r.name[k++] = c;
@@ -117,40 +117,40 @@ void addto(parsed& r, size_t& k, char c)
 }
 
 // [name]: the name between first and last.
-void sectionat(const logical& l, const char* end, const char* first, const char* last, parsed& r)
+void section_at(const logical& l, const char* end, const char* first, const char* last, parsed& r)
 {
 	r.is = parsed::section;
 	size_t k = 0;
-	eachbyte(l, end, [&](const char* p) {
+	each_byte(l, end, [&](const char* p) {
 		if (p > first && p < last)
-			addto(r, k, *p);
+			add_to(r, k, *p);
 	});
 	r.name[k] = '\0';
 }
 
 // name = value: the name from first, the value after equals.
-void optionat(const logical& l, const char* end, const char* first, const char* equals, parsed& r)
+void option_at(const logical& l, const char* end, const char* first, const char* equals, parsed& r)
 {
 	r.is = parsed::option;
 	size_t k = 0;
-	const char* nameend = nullptr;
-	eachbyte(l, end, [&](const char* p) {
+	const char* name_end = nullptr;
+	each_byte(l, end, [&](const char* p) {
 		if (p < equals && !space(*p))
-			nameend = p;
+			name_end = p;
 	});
-	eachbyte(l, end, [&](const char* p) {
-		if (p >= first && nameend && p <= nameend)
-			addto(r, k, *p);
+	each_byte(l, end, [&](const char* p) {
+		if (p >= first && name_end && p <= name_end)
+			add_to(r, k, *p);
 		if (p > equals && !space(*p)) {
 			if (!r.value)
 				r.value = p;
-			r.valueend = p + 1;
+			r.value_end = p + 1;
 		}
 	});
 	r.name[k] = '\0';
 	// An empty value goes right after the '='.
 	if (!r.value)
-		r.value = r.valueend = equals + 1;
+		r.value = r.value_end = equals + 1;
 }
 
 parsed parse(const logical& l, const char* end)
@@ -159,7 +159,7 @@ parsed parse(const logical& l, const char* end)
 	const char* first = nullptr;
 	const char* last = nullptr;
 	const char* equals = nullptr;
-	eachbyte(l, end, [&](const char* p) {
+	each_byte(l, end, [&](const char* p) {
 		if (!space(*p)) {
 			if (!first)
 				first = p;
@@ -171,9 +171,9 @@ parsed parse(const logical& l, const char* end)
 	if (!first)
 		return r;
 	if (*first == '[' && *last == ']' && first != last)
-		sectionat(l, end, first, last, r);
+		section_at(l, end, first, last, r);
 	else if (equals)
-		optionat(l, end, first, equals, r);
+		option_at(l, end, first, equals, r);
 	return r;
 }
 
@@ -182,12 +182,12 @@ bool is(const parsed& r, const char* name)
 	return !r.long_ && strcmp(r.name, name) == 0;
 }
 
-constexpr size_t mostkeys = 8;
+constexpr size_t most_keys = 8;
 
 // What the first pass finds: the keys the section has, and where the
 // missing go.
 struct survey {
-	bool have[mostkeys];
+	bool have[most_keys];
 	const char* after;  // after this line's end
 	logical at;         // that line
 	bool open;          // the last line goes on past the end
@@ -228,7 +228,7 @@ size_t which(const parsed& r, bool in, const char* const* keys, size_t count)
 
 // A new section's header after the text: a blank line between, which also
 // ends a last line left going on.
-void putsection(inibuilder& b, const char* text, size_t n, bool open, const char* section)
+void put_section(ini_builder& b, const char* text, size_t n, bool open, const char* section)
 {
 	if (n > 0 && text[n - 1] != '\n')
 		b.put("\n");
@@ -241,7 +241,7 @@ void putsection(inibuilder& b, const char* text, size_t n, bool open, const char
 
 }  // namespace
 
-bool wayfirevalue(
+bool wayfire_value(
 	const char* text, size_t n, const char* section, const char* key, char* out, size_t size)
 {
 	lines all(text, n);
@@ -256,8 +256,8 @@ bool wayfirevalue(
 			continue;
 		// Its value, joined; a long one cut.
 		size_t k = 0;
-		eachbyte(l, all.end(), [&](const char* p) {
-			if (p >= r.value && p < r.valueend && k + 1 < size)
+		each_byte(l, all.end(), [&](const char* p) {
+			if (p >= r.value && p < r.value_end && k + 1 < size)
 				out[k++] = *p;
 		});
 		out[k] = '\0';
@@ -266,15 +266,15 @@ bool wayfirevalue(
 	return found;
 }
 
-size_t wayfireset(const char* text, size_t n, const char* section, const char* const* keys,
+size_t wayfire_set(const char* text, size_t n, const char* section, const char* const* keys,
 	const char* const* values, size_t count, char* out, size_t size)
 {
 	if (!text)
 		n = 0;
-	if (count > mostkeys)
+	if (count > most_keys)
 		return 0;
 	const survey v = look(text, n, section, keys, count);
-	inibuilder b(out, size);
+	ini_builder b(out, size);
 	lines all(text, n);
 	logical l;
 	bool in = false;
@@ -286,7 +286,7 @@ size_t wayfireset(const char* text, size_t n, const char* section, const char* c
 		if (set < count) {
 			b.span(l.begin, r.value);
 			b.put(values[set]);
-			b.span(r.valueend, l.next);
+			b.span(r.value_end, l.next);
 		} else {
 			b.span(l.begin, l.next);
 		}
@@ -296,12 +296,12 @@ size_t wayfireset(const char* text, size_t n, const char* section, const char* c
 			// A blank line ends a line left going on.
 			if (v.at.open)
 				b.put("\n");
-			inimissing(b, keys, values, count, v.have, " = ", "\n");
+			ini_missing(b, keys, values, count, v.have, " = ", "\n");
 		}
 	}
 	if (!v.after) {
-		putsection(b, text, n, v.open, section);
-		inimissing(b, keys, values, count, v.have, " = ", "\n");
+		put_section(b, text, n, v.open, section);
+		ini_missing(b, keys, values, count, v.have, " = ", "\n");
 	}
 	return b.done();
 }

@@ -15,7 +15,7 @@ namespace typra {
 
 // The value wayfire reads for key in [section]: true with it in out (cut to
 // size), false when none sets it.
-bool wayfirevalue(
+bool wayfire_value(
 	const char* text, size_t n, const char* section, const char* key, char* out, size_t size);
 
 // text with keys[i] of [section] set to values[i]: each line that sets one
@@ -24,7 +24,7 @@ bool wayfirevalue(
 // occurrence, a missing section added at the end after a blank line, as
 // wayfire writes them ("key = value"); every other byte as it was. The new
 // length in out, or 0 when out is too small.
-size_t wayfireset(const char* text, size_t n, const char* section, const char* const* keys,
+size_t wayfire_set(const char* text, size_t n, const char* section, const char* const* keys,
 	const char* const* values, size_t count, char* out, size_t size);
 
 }  // namespace typra

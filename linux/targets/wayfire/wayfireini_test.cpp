@@ -22,13 +22,13 @@ void PrintTo(const edit& e, std::ostream* os)
 // Set to a delay of 500 and a rate of 30; each output is what wayfire then
 // reads as those two, with every other option as it was.
 const edit edits[] = {
-	{"nofile", "", "[input]\n" BOTH},
-	{"inplace", "[input]\nkb_repeat_delay = 400\nkb_repeat_rate = 40\n", "[input]\n" BOTH},
-	{"sectionadded", "[core]\nplugins = cube\n", "[core]\nplugins = cube\n\n[input]\n" BOTH},
-	{"nolastnewline", "[core]\nplugins = cube", "[core]\nplugins = cube\n\n[input]\n" BOTH},
-	{"optionsadded", "[input]\nxkb_layout = us\n\n[core]\nx = 1\n",
+	{"no_file", "", "[input]\n" BOTH},
+	{"in_place", "[input]\nkb_repeat_delay = 400\nkb_repeat_rate = 40\n", "[input]\n" BOTH},
+	{"section_added", "[core]\nplugins = cube\n", "[core]\nplugins = cube\n\n[input]\n" BOTH},
+	{"no_last_newline", "[core]\nplugins = cube", "[core]\nplugins = cube\n\n[input]\n" BOTH},
+	{"options_added", "[input]\nxkb_layout = us\n\n[core]\nx = 1\n",
 		"[input]\nxkb_layout = us\n" BOTH "\n[core]\nx = 1\n"},
-	{"nospaces", "[input]\nkb_repeat_delay=400\nkb_repeat_rate=40\n",
+	{"no_spaces", "[input]\nkb_repeat_delay=400\nkb_repeat_rate=40\n",
 		"[input]\nkb_repeat_delay=500\nkb_repeat_rate=30\n"},
 	{"crlf", "[input]\r\nkb_repeat_rate = 40\r\n",
 		"[input]\r\nkb_repeat_rate = 30\r\nkb_repeat_delay = 500\n"},
@@ -36,22 +36,22 @@ const edit edits[] = {
 	{"comment", "[input] # keys\nkb_repeat_rate = 40 # fast\nxkb_variant = a\\#b\n",
 		"[input] # keys\nkb_repeat_rate = 30 # fast\nxkb_variant = a\\#b\nkb_repeat_delay "
 		"= 500\n"},
-	{"commentedout", "[input]\n# kb_repeat_rate = 40\n",
+	{"commented_out", "[input]\n# kb_repeat_rate = 40\n",
 		"[input]\n" BOTH "# kb_repeat_rate = 40\n"},
-	{"commentbare", "[input]\nkb_repeat_rate = 40#x\n",
+	{"comment_bare", "[input]\nkb_repeat_rate = 40#x\n",
 		"[input]\nkb_repeat_rate = 30#x\nkb_repeat_delay = 500\n"},
 	// A line that goes on over several.
-	{"valuejoined", "[input]\nkb_repeat_rate = 4\\\n0\nkb_repeat_delay = 400\n",
+	{"value_joined", "[input]\nkb_repeat_rate = 4\\\n0\nkb_repeat_delay = 400\n",
 		"[input]\nkb_repeat_rate = 30\nkb_repeat_delay = 500\n"},
-	{"namejoined", "[input]\nkb_repeat_\\\nrate = 40\n",
+	{"name_joined", "[input]\nkb_repeat_\\\nrate = 40\n",
 		"[input]\nkb_repeat_\\\nrate = 30\nkb_repeat_delay = 500\n"},
-	{"openatend", "[input]\nxkb_options = a\\", "[input]\nxkb_options = a\\\n\n" BOTH},
-	{"openvalueatend", "[input]\nkb_repeat_rate = \\",
+	{"open_at_end", "[input]\nxkb_options = a\\", "[input]\nxkb_options = a\\\n\n" BOTH},
+	{"open_value_at_end", "[input]\nkb_repeat_rate = \\",
 		"[input]\nkb_repeat_rate =30 \\\n\nkb_repeat_delay = 500\n"},
-	{"openlastline", "u\\\n\\", "u\\\n\\\n\n[input]\n" BOTH},
-	{"joinedblank", "[input]\nkb_repeat_rate = 4\\\n\n",
+	{"open_last_line", "u\\\n\\", "u\\\n\\\n\n[input]\n" BOTH},
+	{"joined_blank", "[input]\nkb_repeat_rate = 4\\\n\n",
 		"[input]\nkb_repeat_rate = 30\\\n\nkb_repeat_delay = 500\n"},
-	{"joinedheader", "[in\\\nput]\nkb_repeat_rate = 4\n",
+	{"joined_header", "[in\\\nput]\nkb_repeat_rate = 4\n",
 		"[in\\\nput]\nkb_repeat_rate = 30\nkb_repeat_delay = 500\n"},
 	// Sections as wayfire names them.
 	{"everyone", "[input]\nkb_repeat_rate = 1\n[core]\n[input]\nkb_repeat_rate = 2\n",
@@ -59,43 +59,43 @@ const edit edits[] = {
 		"kb_repeat_delay = 500\n"},
 	{"indented", "  [input]  \n  kb_repeat_rate = 4  \n",
 		"  [input]  \n  kb_repeat_rate = 30  \nkb_repeat_delay = 500\n"},
-	{"spacedname", "[ input ]\nkb_repeat_rate = 4\n",
+	{"spaced_name", "[ input ]\nkb_repeat_rate = 4\n",
 		"[ input ]\nkb_repeat_rate = 4\n\n[input]\n" BOTH},
-	{"devicesection", "[input-device:kbd]\nkb_repeat_rate = 4\n",
+	{"device_section", "[input-device:kbd]\nkb_repeat_rate = 4\n",
 		"[input-device:kbd]\nkb_repeat_rate = 4\n\n[input]\n" BOTH},
-	{"beforeanysection", "kb_repeat_rate = 4\n", "kb_repeat_rate = 4\n\n[input]\n" BOTH},
-	{"emptyvalue", "[input]\nkb_repeat_rate =\n",
+	{"before_any_section", "kb_repeat_rate = 4\n", "kb_repeat_rate = 4\n\n[input]\n" BOTH},
+	{"empty_value", "[input]\nkb_repeat_rate =\n",
 		"[input]\nkb_repeat_rate =30\nkb_repeat_delay = 500\n"},
 };
 
-class wayfireedit : public testing::TestWithParam<edit> {};
+class wayfire_edit : public testing::TestWithParam<edit> {};
 
 const char* const keys[] = {"kb_repeat_delay", "kb_repeat_rate"};
 const char* const values[] = {"500", "30"};
 
-TEST_P(wayfireedit, setsthetwooptionsandkeepstherest)
+TEST_P(wayfire_edit, sets_the_two_options_and_keeps_the_rest)
 {
 	const edit& e = GetParam();
 	const std::string in = e.in;
 	char out[256];
 	const size_t n =
-		typra::wayfireset(in.data(), in.size(), "input", keys, values, 2, out, sizeof out);
+		typra::wayfire_set(in.data(), in.size(), "input", keys, values, 2, out, sizeof out);
 	EXPECT_EQ(std::string(out, n), e.out);
 	char held[16];
 	for (int i = 0; i < 2; ++i) {
-		ASSERT_TRUE(typra::wayfirevalue(out, n, "input", keys[i], held, sizeof held));
+		ASSERT_TRUE(typra::wayfire_value(out, n, "input", keys[i], held, sizeof held));
 		EXPECT_STREQ(held, values[i]);
 	}
-	EXPECT_EQ(typra::wayfireset(in.data(), in.size(), "input", keys, values, 2, out,
+	EXPECT_EQ(typra::wayfire_set(in.data(), in.size(), "input", keys, values, 2, out,
 			  std::string(e.out).size() - 1),
 		0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, wayfireedit, testing::ValuesIn(edits),
+INSTANTIATE_TEST_SUITE_P(table, wayfire_edit, testing::ValuesIn(edits),
 	[](const testing::TestParamInfo<edit>& info) { return info.param.name; });
 
 // What wf-config reads for input/kb_repeat_rate (null: nothing).
-TEST(wayfirevalue, readsaswfconfigdoes)
+TEST(wayfire_value, reads_as_wfconfig_does)
 {
 	struct {
 		const char* ini;
@@ -125,7 +125,7 @@ TEST(wayfirevalue, readsaswfconfigdoes)
 	for (const auto& c : cases) {
 		const std::string ini = c.ini;
 		char out[16] = "unset";
-		const bool found = typra::wayfirevalue(
+		const bool found = typra::wayfire_value(
 			ini.data(), ini.size(), "input", "kb_repeat_rate", out, sizeof out);
 		EXPECT_EQ(found, c.value != nullptr) << c.ini;
 		if (c.value) {

@@ -5,13 +5,13 @@
 
 namespace typra {
 
-const char* systemwayfire::env(const char* name)
+const char* system_wayfire::env(const char* name)
 {
 	const char* value = getenv(name);
 	return value && *value ? value : nullptr;
 }
 
-bool systemwayfire::exists(const char* path)
+bool system_wayfire::exists(const char* path)
 {
 	struct stat st = {};
 	return lstat(path, &st) == 0;

@@ -3,9 +3,9 @@
 
 namespace typra {
 
-// What the wayfire row looks at besides the file it rewrites, behind an
+// What the wayfire target looks at besides the file it rewrites, behind an
 // interface so it can be faked in tests.
-class wayfireio {
+class wayfire_io {
 public:
 	// The variable's value; null when unset or empty.
 	virtual const char* env(const char* name) = 0;
@@ -13,10 +13,10 @@ public:
 	virtual bool exists(const char* path) = 0;
 
 protected:
-	~wayfireio() = default;
+	~wayfire_io() = default;
 };
 
-class systemwayfire final : public wayfireio {
+class system_wayfire final : public wayfire_io {
 public:
 	const char* env(const char* name) override;
 	bool exists(const char* path) override;

@@ -8,7 +8,7 @@
 #include "linux/targets/wayfire/wayfireio.h"
 
 // Variables and the paths there are, from tables.
-class fakewayfire final : public typra::wayfireio {
+class fake_wayfire final : public typra::wayfire_io {
 public:
 	std::map<std::string, std::string> vars;
 	std::set<std::string> there;

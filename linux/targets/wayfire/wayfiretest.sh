@@ -9,7 +9,7 @@ typra=$1 silentsocket=$2
 
 . "$(dirname "$0")/../../../tests/lib.sh"
 
-[ ${#asuser[@]} = 0 ] || command -v setpriv >/dev/null || unavailable "setpriv is not installed"
+[ ${#as_user[@]} = 0 ] || command -v setpriv >/dev/null || unavailable "setpriv is not installed"
 
 workspace
 chmod 755 "$work"
@@ -19,9 +19,9 @@ cp "$typra" "$work/bin/typra"
 cp "$silentsocket" "$work/bin/wayfire"
 cp "$silentsocket" "$work/bin/othercompositor"
 chmod 755 "$work"/bin/*
-[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home" "$work/config"
+[ ${#as_user[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home" "$work/config"
 run=$work/run config=$work/config
-user=("${asuser[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$run" XDG_CONFIG_HOME="$config"
+user=("${as_user[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$run" XDG_CONFIG_HOME="$config"
 	PATH=/usr/bin:/bin)
 
 serve() {  # NAME SOCKET: the compositor NAME on run/SOCKET
@@ -59,7 +59,7 @@ cases=(
 	"othercompositor|wayland-2||wayfire.ini:mine 400 40|5|$fast|$unknown|mine 400 40|"
 )
 for c in "${cases[@]}"; do
-	IFS='|' read -r name socket given before args wantout wanterr after others <<<"$c"
+	IFS='|' read -r name socket given before args want_out want_err after others <<<"$c"
 	"${user[@]}" rm -rf "$config/wayfire" "$config/wayfire.ini" "$work/home/w.ini"
 	IFS=, read -ra files <<<"$before"
 	target=
@@ -81,7 +81,7 @@ for c in "${cases[@]}"; do
 	# shellcheck disable=SC2086
 	${after} >"$work/want"
 	why=
-	[ $status = 0 ] && [ "$out" = "$wantout" ] && [ "$err" = "$wanterr" ] ||
+	[ $status = 0 ] && [ "$out" = "$want_out" ] && [ "$err" = "$want_err" ] ||
 		why="exit $status, stdout [$out], stderr [$err]"
 	[ -n "$why" ] || cmp -s "$work/want" "$target" || why="$target is: $(cat "$target" 2>&1)"
 	[ -n "$why" ] || [ -z "$mode" ] || [ "$(stat -c %a "$target")" = "$mode" ] ||

@@ -25,26 +25,26 @@ const known compositors[] = {
 	{"cage", "it has no repeat setting"},
 };
 
-bool waylandpresent(const session& s)
+bool wayland_present(const session& s)
 {
-	return s.waylanddisplay != nullptr;
+	return s.wayland_display != nullptr;
 }
 
-bool waylandapply(const session& s, const setting& /*want*/, char* detail, size_t size)
+bool wayland_apply(const session& s, const setting& /*want*/, char* detail, size_t size)
 {
-	unknowncompositor(s, s.compositor ? 0 : s.compositorerror, detail, size);
+	unknown_compositor(s, s.compositor ? 0 : s.compositor_error, detail, size);
 	return false;
 }
 
 }  // namespace
 
-size_t unknowncompositor(const session& s, int error, char* detail, size_t size)
+size_t unknown_compositor(const session& s, int error, char* detail, size_t size)
 {
 	if (size == 0)
 		return 0;
 	text out(detail, size);
-	const signs* served = compositordesktop(s);
-	if (served && served->swaysock) {
+	const signs* served = compositor_desktop(s);
+	if (served && served->sway_sock) {
 		out.add("the compositor is sway but SWAYSOCK is not set; run typra in sway's "
 			"session");
 	} else if (s.compositor) {
@@ -58,10 +58,10 @@ size_t unknowncompositor(const session& s, int error, char* detail, size_t size)
 		out.add(truth);
 	} else {
 		out.add("can't tell which compositor serves WAYLAND_DISPLAY ");
-		out.add(s.waylanddisplay ? s.waylanddisplay : "");
+		out.add(s.wayland_display ? s.wayland_display : "");
 		if (error != 0) {
 			out.add(" (");
-			out.add(whynocompositor(error));
+			out.add(why_no_compositor(error));
 			out.add(")");
 		}
 		out.add("; typra can't set its repeat");
@@ -69,6 +69,6 @@ size_t unknowncompositor(const session& s, int error, char* detail, size_t size)
 	return out.used();
 }
 
-const target waylandtarget = {"Wayland", kind::fallback, waylandpresent, waylandapply};
+const target wayland_target = {"Wayland", kind::fallback, wayland_present, wayland_apply};
 
 }  // namespace typra

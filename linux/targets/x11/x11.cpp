@@ -14,21 +14,21 @@ namespace typra {
 namespace {
 
 // The whole exchange, connect to read-back, gets this long.
-constexpr int budgetms = 1500;
+constexpr int budget_ms = 1500;
 
 bool present(const session& s)
 {
-	return s.display && !s.waylanddisplay;
+	return s.display && !s.wayland_display;
 }
 
 bool apply(const session& s, const setting& want, char* detail, size_t size)
 {
-	systemx11 io;
-	return xsetrepeat(io, s.display, budgetfor(budgetms), want, detail, size);
+	system_x11 io;
+	return x_set_repeat(io, s.display, budget_for(budget_ms), want, detail, size);
 }
 
 }  // namespace
 
-const target x11target = {"X11", kind::desktop, present, apply};
+const target x11_target = {"X11", kind::desktop, present, apply};
 
 }  // namespace typra

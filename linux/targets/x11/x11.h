@@ -8,7 +8,7 @@ namespace typra {
 // The X server's XKB controls for the core keyboard: present when DISPLAY is
 // set and WAYLAND_DISPLAY is not (Xwayland takes its repeat from the
 // compositor).
-extern const target x11target;
+extern const target x11_target;
 
 }  // namespace typra
 

@@ -59,13 +59,13 @@ const name names[] = {
 		false},
 };
 
-class parsetest : public testing::TestWithParam<name> {};
+class parse_test : public testing::TestWithParam<name> {};
 
-TEST_P(parsetest, readsthedisplayname)
+TEST_P(parse_test, reads_the_display_name)
 {
 	const name& n = GetParam();
-	typra::xdisplay d{};
-	ASSERT_EQ(typra::parsedisplay(n.display, d), n.ok);
+	typra::x_display d{};
+	ASSERT_EQ(typra::parse_display(n.display, d), n.ok);
 	if (!n.ok)
 		return;
 	EXPECT_STREQ(d.host, n.host);
@@ -73,18 +73,18 @@ TEST_P(parsetest, readsthedisplayname)
 	EXPECT_EQ(d.number, n.number);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, parsetest, testing::ValuesIn(names));
+INSTANTIATE_TEST_SUITE_P(table, parse_test, testing::ValuesIn(names));
 
-TEST(parsedisplay, nonameisnodisplay)
+TEST(parse_display, no_name_is_no_display)
 {
-	typra::xdisplay d{};
-	EXPECT_FALSE(typra::parsedisplay(nullptr, d));
+	typra::x_display d{};
+	EXPECT_FALSE(typra::parse_display(nullptr, d));
 }
 
 // What GetControls reported after the request, against the fast preset.
 struct held {
 	const char* what;
-	typra::xkbrepeat r;
+	typra::xkb_repeat r;
 	bool applied;
 	const char* detail;
 };
@@ -95,14 +95,14 @@ void PrintTo(const held& h, std::ostream* os)
 }
 
 const held helds[] = {
-	{"thesetting", {500, 33, true}, true, ""},
-	{"repeatoff", {500, 33, false}, false,
+	{"the_setting", {500, 33, true}, true, ""},
+	{"repeat_off", {500, 33, false}, false,
 		"the X server kept delay 500 ms, interval 33 ms, repeat off; try again, or see "
 		"whether another program resets it"},
-	{"otherdelay", {660, 33, true}, false,
+	{"other_delay", {660, 33, true}, false,
 		"the X server kept delay 660 ms, interval 33 ms, repeat on; try again, or see "
 		"whether another program resets it"},
-	{"otherinterval", {500, 40, true}, false,
+	{"other_interval", {500, 40, true}, false,
 		"the X server kept delay 500 ms, interval 40 ms, repeat on; try again, or see "
 		"whether another program resets it"},
 	{"nothing", {0, 0, false}, false,
@@ -110,43 +110,44 @@ const held helds[] = {
 		"whether another program resets it"},
 };
 
-class heldtest : public testing::TestWithParam<held> {};
+class held_test : public testing::TestWithParam<held> {};
 
-TEST_P(heldtest, countsamismatchasnotapplied)
+TEST_P(held_test, counts_a_mismatch_as_not_applied)
 {
 	const held& h = GetParam();
 	char detail[256] = "";
-	EXPECT_EQ(typra::checkheld(typra::decode(0x0100), h.r, detail, sizeof detail), h.applied);
+	EXPECT_EQ(typra::check_held(typra::decode(0x0100), h.r, detail, sizeof detail), h.applied);
 	EXPECT_STREQ(detail, h.detail);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, heldtest, testing::ValuesIn(helds),
+INSTANTIATE_TEST_SUITE_P(table, held_test, testing::ValuesIn(helds),
 	[](const testing::TestParamInfo<held>& info) { return info.param.what; });
 
-TEST(checkheld, theslowpresetreadsbackasitself)
+TEST(check_held, the_slow_preset_reads_back_as_itself)
 {
 	char detail[256] = "";
 	const typra::setting slow = typra::decode(0x011F);
-	EXPECT_TRUE(typra::checkheld(slow, {500, 500, true}, detail, sizeof detail));
-	EXPECT_FALSE(typra::checkheld(slow, {500, 33, true}, detail, sizeof detail));
+	EXPECT_TRUE(typra::check_held(slow, {500, 500, true}, detail, sizeof detail));
+	EXPECT_FALSE(typra::check_held(slow, {500, 33, true}, detail, sizeof detail));
 }
 
-TEST(checkheld, adetailcuttofitisterminated)
+TEST(check_held, a_detail_cut_to_fit_is_terminated)
 {
 	char detail[8];
-	EXPECT_FALSE(typra::checkheld(typra::decode(0x0100), {1, 2, false}, detail, sizeof detail));
+	EXPECT_FALSE(
+		typra::check_held(typra::decode(0x0100), {1, 2, false}, detail, sizeof detail));
 	EXPECT_STREQ(detail, "the X s");
 }
 
-TEST(x11target, presentwithdisplayunlesswayland)
+TEST(x11_target, present_with_display_unless_wayland)
 {
 	typra::session s{};
-	EXPECT_FALSE(typra::x11target.present(s));
+	EXPECT_FALSE(typra::x11_target.present(s));
 	s.display = ":0";
-	EXPECT_TRUE(typra::x11target.present(s));
-	s.waylanddisplay = "wayland-0";
-	EXPECT_FALSE(typra::x11target.present(s));
-	EXPECT_EQ(typra::x11target.kind, typra::kind::desktop);
+	EXPECT_TRUE(typra::x11_target.present(s));
+	s.wayland_display = "wayland-0";
+	EXPECT_FALSE(typra::x11_target.present(s));
+	EXPECT_EQ(typra::x11_target.kind, typra::kind::desktop);
 }
 
 }  // namespace
@@ -167,14 +168,14 @@ std::string refusal(const std::string& reason)
 	return r + reason + std::string(padded - reason.size(), '\0');
 }
 
-// What the row says as the server, or its socket, answers.
+// What the target says as the server, or its socket, answers.
 struct talk {
 	const char* name;
 	const char* display;
 	const char* peer;
 	std::string replies;
 	const char* detail;
-	int connecterror;
+	int connect_error;
 	bool sends;  // anything reaches the server
 };
 
@@ -184,14 +185,14 @@ void PrintTo(const talk& t, std::ostream* os)
 }
 
 const talk talks[] = {
-	{"badname", "foo", "Xorg", "",
+	{"bad_name", "foo", "Xorg", "",
 		"DISPLAY names no X display (DISPLAY=foo); set it as host:number, e.g. :0", 0,
 		false},
 	{"hostname", "example.org:0", "", "",
 		"typra looks up no host names (DISPLAY=example.org:0); give the server's address "
 		"in DISPLAY, e.g. 192.0.2.1:0",
 		EAFNOSUPPORT, false},
-	{"noserver", ":0", "", "",
+	{"no_server", ":0", "", "",
 		"no X server at DISPLAY=:0 (/tmp/.X11-unix/X0: Connection refused); start one or "
 		"fix DISPLAY",
 		ECONNREFUSED, false},
@@ -199,7 +200,7 @@ const talk talks[] = {
 		"the X server is Xwayland, whose repeat its Wayland compositor sets (DISPLAY=:0); "
 		"set it there, from inside the Wayland session",
 		0, false},
-	{"compositorsocket", ":1", "gnome-shell", "",
+	{"compositor_socket", ":1", "gnome-shell", "",
 		"the X server is Xwayland, whose repeat its Wayland compositor sets (DISPLAY=:1); "
 		"set it there, from inside the Wayland session",
 		0, false},
@@ -207,7 +208,7 @@ const talk talks[] = {
 		"the X server (DISPLAY=:0) did not answer within 1.5 s; see whether it is stopped "
 		"or busy",
 		0, true},
-	{"notx", ":0", "Xorg", "HTTP/1.1 400",
+	{"not_x", ":0", "Xorg", "HTTP/1.1 400",
 		"the X server sent what typra can't read as X11 (DISPLAY=:0); see whether it is a "
 		"working X server",
 		0, true},
@@ -217,7 +218,7 @@ const talk talks[] = {
 		0, true},
 };
 
-class talktest : public testing::TestWithParam<talk> {
+class talk_test : public testing::TestWithParam<talk> {
 protected:
 	void SetUp() override
 	{
@@ -240,24 +241,24 @@ private:
 	std::string was_;
 };
 
-TEST_P(talktest, saysthecauseandwhathelps)
+TEST_P(talk_test, says_the_cause_and_what_helps)
 {
 	const talk& t = GetParam();
-	fakex11 io;
-	io.connecterror = t.connecterror;
+	fake_x11 io;
+	io.connect_error = t.connect_error;
 	io.peer = t.peer;
 	io.replies = t.replies;
 	char detail[256] = "";
-	const typra::budget wait = {typra::nowms() + 60000, 1500};
-	EXPECT_FALSE(typra::xsetrepeat(
+	const typra::budget wait = {typra::now_ms() + 60000, 1500};
+	EXPECT_FALSE(typra::x_set_repeat(
 		io, t.display, wait, typra::decode(0x0100), detail, sizeof detail));
 	EXPECT_STREQ(detail, t.detail);
 	EXPECT_EQ(!io.sent.empty(), t.sends);
 	// A connection made is closed, whatever became of it.
-	EXPECT_EQ(io.closed, t.connecterror == 0 && !io.connected.empty());
+	EXPECT_EQ(io.closed, t.connect_error == 0 && !io.connected.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(table, talktest, testing::ValuesIn(talks),
+INSTANTIATE_TEST_SUITE_P(table, talk_test, testing::ValuesIn(talks),
 	[](const testing::TestParamInfo<talk>& info) { return info.param.name; });
 
 }  // namespace

@@ -20,11 +20,11 @@ namespace typra {
 namespace {
 
 // X11 display N listens on TCP port 6000 + N (X Window System Protocol, "Connection Setup").
-constexpr int xtcpport = 6000;
+constexpr int x_tcp_port = 6000;
 
-int connecttcp(const xdisplay& d, xconnection& c)
+int connect_tcp(const x_display& d, x_connection& c)
 {
-	const int port = xtcpport + d.number;
+	const int port = x_tcp_port + d.number;
 	text out(c.where, sizeof c.where);
 	out.add(d.host);
 	out.add(" port ");
@@ -42,55 +42,55 @@ int connecttcp(const xdisplay& d, xconnection& c)
 			return -EAFNOSUPPORT;
 		// An IPv4 address in IPv6 clothing is kept as IPv4, as its cookie is.
 		const bool mapped = IN6_IS_ADDR_V4MAPPED(&in6.sin6_addr);
-		c.family = mapped ? familyinternet : familyinternet6;
-		c.addresslen = mapped ? 4 : 16;
-		memcpy(c.address, in6.sin6_addr.s6_addr + (mapped ? 12 : 0), c.addresslen);
+		c.family = mapped ? family_internet : family_internet_6;
+		c.address_len = mapped ? 4 : 16;
+		memcpy(c.address, in6.sin6_addr.s6_addr + (mapped ? 12 : 0), c.address_len);
 		c.loopback =
 			IN6_IS_ADDR_LOOPBACK(&in6.sin6_addr) || (mapped && c.address[0] == 127);
-		return connectwithin(
+		return connect_within(
 			reinterpret_cast<const sockaddr*>(&in6), sizeof in6, c.deadline);
 	}
-	c.family = familyinternet;
-	c.addresslen = 4;
+	c.family = family_internet;
+	c.address_len = 4;
 	memcpy(c.address, &in4.sin_addr, 4);
 	c.loopback = c.address[0] == 127;
-	return connectwithin(reinterpret_cast<const sockaddr*>(&in4), sizeof in4, c.deadline);
+	return connect_within(reinterpret_cast<const sockaddr*>(&in4), sizeof in4, c.deadline);
 }
 
 }  // namespace
 
-int systemx11::connectlocal(const xdisplay& d, xconnection& c)
+int system_x11::connect_local(const x_display& d, x_connection& c)
 {
 	text out(c.where, sizeof c.where);
 	out.add("/tmp/.X11-unix/X");
 	out.number(static_cast<unsigned>(d.number));
-	int fd = unixconnect(c.where, true);
+	int fd = unix_connect(c.where, true);
 	if (fd < 0 && fd != -EAGAIN)
-		fd = unixconnect(c.where);
-	const int pid = fd >= 0 ? peerpid(fd) : 0;
+		fd = unix_connect(c.where);
+	const int pid = fd >= 0 ? peer_pid(fd) : 0;
 	if (pid > 0 && peers_.comm(pid, c.peer, sizeof c.peer) != 0)
 		c.peer[0] = '\0';
 	return fd;
 }
 
-int systemx11::connect(const xdisplay& d, xconnection& c)
+int system_x11::connect(const x_display& d, x_connection& c)
 {
 	deadline_ = c.deadline;
 	start_ = 0;
 	end_ = 0;
-	const int fd = d.local ? connectlocal(d, c) : connecttcp(d, c);
+	const int fd = d.local ? connect_local(d, c) : connect_tcp(d, c);
 	if (fd < 0)
 		return -fd;
 	fd_ = fd;
 	return 0;
 }
 
-int systemx11::send(const uint8_t* p, size_t n)
+int system_x11::send(const uint8_t* p, size_t n)
 {
-	return sendall(fd_, p, n, deadline_);
+	return send_all(fd_, p, n, deadline_);
 }
 
-int systemx11::receive(uint8_t* p, size_t n)
+int system_x11::receive(uint8_t* p, size_t n)
 {
 	while (n > 0) {
 		if (start_ < end_) {
@@ -104,7 +104,7 @@ int systemx11::receive(uint8_t* p, size_t n)
 		// A large read goes straight to p; small ones take what else came.
 		const bool direct = n >= sizeof in_;
 		const long got =
-			receivesome(fd_, direct ? p : in_, direct ? n : sizeof in_, deadline_);
+			receive_some(fd_, direct ? p : in_, direct ? n : sizeof in_, deadline_);
 		if (got < 0)
 			return static_cast<int>(-got);
 		if (got == 0)
@@ -120,7 +120,7 @@ int systemx11::receive(uint8_t* p, size_t n)
 	return 0;
 }
 
-void systemx11::close()
+void system_x11::close()
 {
 	if (fd_ >= 0)
 		::close(fd_);

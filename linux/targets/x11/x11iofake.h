@@ -10,9 +10,9 @@
 
 // A scripted X server: records what typra connects to and sends, and
 // answers from a string of bytes; past its end a receive is late.
-class fakex11 final : public typra::x11io {
+class fake_x11 final : public typra::x11_io {
 public:
-	int connecterror = 0;
+	int connect_error = 0;
 	const char* peer = "Xorg";  // the local socket's listener
 	std::string connected;
 	std::string sent;
@@ -20,12 +20,12 @@ public:
 	size_t at = 0;
 	bool closed = false;
 
-	int connect(const typra::xdisplay& d, typra::xconnection& c) override
+	int connect(const typra::x_display& d, typra::x_connection& c) override
 	{
 		connected = d.local ? "local " + std::to_string(d.number) : std::string(d.host);
 		std::strncpy(c.where, "/tmp/.X11-unix/X0", sizeof c.where - 1);
 		std::strncpy(c.peer, peer, sizeof c.peer - 1);
-		return connecterror;
+		return connect_error;
 	}
 	int send(const uint8_t* p, size_t n) override
 	{

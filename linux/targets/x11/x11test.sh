@@ -54,7 +54,7 @@ runs() {
 	local env=()
 	while [ "$1" != -- ]; do env+=("$1"); shift; done
 	shift
-	env -i "${env[@]}" "${asuser[@]}" "$work/typra" "$@" >"$work/out" 2>"$work/err"
+	env -i "${env[@]}" "${as_user[@]}" "$work/typra" "$@" >"$work/out" 2>"$work/err"
 	local status=$?
 	local got_out got_err
 	got_out=$(cat "$work/out"; echo x)
@@ -93,7 +93,7 @@ done <<'EOF'
 300 20 on    | usagezero       | 0     | usage | 300 20 on;
 400 60 off   | usagenodigits   | abc   | usage | 400 60 off;
 500 33 on    | firstonlyslow   | 1 5   | slow  | 500 500 on;
-500 500 on   | firstonlyfast   | 5 1   | fast  | 500 33 on;
+500 500 on   | first_only_fast   | 5 1   | fast  | 500 33 on;
 500 33 on    | low16bits       | 65537 | slow  | 500 500 on;
 EOF
 
@@ -107,15 +107,15 @@ done
 # Closed standard descriptors: the X socket lands on none of them, so the
 # setting is made and nothing is written into the connection.
 start 300 20 off
-env -i "${session[@]}" "${asuser[@]}" "$work/typra" 5 >"$work/out" 2>&-
+env -i "${session[@]}" "${as_user[@]}" "$work/typra" 5 >"$work/out" 2>&-
 status=$?
 [ "$status" = 0 ] && [ "$(cat "$work/out")" = "$fast" ] && [ "$(state)" = "500 33 on;" ] &&
-	pass stderrclosed || fail "stderrclosed: status $status, '$(cat "$work/out")', '$(state)'"
+	pass stderr_closed || fail "stderr_closed: status $status, '$(cat "$work/out")', '$(state)'"
 start 300 20 off
-env -i "${session[@]}" "${asuser[@]}" "$work/typra" 5 <&- >&- 2>"$work/err"
+env -i "${session[@]}" "${as_user[@]}" "$work/typra" 5 <&- >&- 2>"$work/err"
 status=$?
 [ "$status" = 0 ] && [ ! -s "$work/err" ] && [ "$(state)" = "500 33 on;" ] &&
-	pass inoutclosed || fail "inoutclosed: status $status, '$(cat "$work/err")', '$(state)'"
+	pass in_out_closed || fail "in_out_closed: status $status, '$(cat "$work/err")', '$(state)'"
 
 # Failures: stdout and the exit status stay as ever, one line says why,
 # and the server's keyboards keep what they held.
@@ -132,7 +132,7 @@ runs unparsable "$slow" "$line (DISPLAY names no X display (DISPLAY=$n); set it 
 " "$kept" "DISPLAY=$n" -- 1
 # Under Wayland, X11 is left to the compositor (the console answers for itself).
 runs wayland "$fast" - "" "${session[@]}" "WAYLAND_DISPLAY=typra-test-none" -- 5
-[ "$(state)" = "$kept" ] && pass waylandleavesx11 || fail "waylandleavesx11: keyboards hold '$(state)'"
+[ "$(state)" = "$kept" ] && pass wayland_leaves_x11 || fail "wayland_leaves_x11: keyboards hold '$(state)'"
 
 # A display number nothing listens on, neither abstract nor in /tmp/.X11-unix.
 free=5999
@@ -175,10 +175,10 @@ EOF
 
 # DISPLAY set but empty is no X11 session: typra says what it says without one.
 start 300 20 off
-env -i "${asuser[@]}" "$work/typra" 5 >/dev/null 2>"$work/unset"
+env -i "${as_user[@]}" "$work/typra" 5 >/dev/null 2>"$work/unset"
 runs emptydisplay "$fast" "$(cat "$work/unset")
 " "$kept" "DISPLAY=" -- 5
-grep -q X11 "$work/unset" && fail "emptydisplaynox11: $(cat "$work/unset")" || pass emptydisplaynox11
+grep -q X11 "$work/unset" && fail "empty_display_no_x11: $(cat "$work/unset")" || pass empty_display_no_x11
 
 # A Wayland compositor listening on the X socket means Xwayland behind it:
 # fakex under the name sway answers like a good server, and is left alone.
@@ -198,10 +198,10 @@ runs swaylistens "$fast" "$line (the X server is Xwayland, whose repeat its Wayl
 command -v Xwayland >/dev/null || unavailable "Xwayland is not installed (xwayland)"
 command -v sway >/dev/null || unavailable "sway is not installed"
 mkdir -m 700 "$work/run" "$work/home"
-[ ${#asuser[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"
+[ ${#as_user[@]} = 0 ] || chown 65534:65534 "$work/run" "$work/home"
 echo "xwayland disable" >"$work/sway.config"
 chmod 644 "$work/sway.config"
-user=("${asuser[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin)
+user=("${as_user[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin)
 "${user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
 	sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
 pids+=($!)

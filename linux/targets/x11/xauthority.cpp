@@ -49,11 +49,11 @@ bool same(const field& f, const void* bytes, size_t len)
 
 }  // namespace
 
-bool findcookie(
-	const uint8_t* file, size_t n, const xauthkey& key, const uint8_t*& data, size_t& datalen)
+bool find_cookie(
+	const uint8_t* file, size_t n, const xauth_key& key, const uint8_t*& data, size_t& data_len)
 {
 	data = nullptr;
-	datalen = 0;
+	data_len = 0;
 	reader r{file, n};
 	for (;;) {
 		unsigned family = 0;
@@ -65,19 +65,19 @@ bool findcookie(
 			!r.get(value))
 			return false;
 		const bool where =
-			family == familywild ||
-			(family == key.family && same(address, key.address, key.addresslen));
+			family == family_wild ||
+			(family == key.family && same(address, key.address, key.address_len));
 		const bool display =
 			number.len == 0 || same(number, key.number, strlen(key.number));
-		if (where && display && same(name, cookiename, sizeof cookiename - 1)) {
+		if (where && display && same(name, cookie_name, sizeof cookie_name - 1)) {
 			data = value.bytes;
-			datalen = value.len;
+			data_len = value.len;
 			return true;
 		}
 	}
 }
 
-bool xauthoritypath(const char* xauthority, const char* home, char* path, size_t size)
+bool xauthority_path(const char* xauthority, const char* home, char* path, size_t size)
 {
 	const char* dir = nullptr;
 	const char* file = xauthority;

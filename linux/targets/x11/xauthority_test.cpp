@@ -30,7 +30,7 @@ void add16(bytes& b, size_t v)
 	b.push_back(static_cast<uint8_t>(v));
 }
 
-void addfield(bytes& b, const std::string& s)
+void add_field(bytes& b, const std::string& s)
 {
 	add16(b, s.size());
 	b.insert(b.end(), s.begin(), s.end());
@@ -41,10 +41,10 @@ bytes file(const std::vector<entry>& entries)
 	bytes b;
 	for (const entry& e : entries) {
 		add16(b, e.family);
-		addfield(b, e.address);
-		addfield(b, e.number);
-		addfield(b, e.name);
-		addfield(b, e.data);
+		add_field(b, e.address);
+		add_field(b, e.number);
+		add_field(b, e.name);
+		add_field(b, e.data);
 	}
 	return b;
 }
@@ -52,94 +52,95 @@ bytes file(const std::vector<entry>& entries)
 constexpr char mit[] = "MIT-MAGIC-COOKIE-1";
 const std::string ip4("\x7f\x00\x00\x01", 4);
 
-struct findcase {
+struct find_case {
 	const char* what;
 	std::vector<entry> entries;
-	size_t cutby;  // bytes cut off the end
+	size_t cut_by;  // bytes cut off the end
 	uint16_t family;
 	std::string address;
 	const char* number;
 	const char* found;  // null: none
 };
 
-void PrintTo(const findcase& c, std::ostream* os)
+void PrintTo(const find_case& c, std::ostream* os)
 {
 	*os << c.what;
 }
 
-const findcase findcases[] = {
-	{"local", {{typra::familylocal, "box", "0", mit, "one"}}, 0, typra::familylocal, "box", "0",
-		"one"},
-	{"otherdisplay", {{typra::familylocal, "box", "1", mit, "one"}}, 0, typra::familylocal,
+const find_case find_cases[] = {
+	{"local", {{typra::family_local, "box", "0", mit, "one"}}, 0, typra::family_local, "box",
+		"0", "one"},
+	{"other_display", {{typra::family_local, "box", "1", mit, "one"}}, 0, typra::family_local,
 		"box", "0", nullptr},
-	{"displayisnotaprefix", {{typra::familylocal, "box", "1", mit, "one"}}, 0,
-		typra::familylocal, "box", "10", nullptr},
-	{"otherhost", {{typra::familylocal, "other", "0", mit, "one"}}, 0, typra::familylocal,
+	{"display_is_not_a_prefix", {{typra::family_local, "box", "1", mit, "one"}}, 0,
+		typra::family_local, "box", "10", nullptr},
+	{"other_host", {{typra::family_local, "other", "0", mit, "one"}}, 0, typra::family_local,
 		"box", "0", nullptr},
-	{"anydisplay", {{typra::familylocal, "box", "", mit, "one"}}, 0, typra::familylocal, "box",
-		"7", "one"},
-	{"wild", {{typra::familywild, "", "0", mit, "one"}}, 0, typra::familyinternet, ip4, "0",
+	{"any_display", {{typra::family_local, "box", "", mit, "one"}}, 0, typra::family_local,
+		"box", "7", "one"},
+	{"wild", {{typra::family_wild, "", "0", mit, "one"}}, 0, typra::family_internet, ip4, "0",
 		"one"},
-	{"sshforwarding", {{typra::familylocal, "box", "10", mit, "one"}}, 0, typra::familylocal,
+	{"ssh_forwarding", {{typra::family_local, "box", "10", mit, "one"}}, 0, typra::family_local,
 		"box", "10", "one"},
-	{"internet", {{typra::familylocal, ip4, "0", mit, "no"}, {0, ip4, "0", mit, "yes"}}, 0,
-		typra::familyinternet, ip4, "0", "yes"},
-	{"othermethodskipped",
-		{{typra::familylocal, "box", "0", "XDM-AUTHORIZATION-1", "xdm"},
-			{typra::familylocal, "box", "0", mit, "mit"}},
-		0, typra::familylocal, "box", "0", "mit"},
-	{"firstwins",
-		{{typra::familylocal, "box", "0", mit, "first"},
-			{typra::familylocal, "box", "0", mit, "second"}},
-		0, typra::familylocal, "box", "0", "first"},
-	{"truncatedafteramatch",
-		{{typra::familylocal, "box", "0", mit, "one"},
-			{typra::familylocal, "box", "1", mit, "two"}},
-		1, typra::familylocal, "box", "0", "one"},
-	{"truncatedmatch", {{typra::familylocal, "box", "0", mit, "one"}}, 1, typra::familylocal,
+	{"internet", {{typra::family_local, ip4, "0", mit, "no"}, {0, ip4, "0", mit, "yes"}}, 0,
+		typra::family_internet, ip4, "0", "yes"},
+	{"other_method_skipped",
+		{{typra::family_local, "box", "0", "XDM-AUTHORIZATION-1", "xdm"},
+			{typra::family_local, "box", "0", mit, "mit"}},
+		0, typra::family_local, "box", "0", "mit"},
+	{"first_wins",
+		{{typra::family_local, "box", "0", mit, "first"},
+			{typra::family_local, "box", "0", mit, "second"}},
+		0, typra::family_local, "box", "0", "first"},
+	{"truncated_after_a_match",
+		{{typra::family_local, "box", "0", mit, "one"},
+			{typra::family_local, "box", "1", mit, "two"}},
+		1, typra::family_local, "box", "0", "one"},
+	{"truncated_match", {{typra::family_local, "box", "0", mit, "one"}}, 1, typra::family_local,
 		"box", "0", nullptr},
-	{"empty", {}, 0, typra::familylocal, "box", "0", nullptr},
+	{"empty", {}, 0, typra::family_local, "box", "0", nullptr},
 };
 
-class findtest : public testing::TestWithParam<findcase> {};
+class find_test : public testing::TestWithParam<find_case> {};
 
-TEST_P(findtest, matchesasxaudoes)
+TEST_P(find_test, matches_as_xau_does)
 {
-	const findcase& c = GetParam();
+	const find_case& c = GetParam();
 	bytes b = file(c.entries);
-	b.resize(b.size() - c.cutby);
-	const typra::xauthkey key{c.family, reinterpret_cast<const uint8_t*>(c.address.data()),
+	b.resize(b.size() - c.cut_by);
+	const typra::xauth_key key{c.family, reinterpret_cast<const uint8_t*>(c.address.data()),
 		c.address.size(), c.number};
 	const uint8_t* data = nullptr;
 	size_t len = 0;
-	ASSERT_EQ(typra::findcookie(b.data(), b.size(), key, data, len), c.found != nullptr);
+	ASSERT_EQ(typra::find_cookie(b.data(), b.size(), key, data, len), c.found != nullptr);
 	if (c.found) {
 		EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), len), c.found);
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(table, findtest, testing::ValuesIn(findcases),
-	[](const testing::TestParamInfo<findcase>& info) { return info.param.what; });
+INSTANTIATE_TEST_SUITE_P(table, find_test, testing::ValuesIn(find_cases),
+	[](const testing::TestParamInfo<find_case>& info) { return info.param.what; });
 
-TEST(xauthoritypath, thevariableelsethehomesfile)
+TEST(xauthority_path, the_variable_else_the_homes_file)
 {
 	char path[32];
-	ASSERT_TRUE(typra::xauthoritypath("/run/x", "/home/u", path, sizeof path));
+	ASSERT_TRUE(typra::xauthority_path("/run/x", "/home/u", path, sizeof path));
 	EXPECT_STREQ(path, "/run/x");
-	ASSERT_TRUE(typra::xauthoritypath("", "/home/u", path, sizeof path));
+	ASSERT_TRUE(typra::xauthority_path("", "/home/u", path, sizeof path));
 	EXPECT_STREQ(path, "/home/u/.Xauthority");
-	ASSERT_TRUE(typra::xauthoritypath(nullptr, "/home/u", path, sizeof path));
+	ASSERT_TRUE(typra::xauthority_path(nullptr, "/home/u", path, sizeof path));
 	EXPECT_STREQ(path, "/home/u/.Xauthority");
-	EXPECT_FALSE(typra::xauthoritypath(nullptr, nullptr, path, sizeof path));
-	EXPECT_FALSE(typra::xauthoritypath("", "", path, sizeof path));
+	EXPECT_FALSE(typra::xauthority_path(nullptr, nullptr, path, sizeof path));
+	EXPECT_FALSE(typra::xauthority_path("", "", path, sizeof path));
 	// A path that doesn't fit is not used cut.
-	EXPECT_FALSE(typra::xauthoritypath(nullptr, "/home/a-rather-long-name", path, sizeof path));
-	EXPECT_FALSE(typra::xauthoritypath(std::string(32, 'x').c_str(), "/h", path, sizeof path));
+	EXPECT_FALSE(
+		typra::xauthority_path(nullptr, "/home/a-rather-long-name", path, sizeof path));
+	EXPECT_FALSE(typra::xauthority_path(std::string(32, 'x').c_str(), "/h", path, sizeof path));
 }
 
-// The cookie file as typra reads it (readfile): files of every kind in a
+// The cookie file as typra reads it (read_file): files of every kind in a
 // folder of the test's own.
-class readtest : public testing::Test {
+class read_test : public testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -167,14 +168,14 @@ protected:
 	{
 		uint8_t buf[64] = {};
 		size_t n = 0;
-		const int error = typra::readfile(path.c_str(), buf, size, n);
+		const int error = typra::read_file(path.c_str(), buf, size, n);
 		got.assign(reinterpret_cast<char*>(buf), n);
 		return error;
 	}
 	std::string dir;
 };
 
-TEST_F(readtest, readsaregularfilewholeandnothingelse)
+TEST_F(read_test, reads_a_regular_file_whole_and_nothing_else)
 {
 	struct kind {
 		std::string path;
@@ -186,12 +187,12 @@ TEST_F(readtest, readsaregularfilewholeandnothingelse)
 		{dir + "/cookie", 64, 0, "0123456789"},
 		{dir + "/cookie", 10, 0, "0123456789"},
 		{dir + "/cookie", 9, EFBIG, ""},
-		{dir + "/link", 64, 0, "0123456789"},        // followed, to a regular file
-		{dir + "/fifo", 64, typra::notregular, ""},  // never opened: no wait for a writer
-		{dir + "/linkfifo", 64, typra::notregular, ""},
-		{dir, 64, typra::notregular, ""},
-		{"/dev/zero", 64, typra::notregular, ""},
-		{"/dev/urandom", 64, typra::notregular, ""},
+		{dir + "/link", 64, 0, "0123456789"},         // followed, to a regular file
+		{dir + "/fifo", 64, typra::not_regular, ""},  // never opened: no wait for a writer
+		{dir + "/linkfifo", 64, typra::not_regular, ""},
+		{dir, 64, typra::not_regular, ""},
+		{"/dev/zero", 64, typra::not_regular, ""},
+		{"/dev/urandom", 64, typra::not_regular, ""},
 		{dir + "/none", 64, ENOENT, ""},
 	};
 	for (const kind& k : kinds) {

@@ -19,19 +19,19 @@ namespace {
 
 // The cookie file, read whole: too large for the stack, and touched only
 // as far as used.
-uint8_t cookies[xauthoritymax];
+uint8_t cookies[xauthority_max];
 
 }  // namespace
 
-int cookiefor(const xdisplay& d, const xconnection& c, char* file, size_t filesize,
+int cookie_for(const x_display& d, const x_connection& c, char* file, size_t file_size,
 	const uint8_t*& data, size_t& len)
 {
 	data = nullptr;
 	len = 0;
-	if (!xauthoritypath(getenv("XAUTHORITY"), getenv("HOME"), file, filesize))
+	if (!xauthority_path(getenv("XAUTHORITY"), getenv("HOME"), file, file_size))
 		return 0;
 	size_t n = 0;
-	const int error = readfile(file, cookies, sizeof cookies, n);
+	const int error = read_file(file, cookies, sizeof cookies, n);
 	if (error == ENOENT)
 		return 0;
 	if (error)
@@ -39,13 +39,14 @@ int cookiefor(const xdisplay& d, const xconnection& c, char* file, size_t filesi
 	char number[16];
 	text(number, sizeof number).number(static_cast<unsigned>(d.number));
 	char host[256] = {};
-	const bool byname = d.local || c.loopback;
-	if (byname && gethostname(host, sizeof host - 1) != 0)
+	const bool by_name = d.local || c.loopback;
+	if (by_name && gethostname(host, sizeof host - 1) != 0)
 		return 0;
-	const xauthkey key = byname ? xauthkey{familylocal, reinterpret_cast<const uint8_t*>(host),
-					      strlen(host), number}
-				    : xauthkey{c.family, c.address, c.addresslen, number};
-	if (!findcookie(cookies, n, key, data, len) || len > cookiemax) {
+	const xauth_key key =
+		by_name ? xauth_key{family_local, reinterpret_cast<const uint8_t*>(host),
+				  strlen(host), number}
+			: xauth_key{c.family, c.address, c.address_len, number};
+	if (!find_cookie(cookies, n, key, data, len) || len > cookie_max) {
 		data = nullptr;
 		len = 0;
 	}

@@ -55,7 +55,7 @@ bool prefix(const char* name, const char* colon, via& how, const char*& host)
 }
 
 // N or N.SCREEN after the colon.
-bool displaynumber(const char* num, int& n)
+bool display_number(const char* num, int& n)
 {
 	const char* dot = strchr(num, '.');
 	const char* end = dot ? dot : num + strlen(num);
@@ -67,32 +67,32 @@ bool displaynumber(const char* num, int& n)
 
 }  // namespace
 
-bool parsedisplay(const char* name, xdisplay& d)
+bool parse_display(const char* name, x_display& d)
 {
-	d = xdisplay{};
+	d = x_display{};
 	const char* colon = name ? strrchr(name, ':') : nullptr;
 	via how = via::any;
 	const char* host = nullptr;
 	if (!colon || !prefix(name, colon, how, host))
 		return false;
-	const char* hostend = colon;
-	if (hostend > host && hostend[-1] == ':')
+	const char* host_end = colon;
+	if (host_end > host && host_end[-1] == ':')
 		return false;  // host::N is DECnet
-	if (*host == '[' && hostend > host + 1 && hostend[-1] == ']') {
+	if (*host == '[' && host_end > host + 1 && host_end[-1] == ']') {
 		++host;
-		--hostend;
+		--host_end;
 	}
-	const auto hostlen = static_cast<size_t>(hostend - host);
-	if (hostlen >= sizeof d.host)
+	const auto host_len = static_cast<size_t>(host_end - host);
+	if (host_len >= sizeof d.host)
 		return false;
-	memcpy(d.host, host, hostlen);
-	d.host[hostlen] = '\0';
-	d.local = hostlen == 0 || strcmp(d.host, "unix") == 0;
+	memcpy(d.host, host, host_len);
+	d.host[host_len] = '\0';
+	d.local = host_len == 0 || strcmp(d.host, "unix") == 0;
 	// tcp/:N asks for a network connection to nowhere; unix/host:N for
 	// another machine's socket.
 	if (d.local ? how == via::tcp : how == via::local)
 		return false;
-	return displaynumber(colon + 1, d.number);
+	return display_number(colon + 1, d.number);
 }
 
 }  // namespace typra

@@ -5,14 +5,14 @@ namespace typra {
 
 // An X display name, [protocol/]host:number[.screen], as the connection
 // needs it. An empty host (or "unix") is this machine's local socket.
-struct xdisplay {
+struct x_display {
 	char host[64];
 	bool local;
 	int number;
 };
 
 // False when name is no display name typra can reach.
-bool parsedisplay(const char* name, xdisplay& d);
+bool parse_display(const char* name, x_display& d);
 
 }  // namespace typra
 

@@ -9,13 +9,13 @@ namespace typra {
 namespace {
 
 // The byte-order byte: 'l' least significant byte first, 'B' most.
-constexpr uint8_t nativeorder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 'l' : 'B';
-constexpr size_t setuphead = 8;
+constexpr uint8_t native_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 'l' : 'B';
+constexpr size_t setup_head = 8;
 // Where the success reply's fixed part puts what typra reads, and where the
 // vendor string starts.
-constexpr size_t vendorlength = 24;
-constexpr size_t maxrequestlength = 26;
-constexpr size_t vendorstart = 40;
+constexpr size_t vendor_length = 24;
+constexpr size_t max_request_length = 26;
+constexpr size_t vendor_start = 40;
 
 size_t padded(size_t n)
 {
@@ -62,162 +62,162 @@ void request(uint8_t* out, size_t bytes, unsigned opcode, unsigned minor)
 }
 
 // A reply of exactly n bytes: type, and a length field that says so.
-bool isreply(const uint8_t* p, size_t n, size_t want)
+bool is_reply(const uint8_t* p, size_t n, size_t want)
 {
-	return n == want && p[0] == xreply && get32(p, 4) == (want - packetbytes) / 4;
+	return n == want && p[0] == x_reply && get32(p, 4) == (want - packet_bytes) / 4;
 }
 
 }  // namespace
 
-size_t setuprequest(const char* name, size_t namelen, const uint8_t* data, size_t datalen,
+size_t setup_request(const char* name, size_t name_len, const uint8_t* data, size_t data_len,
 	uint8_t* out, size_t size)
 {
-	const size_t total = setuphead + 4 + padded(namelen) + padded(datalen);
-	if (namelen > 0xFFFF || datalen > 0xFFFF || total > size)
+	const size_t total = setup_head + 4 + padded(name_len) + padded(data_len);
+	if (name_len > 0xFFFF || data_len > 0xFFFF || total > size)
 		return 0;
 	memset(out, 0, total);
-	put8(out, 0, nativeorder);
-	put16(out, 2, xmajorversion);
+	put8(out, 0, native_order);
+	put16(out, 2, x_major_version);
 	put16(out, 4, 0);
-	put16(out, 6, static_cast<unsigned>(namelen));
-	put16(out, 8, static_cast<unsigned>(datalen));
-	if (namelen)
-		memcpy(out + 12, name, namelen);
-	if (datalen)
-		memcpy(out + 12 + padded(namelen), data, datalen);
+	put16(out, 6, static_cast<unsigned>(name_len));
+	put16(out, 8, static_cast<unsigned>(data_len));
+	if (name_len)
+		memcpy(out + 12, name, name_len);
+	if (data_len)
+		memcpy(out + 12 + padded(name_len), data, data_len);
 	return total;
 }
 
-bool setupplausible(const uint8_t* head)
+bool setup_plausible(const uint8_t* head)
 {
-	return head[0] <= setupauthenticate &&
-	       (head[0] == setupauthenticate || get16(head, 2) == xmajorversion);
+	return head[0] <= setup_authenticate &&
+	       (head[0] == setup_authenticate || get16(head, 2) == x_major_version);
 }
 
-size_t setupfollows(const uint8_t* head)
+size_t setup_follows(const uint8_t* head)
 {
 	return static_cast<size_t>(get16(head, 6)) * 4;
 }
 
-bool parsesetup(const uint8_t* p, size_t n, setupreply& r)
+bool parse_setup(const uint8_t* p, size_t n, setup_reply& r)
 {
-	r = setupreply{};
-	if (n < setuphead || n != setuphead + setupfollows(p))
+	r = setup_reply{};
+	if (n < setup_head || n != setup_head + setup_follows(p))
 		return false;
-	if (!setupplausible(p))
+	if (!setup_plausible(p))
 		return false;
 	r.status = p[0];
 	r.major = get16(p, 2);
 	switch (r.status) {
-	case setupfailed:
+	case setup_failed:
 		// Byte 1 is the reason's length.
-		r.text = p + setuphead;
-		r.textlen = p[1];
-		return r.textlen <= n - setuphead;
-	case setupauthenticate:
-		r.text = p + setuphead;
-		r.textlen = n - setuphead;
+		r.text = p + setup_head;
+		r.text_len = p[1];
+		return r.text_len <= n - setup_head;
+	case setup_authenticate:
+		r.text = p + setup_head;
+		r.text_len = n - setup_head;
 		return true;
-	case setupsuccess:
-		if (n < vendorstart)
+	case setup_success:
+		if (n < vendor_start)
 			return false;
-		r.maxrequest = get16(p, maxrequestlength);
-		r.text = p + vendorstart;
-		r.textlen = get16(p, vendorlength);
-		return r.textlen <= n - vendorstart;
+		r.max_request = get16(p, max_request_length);
+		r.text = p + vendor_start;
+		r.text_len = get16(p, vendor_length);
+		return r.text_len <= n - vendor_start;
 	default:
 		return false;
 	}
 }
 
-size_t queryextension(const char* name, uint8_t* out, size_t size)
+size_t query_extension(const char* name, uint8_t* out, size_t size)
 {
-	const size_t namelen = strlen(name);
-	const size_t total = 8 + padded(namelen);
+	const size_t name_len = strlen(name);
+	const size_t total = 8 + padded(name_len);
 	if (total > size || total / 4 > 0xFFFF)
 		return 0;
-	request(out, total, queryextensionopcode, 0);
-	put16(out, 4, static_cast<unsigned>(namelen));
+	request(out, total, query_extension_opcode, 0);
+	put16(out, 4, static_cast<unsigned>(name_len));
 	// X11 strings carry their length: no NUL, only padding.
-	for (size_t i = 0; i < namelen; ++i)
+	for (size_t i = 0; i < name_len; ++i)
 		out[8 + i] = static_cast<uint8_t>(name[i]);
 	return total;
 }
 
-size_t packetsize(const uint8_t* head, size_t limit)
+size_t packet_size(const uint8_t* head, size_t limit)
 {
-	size_t n = packetbytes;
-	if (limit < packetbytes)
+	size_t n = packet_bytes;
+	if (limit < packet_bytes)
 		return 0;
-	if (head[0] == xreply || (head[0] & 0x7F) == genericevent) {
+	if (head[0] == x_reply || (head[0] & 0x7F) == generic_event) {
 		const uint32_t units = get32(head, 4);
-		if (units > (limit - packetbytes) / 4)
+		if (units > (limit - packet_bytes) / 4)
 			return 0;
 		n += static_cast<size_t>(units) * 4;
 	}
 	return n <= limit ? n : 0;
 }
 
-uint16_t sequenceof(const uint8_t* p)
+uint16_t sequence_of(const uint8_t* p)
 {
 	return get16(p, 2);
 }
 
-bool parsequeryreply(const uint8_t* p, size_t n, bool& present, uint8_t& opcode)
+bool parse_query_reply(const uint8_t* p, size_t n, bool& present, uint8_t& opcode)
 {
 	present = false;
 	opcode = 0;
-	if (!isreply(p, n, packetbytes))
+	if (!is_reply(p, n, packet_bytes))
 		return false;
 	present = p[8] != 0;
 	opcode = p[9];
 	return true;
 }
 
-void useextension(uint8_t opcode, uint8_t* out)
+void use_extension(uint8_t opcode, uint8_t* out)
 {
-	request(out, useextensionbytes, opcode, xkbuseextension);
-	put16(out, 4, xkbmajorversion);
-	put16(out, 6, xkbminorversion);
+	request(out, use_extension_bytes, opcode, xkb_use_extension);
+	put16(out, 4, xkb_major_version);
+	put16(out, 6, xkb_minor_version);
 }
 
-void setcontrols(uint8_t opcode, uint16_t delay, uint16_t interval, uint8_t* out)
+void set_controls(uint8_t opcode, uint16_t delay, uint16_t interval, uint8_t* out)
 {
 	// Everything else zero: changeControls asks only for the repeat timing
 	// and the enabled controls, of which only RepeatKeys is affected; the
 	// per-key repeat list is sent always, applied only when asked for.
-	request(out, setcontrolsbytes, opcode, xkbsetcontrols);
-	put16(out, 4, xkbusecorekbd);
-	put32(out, 24, xkbrepeatkeys);                       // affectEnabledControls
-	put32(out, 28, xkbrepeatkeys);                       // enabledControls
-	put32(out, 32, xkbrepeatkeys | xkbcontrolsenabled);  // changeControls
+	request(out, set_controls_bytes, opcode, xkb_set_controls);
+	put16(out, 4, xkb_use_core_kbd);
+	put32(out, 24, xkb_repeat_keys);                         // affectEnabledControls
+	put32(out, 28, xkb_repeat_keys);                         // enabledControls
+	put32(out, 32, xkb_repeat_keys | xkb_controls_enabled);  // changeControls
 	put16(out, 36, delay);
 	put16(out, 38, interval);
 }
 
-void getcontrols(uint8_t opcode, uint8_t* out)
+void get_controls(uint8_t opcode, uint8_t* out)
 {
-	request(out, getcontrolsbytes, opcode, xkbgetcontrols);
-	put16(out, 4, xkbusecorekbd);
+	request(out, get_controls_bytes, opcode, xkb_get_controls);
+	put16(out, 4, xkb_use_core_kbd);
 }
 
-bool parseusereply(const uint8_t* p, size_t n, bool& supported)
+bool parse_use_reply(const uint8_t* p, size_t n, bool& supported)
 {
 	supported = false;
-	if (!isreply(p, n, packetbytes))
+	if (!is_reply(p, n, packet_bytes))
 		return false;
 	supported = p[1] != 0;
 	return true;
 }
 
-bool parsecontrols(const uint8_t* p, size_t n, xkbrepeat& r)
+bool parse_controls(const uint8_t* p, size_t n, xkb_repeat& r)
 {
-	r = xkbrepeat{};
-	if (!isreply(p, n, controlsreplybytes))
+	r = xkb_repeat{};
+	if (!is_reply(p, n, controls_reply_bytes))
 		return false;
 	r.delay = get16(p, 20);
 	r.interval = get16(p, 22);
-	r.on = (get32(p, 56) & xkbrepeatkeys) != 0;
+	r.on = (get32(p, 56) & xkb_repeat_keys) != 0;
 	return true;
 }
 

@@ -10,93 +10,93 @@
 namespace typra {
 
 // X Window System Protocol, "Connection Setup" and "Requests".
-constexpr uint16_t xmajorversion = 11;
-constexpr uint8_t setupfailed = 0;
-constexpr uint8_t setupsuccess = 1;
-constexpr uint8_t setupauthenticate = 2;
-constexpr uint8_t queryextensionopcode = 98;
+constexpr uint16_t x_major_version = 11;
+constexpr uint8_t setup_failed = 0;
+constexpr uint8_t setup_success = 1;
+constexpr uint8_t setup_authenticate = 2;
+constexpr uint8_t query_extension_opcode = 98;
 // X Window System Protocol, "Encoding": every reply, error and event starts
 // with 32 bytes; a reply's length field counts 4-byte units beyond them.
-constexpr uint8_t xerror = 0;
-constexpr uint8_t xreply = 1;
-constexpr uint8_t genericevent = 35;  // X Generic Event Extension: length as a reply's
-constexpr size_t packetbytes = 32;
+constexpr uint8_t x_error = 0;
+constexpr uint8_t x_reply = 1;
+constexpr uint8_t generic_event = 35;  // X Generic Event Extension: length as a reply's
+constexpr size_t packet_bytes = 32;
 
 // The XKB Protocol ("Requests", "Encoding").
-constexpr uint8_t xkbuseextension = 0;
-constexpr uint8_t xkbgetcontrols = 6;
-constexpr uint8_t xkbsetcontrols = 7;
-constexpr uint16_t xkbusecorekbd = 0x0100;
-constexpr uint32_t xkbrepeatkeys = 1U << 0;        // a BOOLCTRL
-constexpr uint32_t xkbcontrolsenabled = 1U << 31;  // a CONTROL
+constexpr uint8_t xkb_use_extension = 0;
+constexpr uint8_t xkb_get_controls = 6;
+constexpr uint8_t xkb_set_controls = 7;
+constexpr uint16_t xkb_use_core_kbd = 0x0100;
+constexpr uint32_t xkb_repeat_keys = 1U << 0;        // a BOOLCTRL
+constexpr uint32_t xkb_controls_enabled = 1U << 31;  // a CONTROL
 // XKB 1.0 is all SetControls and GetControls need.
-constexpr uint16_t xkbmajorversion = 1;
-constexpr uint16_t xkbminorversion = 0;
+constexpr uint16_t xkb_major_version = 1;
+constexpr uint16_t xkb_minor_version = 0;
 
 // Request sizes, in bytes.
-constexpr size_t useextensionbytes = 8;
-constexpr size_t setcontrolsbytes = 100;
-constexpr size_t getcontrolsbytes = 8;
-constexpr size_t controlsreplybytes = 92;  // GetControls's reply
+constexpr size_t use_extension_bytes = 8;
+constexpr size_t set_controls_bytes = 100;
+constexpr size_t get_controls_bytes = 8;
+constexpr size_t controls_reply_bytes = 92;  // GetControls's reply
 // The largest request typra sends, in the 4-byte units of the server's
 // maximum-request-length.
-constexpr unsigned largestrequest = setcontrolsbytes / 4;
+constexpr unsigned largest_request = set_controls_bytes / 4;
 
 // The setup request with an authorization (name and data may be empty)
 // into out: its size, or 0 when it doesn't fit.
-size_t setuprequest(const char* name, size_t namelen, const uint8_t* data, size_t datalen,
+size_t setup_request(const char* name, size_t name_len, const uint8_t* data, size_t data_len,
 	uint8_t* out, size_t size);
 
 // Whether the 8-byte head of a setup reply can begin one: a known status,
 // protocol 11.
-bool setupplausible(const uint8_t* head);
+bool setup_plausible(const uint8_t* head);
 
 // What follows the 8-byte head of the server's setup reply, in bytes.
-size_t setupfollows(const uint8_t* head);
+size_t setup_follows(const uint8_t* head);
 
-struct setupreply {
-	uint8_t status;       // setupfailed, setupsuccess or setupauthenticate
-	uint16_t major;       // protocol version
-	uint16_t maxrequest;  // in 4-byte units (success)
-	const uint8_t* text;  // the reason (failed, authenticate) or vendor (success)
-	size_t textlen;
+struct setup_reply {
+	uint8_t status;        // setup_failed, setup_success or setup_authenticate
+	uint16_t major;        // protocol version
+	uint16_t max_request;  // in 4-byte units (success)
+	const uint8_t* text;   // the reason (failed, authenticate) or vendor (success)
+	size_t text_len;
 };
 
 // The whole setup reply, head and all; false when it is not one.
-bool parsesetup(const uint8_t* p, size_t n, setupreply& r);
+bool parse_setup(const uint8_t* p, size_t n, setup_reply& r);
 
 // QueryExtension for name into out (room for 8 + name padded): its size,
 // or 0 when it doesn't fit.
-size_t queryextension(const char* name, uint8_t* out, size_t size);
+size_t query_extension(const char* name, uint8_t* out, size_t size);
 
 // How many bytes the packet whose first 32 bytes are head takes in all;
 // 0 when that is more than limit.
-size_t packetsize(const uint8_t* head, size_t limit);
+size_t packet_size(const uint8_t* head, size_t limit);
 
 // The sequence number a packet answers (errors and replies).
-uint16_t sequenceof(const uint8_t* p);
+uint16_t sequence_of(const uint8_t* p);
 
 // QueryExtension's reply: false when it is not one.
-bool parsequeryreply(const uint8_t* p, size_t n, bool& present, uint8_t& opcode);
+bool parse_query_reply(const uint8_t* p, size_t n, bool& present, uint8_t& opcode);
 
 // XKB's UseExtension, SetControls (repeat on, delay and interval in ms, for
 // the core keyboard) and GetControls, each into out (room for its size).
-void useextension(uint8_t opcode, uint8_t* out);
-void setcontrols(uint8_t opcode, uint16_t delay, uint16_t interval, uint8_t* out);
-void getcontrols(uint8_t opcode, uint8_t* out);
+void use_extension(uint8_t opcode, uint8_t* out);
+void set_controls(uint8_t opcode, uint16_t delay, uint16_t interval, uint8_t* out);
+void get_controls(uint8_t opcode, uint8_t* out);
 
 // UseExtension's reply: false when it is not one.
-bool parseusereply(const uint8_t* p, size_t n, bool& supported);
+bool parse_use_reply(const uint8_t* p, size_t n, bool& supported);
 
 // The repeat GetControls reports.
-struct xkbrepeat {
+struct xkb_repeat {
 	unsigned delay;     // ms
 	unsigned interval;  // ms
 	bool on;            // RepeatKeys enabled
 };
 
 // GetControls' reply: false when it is not one.
-bool parsecontrols(const uint8_t* p, size_t n, xkbrepeat& r);
+bool parse_controls(const uint8_t* p, size_t n, xkb_repeat& r);
 
 }  // namespace typra
 

@@ -17,7 +17,7 @@
 
 namespace typra {
 
-bool checkheld(const setting& want, const xkbrepeat& held, char* detail, size_t size)
+bool check_held(const setting& want, const xkb_repeat& held, char* detail, size_t size)
 {
 	if (held.on && held.delay == static_cast<unsigned>(want.delay) &&
 		held.interval == static_cast<unsigned>(want.period))
@@ -38,35 +38,35 @@ namespace {
 // Who listens on a local X socket when the server is Xwayland: Xwayland
 // itself, or the Wayland compositor that made the socket and started it
 // (/proc/PID/comm, at most 15 bytes).
-constexpr const char* xwaylandlisteners[] = {"Xwayland", "gnome-shell", "mutter", "kwin_wayland",
+constexpr const char* xwayland_listeners[] = {"Xwayland", "gnome-shell", "mutter", "kwin_wayland",
 	"sway", "labwc", "wayfire", "weston", "phoc", "cage", "river", "Hyprland", "gamescope"};
 
-bool xwaylandlistener(const char* comm)
+bool xwayland_listener(const char* comm)
 {
-	for (size_t i = 0; i < sizeof xwaylandlisteners / sizeof xwaylandlisteners[0]; ++i)
-		if (strcmp(comm, xwaylandlisteners[i]) == 0)
+	for (size_t i = 0; i < sizeof xwayland_listeners / sizeof xwayland_listeners[0]; ++i)
+		if (strcmp(comm, xwayland_listeners[i]) == 0)
 			return true;
 	return false;
 }
 
 // Newer Xwayland announces itself to every client (xwaylandproto).
-constexpr char xwaylandextension[] = "XWAYLAND";
-constexpr char xkbextension[] = "XKEYBOARD";
+constexpr char xwayland_extension[] = "XWAYLAND";
+constexpr char xkb_extension[] = "XKEYBOARD";
 
 // The sequence numbers of typra's requests, in the order they are sent.
-enum sequence : uint8_t { queryxkb = 1, queryxwayland, usexkb, setcontrolsxkb, getxkb };
+enum sequence : uint8_t { query_xkb = 1, query_xwayland, use_xkb, set_controls_xkb, get_xkb };
 
 // The setup reply (its length is 16 bits of 4-byte units): too large for
 // the stack, and touched only as far as used.
-uint8_t setupbuffer[8 + (0xFFFF * 4)];
+uint8_t setup_buffer[8 + (0xFFFF * 4)];
 // The longest reply or event typra reads: GetControls' is the longest it asks for.
-constexpr size_t packetmax = 1024;
+constexpr size_t packet_max = 1024;
 
 struct exchange {
 	const char* name;  // DISPLAY as given
-	x11io& io;
-	xconnection& c;
-	int waitms;  // what the deadline allows
+	x11_io& io;
+	x_connection& c;
+	int wait_ms;  // what the deadline allows
 	char* detail;
 	size_t size;
 
@@ -85,9 +85,9 @@ struct exchange {
 		out.add("the X server (DISPLAY=");
 		out.add(name);
 		out.add(") did not answer within ");
-		out.number(static_cast<unsigned>(waitms / 1000));
+		out.number(static_cast<unsigned>(wait_ms / 1000));
 		out.add(".");
-		out.number(static_cast<unsigned>(waitms % 1000 / 100));
+		out.number(static_cast<unsigned>(wait_ms % 1000 / 100));
 		out.add(" s; see whether it is stopped or busy");
 	}
 	void garbled() const
@@ -122,9 +122,9 @@ struct exchange {
 };
 
 // The server's reason for a refusal, on one line.
-void reasonof(const setupreply& r, char* out, size_t size)
+void reason_of(const setup_reply& r, char* out, size_t size)
 {
-	size_t n = r.textlen < size - 1 ? r.textlen : size - 1;
+	size_t n = r.text_len < size - 1 ? r.text_len : size - 1;
 	for (size_t i = 0; i < n; ++i)
 		out[i] = r.text[i] >= ' ' && r.text[i] < 0x7F ? static_cast<char>(r.text[i]) : ' ';
 	while (n > 0 && out[n - 1] == ' ')
@@ -133,7 +133,7 @@ void reasonof(const setupreply& r, char* out, size_t size)
 }
 
 // What the refusal's remedy is, given what became of the cookie file.
-void cookieremedy(int error, const char* file, text& out)
+void cookie_remedy(int error, const char* file, text& out)
 {
 	if (error == 0) {
 		out.add("check XAUTHORITY and its cookie for this display");
@@ -142,61 +142,61 @@ void cookieremedy(int error, const char* file, text& out)
 	out.add("typra read no cookie from ");
 	out.add(file);
 	out.add(": ");
-	out.add(fileerror(error));
+	out.add(file_error(error));
 }
 
 // Round trip 1: the connection setup, with the cookie if there is one.
-bool setup(const xdisplay& d, const exchange& x)
+bool setup(const x_display& d, const exchange& x)
 {
 	char file[512];
 	const uint8_t* data = nullptr;
 	size_t len = 0;
-	const int unread = cookiefor(d, x.c, file, sizeof file, data, len);
-	uint8_t request[12 + sizeof cookiename + cookiemax + 4];
-	const size_t n = setuprequest(data ? cookiename : nullptr, data ? sizeof cookiename - 1 : 0,
-		data, len, request, sizeof request);
+	const int unread = cookie_for(d, x.c, file, sizeof file, data, len);
+	uint8_t request[12 + sizeof cookie_name + cookie_max + 4];
+	const size_t n = setup_request(data ? cookie_name : nullptr,
+		data ? sizeof cookie_name - 1 : 0, data, len, request, sizeof request);
 	int error = x.io.send(request, n);
 	if (error == 0)
-		error = x.io.receive(setupbuffer, 8);
+		error = x.io.receive(setup_buffer, 8);
 	if (error) {
 		x.broken(error, " during setup");
 		return false;
 	}
 	// No status or version it could be: not worth waiting for the rest.
-	if (!setupplausible(setupbuffer)) {
+	if (!setup_plausible(setup_buffer)) {
 		x.garbled();
 		return false;
 	}
-	const size_t follows = setupfollows(setupbuffer);
-	error = x.io.receive(setupbuffer + 8, follows);
+	const size_t follows = setup_follows(setup_buffer);
+	error = x.io.receive(setup_buffer + 8, follows);
 	if (error) {
 		x.broken(error, " during setup");
 		return false;
 	}
-	setupreply r{};
-	if (!parsesetup(setupbuffer, 8 + follows, r)) {
+	setup_reply r{};
+	if (!parse_setup(setup_buffer, 8 + follows, r)) {
 		x.garbled();
 		return false;
 	}
-	if (r.status != setupsuccess) {
+	if (r.status != setup_success) {
 		char reason[128];
-		reasonof(r, reason, sizeof reason);
+		reason_of(r, reason, sizeof reason);
 		text out(x.detail, x.size);
 		out.add("the X server refused the connection (authorization): ");
 		out.add(reason);
 		out.add(" (DISPLAY=");
 		out.add(x.name);
 		out.add("); ");
-		cookieremedy(unread, file, out);
+		cookie_remedy(unread, file, out);
 		return false;
 	}
-	if (r.maxrequest < largestrequest) {
+	if (r.max_request < largest_request) {
 		char cause[128];
 		text out(cause, sizeof cause);
 		out.add("the X server takes requests of at most ");
-		out.number(r.maxrequest * 4U);
+		out.number(r.max_request * 4U);
 		out.add(" bytes, and typra's take ");
-		out.number(setcontrolsbytes);
+		out.number(set_controls_bytes);
 		x.fail(cause, "see whether it is a working X server");
 		return false;
 	}
@@ -204,23 +204,23 @@ bool setup(const xdisplay& d, const exchange& x)
 }
 
 // The next reply or error, skipping events: 0, or an error for broken().
-int nextpacket(const exchange& x, uint8_t* p, size_t& n)
+int next_packet(const exchange& x, uint8_t* p, size_t& n)
 {
 	for (;;) {
 		// A server sending events without end still ends at the deadline.
-		if (nowms() >= x.c.deadline)
+		if (now_ms() >= x.c.deadline)
 			return ETIMEDOUT;
-		int error = x.io.receive(p, packetbytes);
+		int error = x.io.receive(p, packet_bytes);
 		if (error)
 			return error;
-		n = packetsize(p, packetmax);
+		n = packet_size(p, packet_max);
 		if (n == 0)
 			return EPROTO;
-		if (n > packetbytes)
-			error = x.io.receive(p + packetbytes, n - packetbytes);
+		if (n > packet_bytes)
+			error = x.io.receive(p + packet_bytes, n - packet_bytes);
 		if (error)
 			return error;
-		if (p[0] == xreply || p[0] == xerror)
+		if (p[0] == x_reply || p[0] == x_error)
 			return 0;
 	}
 }
@@ -230,17 +230,17 @@ int nextpacket(const exchange& x, uint8_t* p, size_t& n)
 bool query(const exchange& x, uint8_t& opcode)
 {
 	uint8_t request[64];
-	size_t n = queryextension(xkbextension, request, sizeof request);
-	n += queryextension(xwaylandextension, request + n, sizeof request - n);
+	size_t n = query_extension(xkb_extension, request, sizeof request);
+	n += query_extension(xwayland_extension, request + n, sizeof request - n);
 	int error = x.io.send(request, n);
 	bool offered[2] = {};
 	uint8_t opcodes[2] = {};
-	for (uint16_t seq = queryxkb; error == 0 && seq <= queryxwayland; ++seq) {
-		uint8_t p[packetmax];
-		error = nextpacket(x, p, n);
+	for (uint16_t seq = query_xkb; error == 0 && seq <= query_xwayland; ++seq) {
+		uint8_t p[packet_max];
+		error = next_packet(x, p, n);
 		if (error == 0 &&
-			(sequenceof(p) != seq || !parsequeryreply(p, n, offered[seq - queryxkb],
-							 opcodes[seq - queryxkb])))
+			(sequence_of(p) != seq || !parse_query_reply(p, n, offered[seq - query_xkb],
+							  opcodes[seq - query_xkb])))
 			error = EPROTO;
 	}
 	if (error) {
@@ -263,38 +263,38 @@ bool query(const exchange& x, uint8_t& opcode)
 
 // Round trip 3: use XKB, set the core keyboard (its master and every
 // keyboard attached to it), read it back.
-bool setrepeat(const setting& want, const exchange& x, uint8_t opcode)
+bool set_repeat(const setting& want, const exchange& x, uint8_t opcode)
 {
-	uint8_t request[useextensionbytes + setcontrolsbytes + getcontrolsbytes];
+	uint8_t request[use_extension_bytes + set_controls_bytes + get_controls_bytes];
 	const auto interval = static_cast<uint16_t>(want.period > 0 ? want.period : 1);
-	useextension(opcode, request);
-	setcontrols(
-		opcode, static_cast<uint16_t>(want.delay), interval, request + useextensionbytes);
-	getcontrols(opcode, request + useextensionbytes + setcontrolsbytes);
+	use_extension(opcode, request);
+	set_controls(
+		opcode, static_cast<uint16_t>(want.delay), interval, request + use_extension_bytes);
+	get_controls(opcode, request + use_extension_bytes + set_controls_bytes);
 	int error = x.io.send(request, sizeof request);
 	int code = 0;
-	xkbrepeat held{};
+	xkb_repeat held{};
 	bool done = false;
 	while (error == 0 && !done) {
-		uint8_t p[packetmax];
+		uint8_t p[packet_max];
 		size_t n = 0;
-		error = nextpacket(x, p, n);
+		error = next_packet(x, p, n);
 		if (error)
 			break;
-		const uint16_t seq = sequenceof(p);
+		const uint16_t seq = sequence_of(p);
 		bool supported = false;
-		if (p[0] == xerror && seq >= usexkb && seq <= getxkb) {
+		if (p[0] == x_error && seq >= use_xkb && seq <= get_xkb) {
 			// SetControls has no reply: its error, if any, comes before the
 			// read-back's.
 			code = code ? code : p[1];
-			done = seq == getxkb;
-		} else if (seq == usexkb && parseusereply(p, n, supported)) {
+			done = seq == get_xkb;
+		} else if (seq == use_xkb && parse_use_reply(p, n, supported)) {
 			if (!supported) {
 				x.fail("the X server's XKB is older than 1.0",
 					"update the X server");
 				return false;
 			}
-		} else if (seq == getxkb && parsecontrols(p, n, held)) {
+		} else if (seq == get_xkb && parse_controls(p, n, held)) {
 			done = true;
 		} else {
 			error = EPROTO;
@@ -313,19 +313,19 @@ bool setrepeat(const setting& want, const exchange& x, uint8_t opcode)
 		out.add("); see its log");
 		return false;
 	}
-	return checkheld(want, held, x.detail, x.size);
+	return check_held(want, held, x.detail, x.size);
 }
 
 }  // namespace
 
-bool xsetrepeat(x11io& io, const char* display, const budget& wait, const setting& want,
+bool x_set_repeat(x11_io& io, const char* display, const budget& wait, const setting& want,
 	char* detail, size_t size)
 {
-	xdisplay d{};
-	xconnection c{};
+	x_display d{};
+	x_connection c{};
 	c.deadline = wait.deadline;
 	const exchange x = {display, io, c, wait.ms, detail, size};
-	if (!parsedisplay(display, d)) {
+	if (!parse_display(display, d)) {
 		x.fail("DISPLAY names no X display", "set it as host:number, e.g. :0");
 		return false;
 	}
@@ -351,11 +351,11 @@ bool xsetrepeat(x11io& io, const char* display, const budget& wait, const settin
 		return false;
 	}
 	bool held = false;
-	if (xwaylandlistener(c.peer)) {
+	if (xwayland_listener(c.peer)) {
 		x.xwayland();
 	} else {
 		uint8_t opcode = 0;
-		held = setup(d, x) && query(x, opcode) && setrepeat(want, x, opcode);
+		held = setup(d, x) && query(x, opcode) && set_repeat(want, x, opcode);
 	}
 	io.close();
 	return held;

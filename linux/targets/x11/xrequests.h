@@ -14,12 +14,12 @@ namespace typra {
 // to it) on the X server DISPLAY names, through io, within wait: connect,
 // setup with the cookie, XKB asked for, set, read back. An Xwayland server
 // is left to its compositor. False with the cause and what helps in detail.
-bool xsetrepeat(x11io& io, const char* display, const budget& wait, const setting& want,
+bool x_set_repeat(x11_io& io, const char* display, const budget& wait, const setting& want,
 	char* detail, size_t size);
 
 // True when held is the setting; otherwise what the server holds, and what
 // helps, into detail.
-bool checkheld(const setting& want, const xkbrepeat& held, char* detail, size_t size);
+bool check_held(const setting& want, const xkb_repeat& held, char* detail, size_t size);
 
 }  // namespace typra
 

@@ -41,7 +41,7 @@ constexpr size_t count = sizeof properties / sizeof properties[0];
 // at once: xfconfd answers one connection's calls in order.
 struct calls {
 	uint8_t bodies[2 * count][160];
-	dbuscall call[2 * count];
+	dbus_call call[2 * count];
 };
 
 void build(const setting& want, calls& c)
@@ -49,30 +49,30 @@ void build(const setting& want, calls& c)
 	for (size_t i = 0; i < 2 * count; ++i) {
 		const property& p = properties[i % count];
 		const bool set = i < count;
-		dbuswriter w(c.bodies[i], sizeof c.bodies[i]);
+		dbus_writer w(c.bodies[i], sizeof c.bodies[i]);
 		w.string(channel);
 		w.string(p.name);
 		if (set) {
 			const char type[] = {p.type, '\0'};
 			w.signature(type);
-			w.u32(heldvalue(p.holds, want));
+			w.u32(value_for(p.holds, want));
 		}
-		c.call[i] = {dbusmethodcall, service, object, service,
+		c.call[i] = {dbus_method_call, service, object, service,
 			set ? "SetProperty" : "GetProperty", set ? "ssv" : "ss", c.bodies[i],
 			w.used()};
 	}
 }
 
 // The reply to GetProperty holds what was set: a variant of the type.
-bool holdsvalue(
-	const dbusreply& r, const property& p, const setting& want, char* detail, size_t size)
+bool reply_holds(
+	const dbus_reply& r, const property& p, const setting& want, char* detail, size_t size)
 {
-	dbusreader in(r);
+	dbus_reader in(r);
 	char type[4] = "";
 	uint32_t v = 0;
 	const bool read = strcmp(r.signature, "v") == 0 && in.signature(type, sizeof type) &&
 			  type[0] == p.type && type[1] == '\0' && in.u32(v);
-	const uint32_t wanted = heldvalue(p.holds, want);
+	const uint32_t wanted = value_for(p.holds, want);
 	if (read && v == wanted)
 		return true;
 	text out(detail, size);
@@ -93,15 +93,15 @@ bool holdsvalue(
 }
 
 // Each GetProperty's reply holds what was set; else why not into detail.
-bool written(const busoutcome& what, const dbusreply* replies, const setting& want, char* detail,
+bool written(const bus_outcome& what, const dbus_reply* replies, const setting& want, char* detail,
 	size_t size)
 {
-	if (what.fault != busfault::none) {
-		busfailed(what, "xfconf (Debian: xfconf)", "XFCE", detail, size);
+	if (what.fault != bus_fault::none) {
+		bus_failed(what, "xfconf (Debian: xfconf)", "XFCE", detail, size);
 		return false;
 	}
 	for (size_t i = 0; i < count; ++i)
-		if (!holdsvalue(replies[count + i], properties[i], want, detail, size))
+		if (!reply_holds(replies[count + i], properties[i], want, detail, size))
 			return false;
 	return true;
 }
@@ -110,19 +110,20 @@ bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
 {
 	calls c{};
 	build(want, c);
-	dbusreply replies[2 * count];
-	return written(sessionbus(c.call, 2 * count, replies), replies, want, detail, size);
+	dbus_reply replies[2 * count];
+	return written(session_bus(c.call, 2 * count, replies), replies, want, detail, size);
 }
 
 }  // namespace
 
-bool xfconfwrite(dbusio& t, const char* address, const char* runtimedir, int timeoutms,
+bool xfconf_write(dbus_io& t, const char* address, const char* runtime_dir, int timeout_ms,
 	const setting& want, char* detail, size_t size)
 {
 	calls c{};
 	build(want, c);
-	dbusreply replies[2 * count];
-	return written(dbusexchange(t, address, runtimedir, c.call, 2 * count, replies, timeoutms),
+	dbus_reply replies[2 * count];
+	return written(
+		dbus_exchange(t, address, runtime_dir, c.call, 2 * count, replies, timeout_ms),
 		replies, want, detail, size);
 }
 
@@ -133,6 +134,6 @@ const signs xfce = {nullptr, names, "org.xfce.SettingsDaemon", false};  // xfset
 
 }  // namespace
 
-const target xfcetarget = {"XFCE", kind::desktop, nullptr, apply, &xfce, true};
+const target xfce_target = {"XFCE", kind::desktop, nullptr, apply, &xfce, true};
 
 }  // namespace typra

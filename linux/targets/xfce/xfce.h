@@ -10,12 +10,12 @@
 namespace typra {
 
 // Sets the xfconf channel keyboards' repeat through xfconfd on the bus at
-// address (or runtimedir/bus), then reads it back the same way; false with
+// address (or runtime_dir/bus), then reads it back the same way; false with
 // the cause and what helps in detail.
-bool xfconfwrite(dbusio& t, const char* address, const char* runtimedir, int timeoutms,
+bool xfconf_write(dbus_io& t, const char* address, const char* runtime_dir, int timeout_ms,
 	const setting& want, char* detail, size_t size);
 
-extern const target xfcetarget;
+extern const target xfce_target;
 
 }  // namespace typra
 
