@@ -5,7 +5,6 @@
 #include <stddef.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/types.h>
 #include <unistd.h>
 
 #include "linux/io/socket.h"
@@ -51,7 +50,7 @@ int system_peer::comm(int pid, char* name, size_t size)
 	const int fd = open(p.path, O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
 		return errno;
-	const ssize_t n = read(fd, name, size - 1);
+	const long n = read(fd, name, size - 1);
 	const int error = errno;
 	close(fd);
 	if (n <= 0)
@@ -84,7 +83,7 @@ int system_peer::cmdline(int pid, char* args, size_t size, size_t& n)
 	int error = 0;
 	// A read may return less than asked: older kernels give a page a read.
 	while (n + 1 < size) {
-		const ssize_t k = read(fd, args + n, size - 1 - n);
+		const long k = read(fd, args + n, size - 1 - n);
 		if (k <= 0) {
 			error = k < 0 ? errno : 0;
 			break;

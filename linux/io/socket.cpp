@@ -5,7 +5,6 @@
 #include <stddef.h>
 #include <string.h>
 #include <sys/socket.h>
-#include <sys/types.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -57,7 +56,7 @@ namespace {
 template <class op> long when_ready(int fd, short events, long long deadline, op io)
 {
 	for (;;) {
-		const ssize_t k = io();
+		const long k = io();
 		if (k >= 0)
 			return k;
 		if (errno != EAGAIN && errno != EINTR)

@@ -235,13 +235,18 @@ fi
 # no other desktop's store is written, and the next start keeps it.
 if [ "$DESKTOP" = xfce ]; then
 	strays=()
+	# GNOME's store is a dconf database; Debian 13's xfsettingsd keeps one of
+	# its own, made by the XFCE runs above: only one that none made counts.
+	dconfs=()
+	for f in "$XDG_CONFIG_HOME/dconf/user" "$HOME/.config/dconf/user"; do
+		[ -e "$f" ] || dconfs+=("$f")
+	done
 	while IFS='|' read -r name named args out want held; do
 		for field in name named args out want held; do read -r "${field?}" <<<"${!field}"; done
 		held=store_$held
 		# shellcheck disable=SC2086
 		current=$named runs "$name" "${!out}" "" "$want" "${!held}" $args
-		for f in "$XDG_CONFIG_HOME/dconf/user" "$XDG_CONFIG_HOME/kcminputrc" \
-			"$HOME/.config/kcminputrc" "$HOME/.config/dconf/user"; do
+		for f in "$XDG_CONFIG_HOME/kcminputrc" "$HOME/.config/kcminputrc" "${dconfs[@]}"; do
 			[ -e "$f" ] && strays+=("$name: $f")
 		done
 	done <<'EOF'

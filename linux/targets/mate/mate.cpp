@@ -1,7 +1,5 @@
 #include "linux/targets/mate/mate.h"
 
-#include <stddef.h>
-
 #include "linux/session/session.h"
 #include "linux/store/dconf.h"
 #include "linux/store/holds.h"
