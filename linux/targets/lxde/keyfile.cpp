@@ -218,11 +218,18 @@ bool ends_blank(const char* text, size_t n)
 	       (n >= 3 && text[n - 3] == '\n' && text[n - 2] == '\r');
 }
 
+// The ending for an unended last line: GKeyFile drops one CR before an LF,
+// so a CR that ends the text stays in its line only with a CR LF after it.
+const char* close_last(const char* text, size_t n)
+{
+	return n > 0 && text[n - 1] == '\r' ? "\r\n" : "\n";
+}
+
 // A new group's header after the text, a blank line between.
 void put_group(ini_builder& b, const char* text, size_t n, const char* group)
 {
 	if (n > 0 && text[n - 1] != '\n')
-		b.put("\n");
+		b.put(close_last(text, n));
 	if (n > 0 && !ends_blank(text, n))
 		b.put("\n");
 	b.put("[");
@@ -285,7 +292,7 @@ size_t keyfile_set(const char* text, size_t n, const char* group, const char* co
 		}
 		if (l.next == v.after) {
 			if (!v.newline)
-				b.put("\n");
+				b.put(close_last(text, n));
 			ini_missing(b, keys, values, count, v.have, "=", v.crlf ? "\r\n" : "\n");
 		}
 	}

@@ -34,6 +34,11 @@ const edit edits[] = {
 	{"one_key_added", "[Keyboard]\nInterval=25\nBeep=1\n",
 		"[Keyboard]\nInterval=33\nBeep=1\nDelay=500\n"},
 	{"last_key_at_end", "[Keyboard]\nBeep=1", "[Keyboard]\nBeep=1\nDelay=500\nInterval=33\n"},
+	// A CR that ends the file is part of its last value: a CR LF keeps it.
+	{"last_value_ends_in_cr", "[Keyboard]\nBeep=1\r",
+		"[Keyboard]\nBeep=1\r\r\nDelay=500\nInterval=33\n"},
+	{"other_value_ends_in_cr", "[Mouse]\nA=1\r",
+		"[Mouse]\nA=1\r\r\n\n[Keyboard]\nDelay=500\nInterval=33\n"},
 	// The spaces around '=' and after the value, a CR LF, kept.
 	{"spaces", "  [Keyboard]\t\n  Delay = 300\r\nInterval\t=\t25\n",
 		"  [Keyboard]\t\n  Delay = 500\r\nInterval\t=\t33\n"},
