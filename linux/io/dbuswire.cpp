@@ -8,8 +8,8 @@ namespace typra {
 
 void dbus_writer::align(size_t n)
 {
-	while (used_ % n)
-		byte(0);
+	static const uint8_t zeros[8] = {};
+	bytes(zeros, (n - used_ % n) % n);
 }
 
 void dbus_writer::byte(uint8_t b)
@@ -29,8 +29,9 @@ void dbus_writer::put32(size_t at, uint32_t v)
 void dbus_writer::u32(uint32_t v)
 {
 	align(4);
-	put32(used_, v);
-	used_ += 4;
+	const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+		static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+	bytes(b, sizeof b);
 }
 
 void dbus_writer::string(const char* s)
@@ -49,9 +50,9 @@ void dbus_writer::signature(const char* s)
 
 void dbus_writer::bytes(const void* p, size_t n)
 {
-	const uint8_t* b = static_cast<const uint8_t*>(p);
-	for (size_t i = 0; i < n; ++i)
-		byte(b[i]);
+	if (used_ <= size_ && n <= size_ - used_)
+		memcpy(buf_ + used_, p, n);
+	used_ += n;
 }
 
 dbus_writer::array dbus_writer::begin(size_t element_align)
