@@ -56,7 +56,7 @@ echo "|---|---|---|---|---|"
 for desktop in XFCE X-Cinnamon MATE LXQt; do
 	name=${desktop#X-}
 	lower=$(echo "$name" | tr A-Z a-z)
-	reset=${lower}reset check=${lower}check
+	reset=${lower}_reset check=${lower}_check
 	reset=${!reset} check=${!check}
 	case $name in
 	XFCE) own=$xfce own_name="three \`xfconf-query\`" ;;

@@ -21,14 +21,16 @@ constexpr uint8_t no_reply_expected = 1;  // header flag
 constexpr uint8_t protocol_version = 1;
 constexpr size_t fixed_header = 16;
 
-void field(dbus_writer& w, uint8_t code, const char* type, const char* value)
+// A field: its code, then a variant of one complete type, whose signature
+// is that one letter.
+void field(dbus_writer& w, uint8_t code, char type, const char* value)
 {
 	if (!value)
 		return;
 	w.align(8);
-	w.byte(code);
-	w.signature(type);
-	if (type[0] == 'g')
+	const uint8_t head[4] = {code, 1, static_cast<uint8_t>(type), 0};
+	w.bytes(head, sizeof head);
+	if (type == 'g')
 		w.signature(value);
 	else
 		w.string(value);
@@ -42,11 +44,11 @@ size_t align8(size_t n)
 // One header field; the ones typra reads go into h.
 bool header_field(dbus_reader& r, dbus_header& h)
 {
-	uint8_t code = 0;
-	char type[4];
-	if (!r.byte(code) || !r.signature(type, sizeof type))
+	uint8_t head[4];  // as field() writes it
+	if (!r.bytes(head, sizeof head) || head[1] != 1 || head[3] != 0)
 		return false;
-	switch (type[0]) {
+	const uint8_t code = head[0];
+	switch (head[2]) {
 	case 'u': {
 		uint32_t v = 0;
 		if (!r.u32(v))
@@ -80,11 +82,11 @@ size_t dbus_message(const dbus_call& c, uint32_t serial, uint8_t* out, size_t si
 	w.u32(serial);
 	const dbus_writer::array fields = w.begin(8);
 	// The order GDBus uses.
-	field(w, field_path, "o", c.path);
-	field(w, field_interface, "s", c.interface);
-	field(w, field_destination, "s", c.destination);
-	field(w, field_signature, "g", c.signature);
-	field(w, field_member, "s", c.member);
+	field(w, field_path, 'o', c.path);
+	field(w, field_interface, 's', c.interface);
+	field(w, field_destination, 's', c.destination);
+	field(w, field_signature, 'g', c.signature);
+	field(w, field_member, 's', c.member);
 	w.end(fields);
 	w.align(8);
 	w.bytes(c.body, c.body_size);

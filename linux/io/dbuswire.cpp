@@ -9,7 +9,8 @@ namespace typra {
 void dbus_writer::align(size_t n)
 {
 	static const uint8_t zeros[8] = {};
-	bytes(zeros, (n - used_ % n) % n);
+	if (used_ % n)
+		bytes(zeros, n - used_ % n);
 }
 
 void dbus_writer::byte(uint8_t b)
@@ -79,9 +80,9 @@ bool dbus_reader::u32(uint32_t& v)
 {
 	if (!align(4) || at_ + 4 > n_)
 		return false;
-	v = 0;
-	for (int i = 0; i < 4; ++i)
-		v |= static_cast<uint32_t>(p_[at_ + i]) << (little_ ? 8 * i : 8 * (3 - i));
+	const uint8_t* b = p_ + at_;
+	v = little_ ? b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24
+		    : b[3] | b[2] << 8 | b[1] << 16 | static_cast<uint32_t>(b[0]) << 24;
 	at_ += 4;
 	return true;
 }
@@ -94,11 +95,22 @@ bool dbus_reader::byte(uint8_t& b)
 	return true;
 }
 
+bool dbus_reader::bytes(void* out, size_t n)
+{
+	if (at_ > n_ || n > n_ - at_)
+		return false;
+	memcpy(out, p_ + at_, n);
+	at_ += n;
+	return true;
+}
+
 bool dbus_reader::text(size_t n, char* out, size_t size)
 {
+	if (at_ + n + 1 > n_ || p_[at_ + n] != 0)
+		return false;
 	// The wire format allows no NUL inside a string: one there is not read
 	// as a shorter string.
-	if (at_ + n + 1 > n_ || p_[at_ + n] != 0 || memchr(p_ + at_, 0, n) != nullptr)
+	if (out && memchr(p_ + at_, 0, n) != nullptr)
 		return false;
 	if (out && size) {
 		const size_t k = n < size - 1 ? n : size - 1;

@@ -52,8 +52,9 @@ public:
 	bool align(size_t a);
 	bool byte(uint8_t& b);
 	bool u32(uint32_t& v);
+	bool bytes(void* out, size_t n);
 	// A string (also an object path) or signature, copied cut to size
-	// (out may be null to skip it).
+	// (out may be null to skip it: then only its end is checked).
 	bool string(char* out, size_t size);
 	bool signature(char* out, size_t size);
 	size_t at() const { return at_; }
