@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <stdint.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "linux/io/dbusaddress.h"
@@ -11,6 +10,7 @@
 #include "linux/io/dbusio.h"
 #include "linux/io/dbuswire.h"
 #include "linux/io/deadline.h"
+#include "linux/io/env.h"
 #include "linux/io/runtimedir.h"
 #include "text/text.h"
 
@@ -18,12 +18,12 @@ namespace typra {
 
 namespace {
 
-constexpr size_t buf_size = 4096;
-
 class conversation {
 public:
-	conversation(dbus_io& t, bus_outcome& out, long long deadline, int timeout_ms)
-	    : t_(t), out_(out), deadline_(deadline), timeoutms_(timeout_ms)
+	conversation(
+		dbus_io& t, dbus_inbox& in, bus_outcome& out, long long deadline, int timeout_ms)
+	    : t_(t), buf_(in.buf), used_(in.used), out_(out), deadline_(deadline),
+	      timeoutms_(timeout_ms)
 	{}
 
 	bool send(const uint8_t* p, size_t n)
@@ -92,7 +92,7 @@ private:
 			const parsed state = parse_header(buf_, used_, h);
 			if (state == parsed::complete)
 				return true;
-			if (state == parsed::bad || h.total > buf_size) {
+			if (state == parsed::bad || h.total > sizeof(dbus_inbox::buf)) {
 				out_.fault = bus_fault::protocol;
 				return false;
 			}
@@ -119,11 +119,11 @@ private:
 	}
 	bool more()
 	{
-		if (used_ == buf_size) {
+		if (used_ == sizeof(dbus_inbox::buf)) {
 			out_.fault = bus_fault::protocol;
 			return false;
 		}
-		const long k = t_.receive(buf_ + used_, buf_size - used_, deadline_);
+		const long k = t_.receive(buf_ + used_, sizeof(dbus_inbox::buf) - used_, deadline_);
 		if (k <= 0)
 			return fail(k);
 		used_ += static_cast<size_t>(k);
@@ -162,11 +162,11 @@ private:
 	}
 
 	dbus_io& t_;
+	uint8_t* buf_;
+	size_t& used_;
 	bus_outcome& out_;
 	long long deadline_;
 	int timeoutms_;
-	uint8_t buf_[buf_size] = {};
-	size_t used_ = 0;
 };
 
 const dbus_call hello = {dbus_method_call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -174,23 +174,26 @@ const dbus_call hello = {dbus_method_call, "org.freedesktop.DBus", "/org/freedes
 const dbus_call get_id = {dbus_method_call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
 	"org.freedesktop.DBus", "GetId", nullptr, nullptr, 0};
 
-// What follows the authentication: BEGIN, Hello as serial 1, the calls
-// from 2 on, and a GetId after them when one is a signal, which has no
-// reply of its own. wait[i] says whether serial 2 + i has a reply to wait
-// for, of waits; returns the size, 0 when it doesn't fit.
-size_t batch_message(const dbus_call* calls, size_t count, uint8_t* msg, size_t size,
-	bool (&wait)[max_batch + 1], size_t& waits)
+// The calls as serials first on, and a GetId after them when one is a
+// signal, which has no reply of its own; on a new connection BEGIN and the
+// Hello (serial 1) before them. wait[i] says whether serial first + i has
+// a reply to wait for, of waits; returns the size, 0 when it doesn't fit.
+size_t batch_message(const dbus_call* calls, size_t count, uint32_t first, uint8_t* msg,
+	size_t size, bool (&wait)[max_batch + 1], size_t& waits)
 {
 	static const char begin[] = "BEGIN\r\n";
-	if (size < sizeof begin)
-		return 0;
-	memcpy(msg, begin, sizeof begin - 1);
-	size_t n = sizeof begin - 1;
-	n += dbus_message(hello, 1, msg + n, size - n);
+	size_t n = 0;
+	if (first == 2) {
+		if (size < sizeof begin)
+			return 0;
+		memcpy(msg, begin, sizeof begin - 1);
+		n = sizeof begin - 1;
+		n += dbus_message(hello, 1, msg + n, size - n);
+	}
 	bool signal = false;
 	for (size_t i = 0; i < count; ++i) {
 		const size_t k =
-			dbus_message(calls[i], static_cast<uint32_t>(2 + i), msg + n, size - n);
+			dbus_message(calls[i], static_cast<uint32_t>(first + i), msg + n, size - n);
 		if (k == 0)
 			return 0;
 		n += k;
@@ -199,8 +202,8 @@ size_t batch_message(const dbus_call* calls, size_t count, uint8_t* msg, size_t 
 	}
 	waits = count;
 	if (signal) {
-		const size_t k =
-			dbus_message(get_id, static_cast<uint32_t>(2 + count), msg + n, size - n);
+		const size_t k = dbus_message(
+			get_id, static_cast<uint32_t>(first + count), msg + n, size - n);
 		if (k == 0)
 			return 0;
 		n += k;
@@ -209,9 +212,47 @@ size_t batch_message(const dbus_call* calls, size_t count, uint8_t* msg, size_t 
 	return n;
 }
 
+// Connects to the bus and authenticates.
+bool open_bus(dbus_io& t, const bus_sock& bus, conversation& talk, bus_outcome& out)
+{
+	const int error = bus.cut ? ENAMETOOLONG : t.connect(bus.name, bus.abstract);
+	if (error != 0) {
+		out.fault = bus_fault::connect;
+		out.error = error;
+		return false;
+	}
+	// AUTH EXTERNAL takes the uid as a decimal string, hex-encoded.
+	char uid[16];
+	char auth[64];
+	{
+		text digits(uid, sizeof uid);
+		digits.number(t.uid());
+		text line(auth, sizeof auth);
+		line.add("AUTH EXTERNAL ");
+		for (const char* d = uid; *d; ++d)
+			line.hex_byte(static_cast<uint8_t>(*d));
+		line.add("\r\n");
+	}
+	// The credentials byte, a NUL, comes first.
+	static const uint8_t nul = 0;
+	char answer[128];
+	if (!talk.send(&nul, 1) ||
+		!talk.send(reinterpret_cast<const uint8_t*>(auth), strlen(auth)) ||
+		!talk.line(answer, sizeof answer))
+		return false;
+	if (strncmp(answer, "OK ", 3) != 0) {
+		out.fault = bus_fault::refused;
+		return false;
+	}
+	return true;
+}
+
+system_dbus run_socket;
+dbus_connection run_bus(run_socket);
+
 }  // namespace
 
-bus_outcome dbus_exchange(dbus_io& t, const char* address, const char* runtime_dir,
+bus_outcome dbus_connection::exchange(const char* address, const char* runtime_dir,
 	const dbus_call* calls, size_t count, dbus_reply* replies, int timeout_ms)
 {
 	bus_outcome out{};
@@ -230,50 +271,50 @@ bus_outcome dbus_exchange(dbus_io& t, const char* address, const char* runtime_d
 		where.add(bus.abstract ? "@" : "");
 		where.add(bus.name);
 	}
-	const int error = bus.cut ? ENAMETOOLONG : t.connect(bus.name, bus.abstract);
-	if (error != 0) {
-		out.fault = bus_fault::connect;
-		out.error = error;
-		return out;
-	}
-	conversation talk(t, out, t.now() + timeout_ms, timeout_ms);
-	// AUTH EXTERNAL takes the uid as a decimal string, hex-encoded.
-	char uid[16];
-	char auth[64];
-	{
-		text digits(uid, sizeof uid);
-		digits.number(t.uid());
-		text line(auth, sizeof auth);
-		line.add("AUTH EXTERNAL ");
-		for (const char* d = uid; *d; ++d)
-			line.hex_byte(static_cast<uint8_t>(*d));
-		line.add("\r\n");
-	}
-	// The credentials byte, a NUL, comes first.
-	static const uint8_t nul = 0;
-	char answer[128];
-	bool ok = talk.send(&nul, 1) &&
-		  talk.send(reinterpret_cast<const uint8_t*>(auth), strlen(auth)) &&
-		  talk.line(answer, sizeof answer);
-	if (ok && strncmp(answer, "OK ", 3) != 0) {
-		out.fault = bus_fault::refused;
-		ok = false;
-	}
+	// The same socket is the same bus: its connection goes on.
+	if (serial_ != 0 && strcmp(out.where, where_) != 0)
+		close();
+	conversation talk(t_, in_, out, t_.now() + timeout_ms, timeout_ms);
+	const bool fresh = serial_ == 0;
+	bool ok = !fresh || open_bus(t_, bus, talk, out);
 	uint8_t msg[2048] = {};
 	bool wait[max_batch + 1] = {};
 	size_t waits = 0;
 	size_t n = 0;
+	const uint32_t first = fresh ? 2 : serial_;
 	if (ok) {
-		n = batch_message(calls, count, msg, sizeof msg, wait, waits);
+		n = batch_message(calls, count, first, msg, sizeof msg, wait, waits);
 		if (n == 0) {
 			out.fault = bus_fault::protocol;
 			ok = false;
 		}
 	}
-	ok = ok && talk.send(msg, n) && talk.replies(2, wait, waits, replies, replies ? count : 0);
-	t.close();
-	if (ok)
-		out.fault = bus_fault::none;
+	ok = ok && talk.send(msg, n) &&
+	     talk.replies(first, wait, waits, replies, replies ? count : 0);
+	if (!ok) {
+		close();
+		return out;
+	}
+	serial_ = first + static_cast<uint32_t>(waits);
+	copy(where_, sizeof where_, out.where);
+	out.fault = bus_fault::none;
+	return out;
+}
+
+void dbus_connection::close()
+{
+	t_.close();
+	serial_ = 0;
+	in_.used = 0;
+}
+
+bus_outcome dbus_exchange(dbus_io& t, const char* address, const char* runtime_dir,
+	const dbus_call* calls, size_t count, dbus_reply* replies, int timeout_ms)
+{
+	dbus_connection bus(t);
+	const bus_outcome out =
+		bus.exchange(address, runtime_dir, calls, count, replies, timeout_ms);
+	bus.close();
 	return out;
 }
 
@@ -290,9 +331,14 @@ bus_outcome session_bus(const dbus_call& c)
 
 bus_outcome session_bus(const dbus_call* calls, size_t count, dbus_reply* replies)
 {
-	system_dbus bus;
-	return dbus_exchange(bus, getenv("DBUS_SESSION_BUS_ADDRESS"), runtime_dir(), calls, count,
+	return session_bus(raw_variable("DBUS_SESSION_BUS_ADDRESS"), runtime_dir(), calls, count,
 		replies, budget_for(bus_deadline).ms);
+}
+
+bus_outcome session_bus(const char* address, const char* runtime_dir, const dbus_call* calls,
+	size_t count, dbus_reply* replies, int timeout_ms)
+{
+	return run_bus.exchange(address, runtime_dir, calls, count, replies, timeout_ms);
 }
 
 }  // namespace typra

@@ -2,6 +2,7 @@
 #define TYPRA_LINUX_IO_DBUS_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "linux/io/dbusfault.h"
 #include "linux/io/dbusheader.h"
@@ -27,13 +28,41 @@ bus_outcome dbus_exchange(dbus_io& t, const char* address, const char* runtime_d
 bus_outcome dbus_exchange(dbus_io& t, const char* address, const char* runtime_dir,
 	const dbus_call* calls, size_t count, dbus_reply* replies, int timeout_ms);
 
+// What the bus sent past the last reply read, for the next.
+struct dbus_inbox {
+	uint8_t buf[4096];
+	size_t used;
+};
+
+// A connection to a bus kept for several exchanges, as libdbus keeps one a
+// process: the first connects and says Hello; each later one to the same
+// socket sends its calls on it, after the last one's serials. A failed
+// exchange closes it, and the next connects again. As dbus_exchange below.
+class dbus_connection {
+public:
+	explicit constexpr dbus_connection(dbus_io& t) : t_(t) {}
+	bus_outcome exchange(const char* address, const char* runtime_dir, const dbus_call* calls,
+		size_t count, dbus_reply* replies, int timeout_ms);
+	void close();
+
+private:
+	dbus_io& t_;
+	dbus_inbox in_{};
+	uint32_t serial_ = 0;   // the next call's; 0 before the Hello
+	char where_[512] = {};  // as bus_outcome names its socket
+};
+
 // How long the session bus may take, in ms, when the run has that much left.
 constexpr int bus_deadline = 2000;
 
-// dbus_exchange on this process's own session bus ($DBUS_SESSION_BUS_ADDRESS,
-// runtime_dir()) within bus_deadline, through a system_dbus.
+// Exchanges on this process's own session bus ($DBUS_SESSION_BUS_ADDRESS,
+// runtime_dir()) within bus_deadline, on the run's one dbus_connection
+// through a system_dbus.
 bus_outcome session_bus(const dbus_call& c);
 bus_outcome session_bus(const dbus_call* calls, size_t count, dbus_reply* replies);
+// The same for the bus at address or in runtime_dir, within timeout_ms.
+bus_outcome session_bus(const char* address, const char* runtime_dir, const dbus_call* calls,
+	size_t count, dbus_reply* replies, int timeout_ms);
 
 }  // namespace typra
 

@@ -258,6 +258,90 @@ TEST_P(batch_test, each_reply_lands_in_its_calls_place)
 INSTANTIATE_TEST_SUITE_P(table, batch_test, testing::ValuesIn(batch_cases),
 	[](const testing::TestParamInfo<batch_case>& info) { return info.param.name; });
 
+// Two exchanges on one dbus_connection, the first to the bus in dirs[0],
+// the second in dirs[1].
+struct kept_case {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
+	const char* name;
+	const char* dirs[2];
+	std::vector<std::string> replies;
+	bool ok[2];
+	int connects;
+	uint32_t second_serial;  // of the second exchange's call
+};
+
+void PrintTo(const kept_case& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+const std::string signal_from_bus = from_bus(typra::dbus_signal, 0);
+
+const kept_case kept_cases[] = {
+	{"the_same_bus_goes_on", {"/r", "/r"},
+		{auth_ok,
+			from_bus(typra::dbus_method_return, 1) +
+				from_bus(typra::dbus_method_return, 2),
+			from_bus(typra::dbus_method_return, 3)},
+		{true, true}, 1, 3},
+	{"another_bus_connects_again", {"/r", "/s"},
+		{auth_ok,
+			from_bus(typra::dbus_method_return, 1) +
+				from_bus(typra::dbus_method_return, 2),
+			auth_ok,
+			from_bus(typra::dbus_method_return, 1) +
+				from_bus(typra::dbus_method_return, 2)},
+		{true, true}, 2, 2},
+	{"a_failure_closes_it", {"/r", "/r"},
+		{auth_ok, from_bus(typra::dbus_error, 2, "org.freedesktop.DBus.Error.AccessDenied"),
+			auth_ok,
+			from_bus(typra::dbus_method_return, 1) +
+				from_bus(typra::dbus_method_return, 2)},
+		{false, true}, 2, 2},
+	// What came past the first reply is the start of the next exchange's.
+	{"a_message_across_two_exchanges", {"/r", "/r"},
+		{auth_ok,
+			from_bus(typra::dbus_method_return, 1) +
+				from_bus(typra::dbus_method_return, 2) +
+				signal_from_bus.substr(0, 20),
+			signal_from_bus.substr(20) + from_bus(typra::dbus_method_return, 3)},
+		{true, true}, 1, 3},
+};
+
+class kept_test : public testing::TestWithParam<kept_case> {};
+
+TEST_P(kept_test, one_connection_a_bus)
+{
+	const kept_case& c = GetParam();
+	fake_bus bus;
+	bus.replies = c.replies;
+	typra::dbus_connection kept(bus);
+	EXPECT_EQ(kept.exchange(nullptr, c.dirs[0], &change, 1, nullptr, 2000).fault ==
+			  typra::bus_fault::none,
+		c.ok[0]);
+	const size_t first = bus.sent.size();
+	EXPECT_EQ(kept.exchange(nullptr, c.dirs[1], &change, 1, nullptr, 2000).fault ==
+			  typra::bus_fault::none,
+		c.ok[1]);
+	EXPECT_EQ(bus.connects, c.connects);
+	EXPECT_EQ(bus.connected, std::string(c.dirs[1]) + "/bus");
+	EXPECT_EQ(bus.received, static_cast<int>(c.replies.size()));
+	const std::string second = bus.sent.substr(first);
+	// On the same connection the call alone; on a new one AUTH, BEGIN and Hello first.
+	uint8_t call[256];
+	const size_t n = typra::dbus_message(change, c.second_serial, call, sizeof call);
+	const std::string expected(reinterpret_cast<char*>(call), n);
+	if (c.connects == 1)
+		EXPECT_EQ(second, expected);
+	else
+		EXPECT_EQ(second.substr(0, 25), std::string("\0AUTH EXTERNAL 31303030\r\n", 25));
+	EXPECT_NE(second.find(expected), std::string::npos);
+	kept.close();
+	EXPECT_TRUE(bus.closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, kept_test, testing::ValuesIn(kept_cases),
+	[](const testing::TestParamInfo<kept_case>& info) { return info.param.name; });
+
 TEST(dbus_exchange, a_batch_of_none_or_too_many_is_not_sent)
 {
 	fake_bus bus;

@@ -18,10 +18,13 @@ public:
 	std::string sent;
 	std::vector<std::string> replies;
 	int received = 0;
+	int connects = 0;
 	bool closed = false;
 
 	int connect(const char* name, bool abstract) override
 	{
+		++connects;
+		closed = false;
 		connected = std::string(abstract ? "@" : "") + name;
 		return connect_error;
 	}

@@ -51,7 +51,8 @@ void dbus_writer::signature(const char* s)
 
 void dbus_writer::bytes(const void* p, size_t n)
 {
-	if (used_ <= size_ && n <= size_ - used_)
+	// A body of none may come as a null pointer.
+	if (n > 0 && used_ <= size_ && n <= size_ - used_)
 		memcpy(buf_ + used_, p, n);
 	used_ += n;
 }

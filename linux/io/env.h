@@ -3,7 +3,10 @@
 
 namespace typra {
 
-// The environment variable's value; null when unset or empty.
+// The environment variable's value as set, maybe empty; null when unset.
+const char* raw_variable(const char* name);
+
+// The same, but null when empty too.
 const char* variable(const char* name);
 
 }  // namespace typra

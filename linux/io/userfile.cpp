@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "linux/io/env.h"
 #include "linux/io/errors.h"
 #include "text/text.h"
 
@@ -16,7 +17,7 @@ namespace typra {
 
 int config_path(const char* file, char* path, size_t size)
 {
-	return config_from(getenv("XDG_CONFIG_HOME"), getenv("HOME"), file, path, size);
+	return config_from(raw_variable("XDG_CONFIG_HOME"), raw_variable("HOME"), file, path, size);
 }
 
 int config_from(const char* config, const char* home, const char* file, char* path, size_t size)

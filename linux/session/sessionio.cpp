@@ -113,9 +113,9 @@ unsigned system_session::bus_owned(
 	if (n == 0)
 		return 0;
 	dbus_reply replies[most];
-	system_dbus bus;
-	const bus_outcome what = dbus_exchange(bus, address, runtime_dir, calls,
-		static_cast<size_t>(n), replies, budget_for(names_deadline).ms);
+	// On the connection the stores' exchanges go on after it.
+	const bus_outcome what = session_bus(address, runtime_dir, calls, static_cast<size_t>(n),
+		replies, budget_for(names_deadline).ms);
 	if (what.fault != bus_fault::none)
 		return 0;
 	unsigned owned = 0;

@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <limits.h>
 #include <stdint.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "kbdservice/setting.h"
@@ -11,6 +10,7 @@
 #include "linux/io/dbusfault.h"
 #include "linux/io/dbusheader.h"
 #include "linux/io/dbuswire.h"
+#include "linux/io/env.h"
 #include "linux/io/rewrite.h"
 #include "linux/io/rewriteio.h"
 #include "linux/io/userfile.h"
@@ -139,7 +139,7 @@ bool apply(const session& /*s*/, const setting& want, char* detail, size_t size)
 	kde_rate(want.rate_tenths, rate, sizeof rate);
 	// KWin repeats only for "repeat" ("accent" too before Plasma 6).
 	const char* const values[] = {delay, rate, "repeat"};
-	if (kde_system_lock(getenv("XDG_CONFIG_DIRS"), detail, size))
+	if (kde_system_lock(raw_variable("XDG_CONFIG_DIRS"), detail, size))
 		return false;
 	char path[PATH_MAX];
 	const int where = config_path(file, path, sizeof path);

@@ -1,7 +1,6 @@
 #include "linux/targets/lxde/lxdeio.h"
 
-#include <stdlib.h>
-
+#include "linux/io/env.h"
 #include "linux/io/userfile.h"
 #include "text/text.h"
 
@@ -9,8 +8,7 @@ namespace typra {
 
 const char* system_lxde::env(const char* name)
 {
-	const char* value = getenv(name);
-	return value && *value ? value : nullptr;
+	return variable(name);
 }
 
 int system_lxde::cmdline(int pid, char* buf, size_t size, size_t& n)

@@ -1,14 +1,14 @@
 #include "linux/targets/wayfire/wayfireio.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
+
+#include "linux/io/env.h"
 
 namespace typra {
 
 const char* system_wayfire::env(const char* name)
 {
-	const char* value = getenv(name);
-	return value && *value ? value : nullptr;
+	return variable(name);
 }
 
 bool system_wayfire::exists(const char* path)

@@ -3,10 +3,10 @@
 #include <errno.h>
 #include <stddef.h>
 #include <stdint.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include "linux/io/env.h"
 #include "linux/io/userfile.h"
 #include "linux/targets/x11/x11io.h"
 #include "linux/targets/x11/xauthority.h"
@@ -28,7 +28,7 @@ int cookie_for(const x_display& d, const x_connection& c, char* file, size_t fil
 {
 	data = nullptr;
 	len = 0;
-	if (!xauthority_path(getenv("XAUTHORITY"), getenv("HOME"), file, file_size))
+	if (!xauthority_path(raw_variable("XAUTHORITY"), raw_variable("HOME"), file, file_size))
 		return 0;
 	size_t n = 0;
 	const int error = read_file(file, cookies, sizeof cookies, n);
