@@ -79,6 +79,22 @@ size_t unescape(const char* a, const char* b, char* out, size_t size)
 	return k <= size ? k : size;
 }
 
+// [a, b) unescaped is name.
+bool unescapes_to(const char* a, const char* b, const char* name)
+{
+	const size_t raw = static_cast<size_t>(b - a);
+	const size_t len = strlen(name);
+	// Unescaping never lengthens a name; with nothing to unescape the
+	// bytes are the name.
+	if (raw < len)
+		return false;
+	if (!memchr(a, '%', raw) && !memchr(a, '\\', raw))
+		return raw == len && memcmp(a, name, len) == 0;
+	char out[256];
+	const size_t n = unescape(a, b, out, sizeof out);
+	return n == len && n < sizeof out && memcmp(out, name, n) == 0;
+}
+
 bool same_letters(const char* a, size_t n, const char* b)
 {
 	if (strlen(b) != n)
@@ -111,9 +127,7 @@ bool group_is(const char* p, const char* stop, const char* name)
 		return strcmp(name, "General") == 0;
 	if (same_letters(a, len, "%general"))
 		return strlen(name) == 7 && memcmp(a + 1, name, 7) == 0;
-	char group[256];
-	const size_t n = unescape(a, b, group, sizeof group);
-	return n == strlen(name) && n < sizeof group && memcmp(group, name, n) == 0;
+	return unescapes_to(a, b, name);
 }
 
 // One line of the file, as QSettings reads it: [begin, next) its bytes with
@@ -140,9 +154,7 @@ struct line {
 			++a;
 		while (b > a && blank(b[-1]))
 			--b;
-		char key[256];
-		const size_t n = unescape(a, b, key, sizeof key);
-		return n == strlen(name) && n < sizeof key && memcmp(key, name, n) == 0;
+		return unescapes_to(a, b, name);
 	}
 	// The ending of its last line: "\n", "\r\n", or none at the end of the file.
 	const char* ending() const { return end; }
