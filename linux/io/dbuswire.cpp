@@ -10,7 +10,7 @@ void dbus_writer::align(size_t n)
 {
 	static const uint8_t zeros[8] = {};
 	if (used_ % n)
-		bytes(zeros, n - used_ % n);
+		bytes(zeros, n - (used_ % n));
 }
 
 void dbus_writer::byte(uint8_t b)

@@ -13,7 +13,6 @@
 #include "linux/io/dbus.h"
 #include "linux/io/dbusfault.h"
 #include "linux/io/dbusheader.h"
-#include "linux/io/dbusio.h"
 #include "linux/io/dbuswire.h"
 #include "linux/io/deadline.h"
 #include "linux/io/env.h"

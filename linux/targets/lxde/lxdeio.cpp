@@ -1,5 +1,7 @@
 #include "linux/targets/lxde/lxdeio.h"
 
+#include <stddef.h>
+
 #include "linux/io/env.h"
 #include "linux/io/userfile.h"
 #include "text/text.h"
