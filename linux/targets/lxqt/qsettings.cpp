@@ -82,17 +82,18 @@ size_t unescape(const char* a, const char* b, char* out, size_t size)
 // [a, b) unescaped is name.
 bool unescapes_to(const char* a, const char* b, const char* name)
 {
-	const size_t raw = static_cast<size_t>(b - a);
-	const size_t len = strlen(name);
-	// Unescaping never lengthens a name; with nothing to unescape the
-	// bytes are the name.
-	if (raw < len)
-		return false;
-	if (!memchr(a, '%', raw) && !memchr(a, '\\', raw))
-		return raw == len && memcmp(a, name, len) == 0;
-	char out[256];
-	const size_t n = unescape(a, b, out, sizeof out);
-	return n == len && n < sizeof out && memcmp(out, name, n) == 0;
+	// Up to the first escape the bytes stand for themselves.
+	const char* n = name;
+	for (const char* p = a; p < b; ++p, ++n) {
+		if (*p == '%' || *p == '\\') {
+			char out[256];
+			const size_t k = unescape(a, b, out, sizeof out);
+			return k == strlen(name) && k < sizeof out && memcmp(out, name, k) == 0;
+		}
+		if (*n == '\0' || *p != *n)
+			return false;
+	}
+	return *n == '\0';
 }
 
 bool same_letters(const char* a, size_t n, const char* b)

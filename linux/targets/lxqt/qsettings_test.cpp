@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(table, qsettings_edit, testing::ValuesIn(edits),
 TEST(qsettings_value, reads_as_qt_does)
 {
 	struct {
-		const char* ini;
+		std::string ini;
 		const char* value;
 	} const cases[] = {
 		{"[Keyboard]\ndelay=300\n", "300"},
@@ -142,6 +142,7 @@ TEST(qsettings_value, reads_as_qt_does)
 		{"[%u004Beyboard]\ndelay=1\n", nullptr},
 		{"[Key\\board]\ndelay=1\n", nullptr},
 		{"[Keyboard]\n%64elay=300\n", "300"},
+		{std::string("[Keyboard]\ndelay\0=300\n", 22), nullptr},
 	};
 	for (const auto& c : cases) {
 		const std::string ini = c.ini;
