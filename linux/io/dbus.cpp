@@ -174,6 +174,36 @@ const dbus_call hello = {dbus_method_call, "org.freedesktop.DBus", "/org/freedes
 const dbus_call get_id = {dbus_method_call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
 	"org.freedesktop.DBus", "GetId", nullptr, nullptr, 0};
 
+bool same(const char* a, const char* b)
+{
+	return a == b || (a && b && strcmp(a, b) == 0);
+}
+
+// Calls to one member of one object, of one signature, have one header but
+// for the body's length and the serial (the first 16 bytes are fixed).
+bool same_header(const dbus_call& a, const dbus_call& b)
+{
+	return a.type == b.type && same(a.destination, b.destination) && same(a.path, b.path) &&
+	       same(a.interface, b.interface) && same(a.member, b.member) &&
+	       same(a.signature, b.signature);
+}
+
+// c as serial, with the header of the message at before (of header bytes,
+// its padding included); 0 when it doesn't fit.
+size_t message_like(const dbus_call& c, uint32_t serial, const uint8_t* before, size_t header,
+	uint8_t* out, size_t size)
+{
+	if (header > size || c.body_size > size - header)
+		return 0;
+	memcpy(out, before, header);
+	const uint32_t fixed[2] = {static_cast<uint32_t>(c.body_size), serial};
+	for (size_t i = 0; i < 8; ++i)
+		out[4 + i] = static_cast<uint8_t>(fixed[i / 4] >> (8 * (i % 4)));
+	if (c.body_size > 0)
+		memcpy(out + header, c.body, c.body_size);
+	return header + c.body_size;
+}
+
 // The calls as serials first on, and a GetId after them when one is a
 // signal, which has no reply of its own; on a new connection BEGIN and the
 // Hello (serial 1) before them. wait[i] says whether serial first + i has
@@ -191,11 +221,17 @@ size_t batch_message(const dbus_call* calls, size_t count, uint32_t first, uint8
 		n += dbus_message(hello, 1, msg + n, size - n);
 	}
 	bool signal = false;
+	size_t last = 0;  // where the message before starts
 	for (size_t i = 0; i < count; ++i) {
+		const uint32_t serial = static_cast<uint32_t>(first + i);
 		const size_t k =
-			dbus_message(calls[i], static_cast<uint32_t>(first + i), msg + n, size - n);
+			i > 0 && same_header(calls[i], calls[i - 1])
+				? message_like(calls[i], serial, msg + last,
+					  n - last - calls[i - 1].body_size, msg + n, size - n)
+				: dbus_message(calls[i], serial, msg + n, size - n);
 		if (k == 0)
 			return 0;
+		last = n;
 		n += k;
 		wait[i] = calls[i].type != dbus_signal;
 		signal = signal || !wait[i];

@@ -258,6 +258,43 @@ TEST_P(batch_test, each_reply_lands_in_its_calls_place)
 INSTANTIATE_TEST_SUITE_P(table, batch_test, testing::ValuesIn(batch_cases),
 	[](const testing::TestParamInfo<batch_case>& info) { return info.param.name; });
 
+TEST(dbus_exchange, calls_to_one_place_go_out_as_each_alone)
+{
+	// NameHasOwner for three names, one of them long: the bodies differ in size.
+	const std::string names[] = {"org.a", "org.xfce.SettingsDaemon", ""};
+	uint8_t bodies[3][64];
+	typra::dbus_call calls[4];
+	for (size_t i = 0; i < 3; ++i) {
+		typra::dbus_writer w(bodies[i], sizeof bodies[i]);
+		w.string(names[i].c_str());
+		calls[i] = {typra::dbus_method_call, "org.freedesktop.DBus",
+			"/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner", "s",
+			bodies[i], w.used()};
+	}
+	// One of a different member after them.
+	calls[3] = calls[2];
+	calls[3].member = "GetNameOwner";
+	fake_bus bus;
+	bus.replies = {auth_ok, from_bus(typra::dbus_method_return, 1) +
+					from_bus(typra::dbus_method_return, 2) +
+					from_bus(typra::dbus_method_return, 3) +
+					from_bus(typra::dbus_method_return, 4) +
+					from_bus(typra::dbus_method_return, 5)};
+	ASSERT_EQ(typra::dbus_exchange(bus, nullptr, "/r", calls, 4, nullptr, 2000).fault,
+		typra::bus_fault::none);
+	uint8_t hello[256];
+	const typra::dbus_call say_hello = {typra::dbus_method_call, "org.freedesktop.DBus",
+		"/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello", nullptr, nullptr, 0};
+	std::string expected(reinterpret_cast<char*>(hello),
+		typra::dbus_message(say_hello, 1, hello, sizeof hello));
+	for (uint32_t i = 0; i < 4; ++i) {
+		uint8_t call[256];
+		expected.append(reinterpret_cast<char*>(call),
+			typra::dbus_message(calls[i], 2 + i, call, sizeof call));
+	}
+	EXPECT_EQ(bus.sent.substr(25 + 7), expected);
+}
+
 // Two exchanges on one dbus_connection, the first to the bus in dirs[0],
 // the second in dirs[1].
 struct kept_case {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
