@@ -43,6 +43,146 @@ TEST(dbus_message, a_message_with_nobody_ends_on_its_headers_padding)
 	EXPECT_EQ(typra::dbus_message(c, 1, out, n - 1), 0u);
 }
 
+// A message from a bus, field by field, in either byte order: each field
+// its code, its variant's signature and the value (a number for 'u').
+struct field {
+	uint8_t code;
+	std::string type;
+	std::string value;
+};
+
+std::string message_of(
+	bool little, uint8_t type, const std::vector<field>& fields, const std::string& body = "")
+{
+	std::string m;
+	auto pad = [&](size_t to) {
+		while (m.size() % to)
+			m += '\0';
+	};
+	auto u32 = [&](uint32_t v) {
+		pad(4);
+		for (int i = 0; i < 4; ++i)
+			m += static_cast<char>(v >> (8 * (little ? i : 3 - i)));
+	};
+	m += little ? 'l' : 'B';
+	m += static_cast<char>(type);
+	m += std::string("\0\1", 2);
+	u32(static_cast<uint32_t>(body.size()));
+	u32(7);
+	u32(0);  // the fields' length, below
+	for (const field& f : fields) {
+		pad(8);
+		m += static_cast<char>(f.code);
+		m += static_cast<char>(f.type.size());
+		m += f.type;
+		m += '\0';
+		if (f.type == "u") {
+			u32(static_cast<uint32_t>(std::stoul(f.value)));
+		} else if (f.type == "g") {
+			m += static_cast<char>(f.value.size());
+			m += f.value;
+			m += '\0';
+		} else {
+			u32(static_cast<uint32_t>(f.value.size()));
+			m += f.value;
+			m += '\0';
+		}
+	}
+	const uint32_t n = static_cast<uint32_t>(m.size() - 16);
+	for (int i = 0; i < 4; ++i)
+		m[12 + i] = static_cast<char>(n >> (8 * (little ? i : 3 - i)));
+	pad(8);
+	return m + body;
+}
+
+const field serial_field = {5, "u", "9"};
+const field sender_field = {7, "s", ":1.0"};
+const field signature_field = {8, "g", "s"};
+
+struct header_case {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
+	const char* name;
+	std::string message;
+	size_t cut;  // bytes taken off its end
+	typra::parsed state;
+	uint32_t reply_serial;
+	const char* signature;
+	const char* error_name;
+};
+
+void PrintTo(const header_case& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+const header_case header_cases[] = {
+	{"little_endian",
+		message_of(true, typra::dbus_method_return,
+			{serial_field, sender_field, signature_field},
+			std::string("\3\0\0\0abc\0", 8)),
+		0, typra::parsed::complete, 9, "s", ""},
+	{"big_endian",
+		message_of(false, typra::dbus_method_return,
+			{serial_field, sender_field, signature_field},
+			std::string("\0\0\0\3abc\0", 8)),
+		0, typra::parsed::complete, 9, "s", ""},
+	{"error_named",
+		message_of(true, typra::dbus_error, {{4, "s", "org.x.Error.Failed"}, serial_field}),
+		0, typra::parsed::complete, 9, "", "org.x.Error.Failed"},
+	{"not_all_in", message_of(true, typra::dbus_method_return, {serial_field}, "body"), 1,
+		typra::parsed::partial, 0, "", ""},
+	{"fixed_part_not_in", message_of(true, typra::dbus_method_return, {serial_field}), 10,
+		typra::parsed::partial, 0, "", ""},
+	{"no_byte_order",
+		"x" + message_of(true, typra::dbus_method_return, {serial_field}).substr(1), 0,
+		typra::parsed::bad, 0, "", ""},
+	{"two_letter_variant", message_of(true, typra::dbus_method_return, {{5, "uu", "9"}}), 0,
+		typra::parsed::bad, 0, "", ""},
+	{"unknown_type", message_of(true, typra::dbus_method_return, {{5, "t", "9"}}), 0,
+		typra::parsed::bad, 0, "", ""},
+	// A NUL inside a string typra reads fails; inside one it skips, only the end counts.
+	{"nul_in_error_name",
+		message_of(true, typra::dbus_error,
+			{{4, "s", std::string("org.x\0y", 7)}, serial_field}),
+		0, typra::parsed::bad, 0, "", ""},
+	{"nul_in_sender",
+		message_of(true, typra::dbus_method_return,
+			{{7, "s", std::string(":1\0.0", 5)}, serial_field}),
+		0, typra::parsed::complete, 9, "", ""},
+};
+
+class header_test : public testing::TestWithParam<header_case> {};
+
+TEST_P(header_test, reads_the_fields_typra_needs)
+{
+	const header_case& c = GetParam();
+	typra::dbus_header h{};
+	const std::string m = c.message.substr(0, c.message.size() - c.cut);
+	ASSERT_EQ(typra::parse_header(reinterpret_cast<const uint8_t*>(m.data()), m.size(), h),
+		c.state);
+	if (c.state != typra::parsed::complete)
+		return;
+	EXPECT_EQ(h.total, m.size());
+	EXPECT_EQ(h.reply_serial, c.reply_serial);
+	EXPECT_STREQ(h.signature, c.signature);
+	EXPECT_STREQ(h.error_name, c.error_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, header_test, testing::ValuesIn(header_cases),
+	[](const testing::TestParamInfo<header_case>& info) { return info.param.name; });
+
+// A string field whose length runs past the fields' end, however long the
+// buffer behind it.
+TEST(parse_header, a_field_past_the_fields_end_is_bad)
+{
+	// The body holds a NUL where that string would end.
+	std::string m = message_of(true, typra::dbus_method_return, {sender_field},
+		std::string(32, 'x') + '\0' + std::string(31, 'x'));
+	m[16 + 4] = 40;  // the sender's length, 24 + 40 into the message: the body's NUL
+	typra::dbus_header h{};
+	EXPECT_EQ(typra::parse_header(reinterpret_cast<const uint8_t*>(m.data()), m.size(), h),
+		typra::parsed::bad);
+}
+
 struct exchange {  // NOLINT(clang-analyzer-optin.performance.Padding): a table
 	const char* name;
 	const char* address;

@@ -2,6 +2,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "linux/io/dbuswire.h"
 
@@ -41,32 +42,67 @@ size_t align8(size_t n)
 	return (n + 7) & ~static_cast<size_t>(7);
 }
 
-// One header field; the ones typra reads go into h.
-bool header_field(dbus_reader& r, dbus_header& h)
+// A 32-bit value in the message's byte order.
+uint32_t get32(const uint8_t* p, bool little)
 {
-	uint8_t head[4];  // as field() writes it
-	if (!r.bytes(head, sizeof head) || head[1] != 1 || head[3] != 0)
+	return little ? p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24
+		      : p[3] | p[2] << 8 | p[1] << 16 | static_cast<uint32_t>(p[0]) << 24;
+}
+
+// A string's n bytes at p copied into out cut to size, unless one is a NUL
+// (the wire format allows none inside: not read as a shorter string).
+bool take_text(const uint8_t* p, size_t n, char* out, size_t size)
+{
+	if (memchr(p, 0, n) != nullptr)
 		return false;
-	const uint8_t code = head[0];
-	switch (head[2]) {
-	case 'u': {
-		uint32_t v = 0;
-		if (!r.u32(v))
+	const size_t k = n < size - 1 ? n : size - 1;
+	memcpy(out, p, k);
+	out[k] = '\0';
+	return true;
+}
+
+// The header fields in [at, end) of p, the ones typra reads into h. Each
+// is 8-aligned: its code, a variant's one-letter signature, the value.
+bool header_fields(const uint8_t* p, size_t at, size_t end, bool little, dbus_header& h)
+{
+	for (at = align8(at); at < end; at = align8(at)) {
+		if (end - at < 4 || p[at + 1] != 1 || p[at + 3] != 0)
 			return false;
-		if (code == field_reply_serial)
-			h.reply_serial = v;
-		return true;
+		const uint8_t code = p[at];
+		const uint8_t type = p[at + 2];
+		at += 4;
+		if (type == 'g') {
+			if (at >= end)
+				return false;
+			const size_t n = p[at];
+			if (end - at < n + 2 || p[at + 1 + n] != 0)
+				return false;
+			if (code == field_signature &&
+				!take_text(p + at + 1, n, h.signature, sizeof h.signature))
+				return false;
+			at += n + 2;
+			continue;
+		}
+		at = (at + 3) & ~static_cast<size_t>(3);
+		if (type != 'u' && type != 's' && type != 'o')
+			return false;
+		if (at > end || end - at < 4)
+			return false;
+		const uint32_t v = get32(p + at, little);
+		at += 4;
+		if (type == 'u') {
+			if (code == field_reply_serial)
+				h.reply_serial = v;
+			continue;
+		}
+		if (end - at < static_cast<size_t>(v) + 1 || p[at + v] != 0)
+			return false;
+		if (code == field_error_name &&
+			!take_text(p + at, v, h.error_name, sizeof h.error_name))
+			return false;
+		at += static_cast<size_t>(v) + 1;
 	}
-	case 's':
-	case 'o':
-		return r.string(
-			code == field_error_name ? h.error_name : nullptr, sizeof h.error_name);
-	case 'g':
-		return r.signature(
-			code == field_signature ? h.signature : nullptr, sizeof h.signature);
-	default:
-		return false;
-	}
+	return true;
 }
 
 }  // namespace
@@ -100,13 +136,9 @@ parsed parse_header(const uint8_t* p, size_t n, dbus_header& h)
 		return parsed::partial;
 	if (p[0] != 'l' && p[0] != 'B')
 		return parsed::bad;
-	dbus_reader r(p, n, p[0] == 'l');
-	uint32_t body_len = 0;
-	uint32_t fields_len = 0;
-	r.seek(4);
-	static_cast<void>(r.u32(body_len));
-	r.seek(12);
-	static_cast<void>(r.u32(fields_len));
+	const bool little = p[0] == 'l';
+	const uint32_t body_len = get32(p + 4, little);
+	const uint32_t fields_len = get32(p + 12, little);
 	h.type = p[1];
 	h.body_start = align8(fixed_header + fields_len);
 	h.total = h.body_start + body_len;
@@ -114,11 +146,9 @@ parsed parse_header(const uint8_t* p, size_t n, dbus_header& h)
 		return parsed::bad;
 	if (n < h.total)
 		return parsed::partial;
-	const size_t fields_end = fixed_header + fields_len;
-	while (r.align(8) && r.at() < fields_end)
-		if (!header_field(r, h))
-			return parsed::bad;
-	return parsed::complete;
+	return header_fields(p, fixed_header, fixed_header + fields_len, little, h)
+		       ? parsed::complete
+		       : parsed::bad;
 }
 
 }  // namespace typra

@@ -14,11 +14,14 @@ bool blank(char c)
 	return c == ' ' || c == '\t';
 }
 
-// The first c in [p, stop), or null.
+// The first c in [p, stop), or null. A line is a few dozen bytes: a loop
+// costs less than memchr's setup.
 const char* find(const char* p, const char* stop, char c)
 {
-	return p < stop ? static_cast<const char*>(memchr(p, c, static_cast<size_t>(stop - p)))
-			: nullptr;
+	for (; p < stop; ++p)
+		if (*p == c)
+			return p;
+	return nullptr;
 }
 
 // Qt's QByteArray::trimmed() drops these.
