@@ -61,46 +61,74 @@ bool take_text(const uint8_t* p, size_t n, char* out, size_t size)
 	return true;
 }
 
-// The header fields in [at, end) of p, the ones typra reads into h. Each
-// is 8-aligned: its code, a variant's one-letter signature, the value.
+// Each value below is read from p + at, within end; each returns where the
+// next begins, 0 when the value doesn't fit or has a NUL in its place. A
+// text goes into out when it isn't null.
+size_t signature_value(const uint8_t* p, size_t at, size_t end, char* out, size_t size)
+{
+	if (at >= end)
+		return 0;
+	const size_t n = p[at];
+	if (end - at < n + 2 || p[at + 1 + n] != 0 || (out && !take_text(p + at + 1, n, out, size)))
+		return 0;
+	return at + n + 2;
+}
+
+size_t u32_value(const uint8_t* p, size_t at, size_t end, bool little, uint32_t& v)
+{
+	at = (at + 3) & ~static_cast<size_t>(3);
+	if (at > end || end - at < 4)
+		return 0;
+	v = get32(p + at, little);
+	return at + 4;
+}
+
+size_t string_value(const uint8_t* p, size_t at, size_t end, bool little, char* out, size_t size)
+{
+	uint32_t n = 0;
+	at = u32_value(p, at, end, little, n);
+	if (at == 0 || end - at < static_cast<size_t>(n) + 1 || p[at + n] != 0 ||
+		(out && !take_text(p + at, n, out, size)))
+		return 0;
+	return at + n + 1;
+}
+
+// The field at p + at: its code, a variant's one-letter signature and the
+// value; the ones typra reads go into h.
+size_t header_field(const uint8_t* p, size_t at, size_t end, bool little, dbus_header& h)
+{
+	if (end - at < 4 || p[at + 1] != 1 || p[at + 3] != 0)
+		return 0;
+	const uint8_t code = p[at];
+	const uint8_t type = p[at + 2];
+	at += 4;
+	switch (type) {
+	case 'u': {
+		uint32_t v = 0;
+		at = u32_value(p, at, end, little, v);
+		if (at != 0 && code == field_reply_serial)
+			h.reply_serial = v;
+		return at;
+	}
+	case 's':
+	case 'o':
+		return string_value(p, at, end, little,
+			code == field_error_name ? h.error_name : nullptr, sizeof h.error_name);
+	case 'g':
+		return signature_value(p, at, end, code == field_signature ? h.signature : nullptr,
+			sizeof h.signature);
+	default:
+		return 0;
+	}
+}
+
+// The header fields in [at, end) of p, each 8-aligned.
 bool header_fields(const uint8_t* p, size_t at, size_t end, bool little, dbus_header& h)
 {
 	for (at = align8(at); at < end; at = align8(at)) {
-		if (end - at < 4 || p[at + 1] != 1 || p[at + 3] != 0)
+		at = header_field(p, at, end, little, h);
+		if (at == 0)
 			return false;
-		const uint8_t code = p[at];
-		const uint8_t type = p[at + 2];
-		at += 4;
-		if (type == 'g') {
-			if (at >= end)
-				return false;
-			const size_t n = p[at];
-			if (end - at < n + 2 || p[at + 1 + n] != 0)
-				return false;
-			if (code == field_signature &&
-				!take_text(p + at + 1, n, h.signature, sizeof h.signature))
-				return false;
-			at += n + 2;
-			continue;
-		}
-		at = (at + 3) & ~static_cast<size_t>(3);
-		if (type != 'u' && type != 's' && type != 'o')
-			return false;
-		if (at > end || end - at < 4)
-			return false;
-		const uint32_t v = get32(p + at, little);
-		at += 4;
-		if (type == 'u') {
-			if (code == field_reply_serial)
-				h.reply_serial = v;
-			continue;
-		}
-		if (end - at < static_cast<size_t>(v) + 1 || p[at + v] != 0)
-			return false;
-		if (code == field_error_name &&
-			!take_text(p + at, v, h.error_name, sizeof h.error_name))
-			return false;
-		at += static_cast<size_t>(v) + 1;
 	}
 	return true;
 }
