@@ -37,7 +37,8 @@ struct dbus_inbox {
 // A connection to a bus kept for several exchanges, as libdbus keeps one a
 // process: the first connects and says Hello; each later one to the same
 // socket sends its calls on it, after the last one's serials. A failed
-// exchange closes it, and the next connects again. As dbus_exchange below.
+// exchange closes it, and the next connects again. Each exchange
+// as dbus_exchange above.
 class dbus_connection {
 public:
 	explicit constexpr dbus_connection(dbus_io& t) : t_(t) {}
