@@ -3,23 +3,13 @@
 #include <string>
 
 #include "linux/targets/lxde/keyfile.h"
+#include "tests/fakes/iniedit.h"
 
 namespace {
 
-struct edit {
-	const char* name;
-	const char* in;
-	const char* out;
-};
-
-void PrintTo(const edit& e, std::ostream* os)
-{
-	*os << e.name;
-}
-
 // Set to Delay=500 and Interval=33; each output is what GKeyFile then reads
 // as those two, with every other key as it was.
-const edit edits[] = {
+const ini_edit edits[] = {
 	{"no_file", "", "[Keyboard]\nDelay=500\nInterval=33\n"},
 	{"in_place", "[Keyboard]\nDelay=300\nInterval=25\n",
 		"[Keyboard]\nDelay=500\nInterval=33\n"},
@@ -67,31 +57,19 @@ const edit edits[] = {
 		"[Keyboard]\nDelay=500\nInterval=  33\n"},
 };
 
-class keyfile_edit : public testing::TestWithParam<edit> {};
+class keyfile_edit : public testing::TestWithParam<ini_edit> {};
 
 const char* const keys[] = {"Delay", "Interval"};
 const char* const values[] = {"500", "33"};
 
 TEST_P(keyfile_edit, sets_the_two_keys_and_keeps_the_rest)
 {
-	const edit& e = GetParam();
-	const std::string in = e.in;
-	char out[256];
-	const size_t n = typra::keyfile_set(
-		in.data(), in.size(), "Keyboard", keys, values, 2, out, sizeof out);
-	EXPECT_EQ(std::string(out, n), e.out);
-	char held[16];
-	for (int i = 0; i < 2; ++i) {
-		ASSERT_TRUE(typra::keyfile_value(out, n, "Keyboard", keys[i], held, sizeof held));
-		EXPECT_STREQ(held, values[i]);
-	}
-	EXPECT_EQ(typra::keyfile_set(in.data(), in.size(), "Keyboard", keys, values, 2, out,
-			  std::string(e.out).size() - 1),
-		0u);
+	expect_edit(
+		{typra::keyfile_set, typra::keyfile_value, "Keyboard", keys, values}, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(table, keyfile_edit, testing::ValuesIn(edits),
-	[](const testing::TestParamInfo<edit>& info) { return info.param.name; });
+	[](const testing::TestParamInfo<ini_edit>& info) { return info.param.name; });
 
 // What GLib 2.74's GKeyFile reads for Keyboard/Delay (null: nothing), and
 // the line it fails on (checked with g_key_file_load_from_data).

@@ -14,23 +14,13 @@
 #include "linux/session/session.h"
 #include "linux/targets/lxqt/lxqt.h"
 #include "linux/targets/lxqt/qsettings.h"
+#include "tests/fakes/iniedit.h"
 
 namespace {
 
-struct edit {
-	const char* name;
-	const char* in;
-	const char* out;
-};
-
-void PrintTo(const edit& e, std::ostream* os)
-{
-	*os << e.name;
-}
-
 // Set to delay=500 and interval=33; each output is what Qt 5's QSettings
 // then reads as those two, with every other key as it was.
-const edit edits[] = {
+const ini_edit edits[] = {
 	{"no_file", "", "[Keyboard]\ndelay=500\ninterval=33\n"},
 	{"in_place", "[Keyboard]\ndelay=300\ninterval=40\n",
 		"[Keyboard]\ndelay=500\ninterval=33\n"},
@@ -72,31 +62,19 @@ const edit edits[] = {
 	{"unclosed_header", "[Keyboard\ndelay=1\n", "[Keyboard\ndelay=500\ninterval=33\n"},
 };
 
-class qsettings_edit : public testing::TestWithParam<edit> {};
+class qsettings_edit : public testing::TestWithParam<ini_edit> {};
 
 const char* const keys[] = {"delay", "interval"};
 const char* const values[] = {"500", "33"};
 
 TEST_P(qsettings_edit, sets_the_two_keys_and_keeps_the_rest)
 {
-	const edit& e = GetParam();
-	const std::string in = e.in;
-	char out[256];
-	const size_t n = typra::qsettings_set(
-		in.data(), in.size(), "Keyboard", keys, values, 2, out, sizeof out);
-	EXPECT_EQ(std::string(out, n), e.out);
-	char held[16];
-	for (int i = 0; i < 2; ++i) {
-		ASSERT_TRUE(typra::qsettings_value(out, n, "Keyboard", keys[i], held, sizeof held));
-		EXPECT_STREQ(held, values[i]);
-	}
-	EXPECT_EQ(typra::qsettings_set(in.data(), in.size(), "Keyboard", keys, values, 2, out,
-			  std::string(e.out).size() - 1),
-		0u);
+	expect_edit({typra::qsettings_set, typra::qsettings_value, "Keyboard", keys, values},
+		GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(table, qsettings_edit, testing::ValuesIn(edits),
-	[](const testing::TestParamInfo<edit>& info) { return info.param.name; });
+	[](const testing::TestParamInfo<ini_edit>& info) { return info.param.name; });
 
 // What Qt 5's QSettings reads for Keyboard/delay (null: nothing).
 TEST(qsettings_value, reads_as_qt_does)

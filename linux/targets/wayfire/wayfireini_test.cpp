@@ -3,25 +3,15 @@
 #include <string>
 
 #include "linux/targets/wayfire/wayfireini.h"
+#include "tests/fakes/iniedit.h"
 
 namespace {
-
-struct edit {
-	const char* name;
-	const char* in;
-	const char* out;
-};
-
-void PrintTo(const edit& e, std::ostream* os)
-{
-	*os << e.name;
-}
 
 #define BOTH "kb_repeat_delay = 500\nkb_repeat_rate = 30\n"
 
 // Set to a delay of 500 and a rate of 30; each output is what wayfire then
 // reads as those two, with every other option as it was.
-const edit edits[] = {
+const ini_edit edits[] = {
 	{"no_file", "", "[input]\n" BOTH},
 	{"in_place", "[input]\nkb_repeat_delay = 400\nkb_repeat_rate = 40\n", "[input]\n" BOTH},
 	{"section_added", "[core]\nplugins = cube\n", "[core]\nplugins = cube\n\n[input]\n" BOTH},
@@ -68,31 +58,18 @@ const edit edits[] = {
 		"[input]\nkb_repeat_rate =30\nkb_repeat_delay = 500\n"},
 };
 
-class wayfire_edit : public testing::TestWithParam<edit> {};
+class wayfire_edit : public testing::TestWithParam<ini_edit> {};
 
 const char* const keys[] = {"kb_repeat_delay", "kb_repeat_rate"};
 const char* const values[] = {"500", "30"};
 
 TEST_P(wayfire_edit, sets_the_two_options_and_keeps_the_rest)
 {
-	const edit& e = GetParam();
-	const std::string in = e.in;
-	char out[256];
-	const size_t n =
-		typra::wayfire_set(in.data(), in.size(), "input", keys, values, 2, out, sizeof out);
-	EXPECT_EQ(std::string(out, n), e.out);
-	char held[16];
-	for (int i = 0; i < 2; ++i) {
-		ASSERT_TRUE(typra::wayfire_value(out, n, "input", keys[i], held, sizeof held));
-		EXPECT_STREQ(held, values[i]);
-	}
-	EXPECT_EQ(typra::wayfire_set(in.data(), in.size(), "input", keys, values, 2, out,
-			  std::string(e.out).size() - 1),
-		0u);
+	expect_edit({typra::wayfire_set, typra::wayfire_value, "input", keys, values}, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(table, wayfire_edit, testing::ValuesIn(edits),
-	[](const testing::TestParamInfo<edit>& info) { return info.param.name; });
+	[](const testing::TestParamInfo<ini_edit>& info) { return info.param.name; });
 
 // What wf-config reads for input/kb_repeat_rate (null: nothing).
 TEST(wayfire_value, reads_as_wfconfig_does)
