@@ -49,14 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (size < 8)
 		return 0;
 	const size_t whole = 8 + typra::setup_follows(data);
+	const size_t kept = whole < typra::setup_kept ? whole : typra::setup_kept;
 	typra::setup_reply r{};
-	if (size < whole) {
-		// Only a whole reply is one.
+	if (size < kept) {
+		// Only a whole reply, or its first setup_kept bytes, is one.
 		const std::vector<uint8_t> part(data, data + size);
 		check(!typra::parse_setup(part.data(), size, r));
 		return 0;
 	}
-	const size_t n = whole;
+	const size_t n = kept;
 	const std::vector<uint8_t> setup(data, data + n);
 	if (typra::parse_setup(setup.data(), n, r)) {
 		check(r.status <= typra::setup_authenticate &&
@@ -64,8 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		check(r.text >= setup.data() && r.text_len <= n &&
 			r.text + r.text_len <= setup.data() + n);
 	}
-	const uint8_t* p = data + n;
-	size_t left = size - n;
+	// The packets after what typra skips.
+	if (size < whole)
+		return 0;
+	const uint8_t* p = data + whole;
+	size_t left = size - whole;
 	while (left >= typra::packet_bytes) {
 		const size_t len = typra::packet_size(p, limit);
 		if (len == 0)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -260,5 +261,64 @@ TEST_P(talk_test, says_the_cause_and_what_helps)
 
 INSTANTIATE_TEST_SUITE_P(table, talk_test, testing::ValuesIn(talks),
 	[](const testing::TestParamInfo<talk>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+void put16(std::string& s, size_t at, unsigned v)
+{
+	const auto w = static_cast<uint16_t>(v);
+	std::memcpy(&s[at], &w, 2);
+}
+
+// A reply of 32 bytes and units 4-byte units more: type 1, its sequence.
+std::string reply(unsigned sequence, uint32_t units)
+{
+	std::string r(32 + static_cast<size_t>(units) * 4, '\0');
+	r[0] = 1;
+	put16(r, 2, sequence);
+	std::memcpy(&r[4], &units, 4);
+	return r;
+}
+
+// A server that takes the fast preset: its setup reply with a vendor of
+// vendor bytes (a real one's screens and formats make it kilobytes long),
+// XKB at opcode 140, no XWAYLAND, and the preset read back.
+std::string accepting_server(size_t vendor)
+{
+	const size_t padded = (vendor + 3) / 4 * 4;
+	std::string setup(40 + padded, '\0');
+	setup[0] = 1;
+	put16(setup, 2, 11);
+	put16(setup, 6, static_cast<unsigned>((setup.size() - 8) / 4));
+	put16(setup, 24, static_cast<unsigned>(vendor));
+	put16(setup, 26, 0xFFFF);
+	std::fill(setup.begin() + 40, setup.begin() + 40 + static_cast<long>(vendor), 'v');
+	std::string xkb = reply(1, 0);
+	xkb[8] = 1;
+	xkb[9] = static_cast<char>(140);
+	std::string use = reply(3, 0);
+	use[1] = 1;
+	std::string controls = reply(5, 15);
+	put16(controls, 20, 500);
+	put16(controls, 22, 33);
+	controls[56] = 1;  // RepeatKeys
+	return setup + xkb + reply(2, 0) + use + controls;
+}
+
+TEST(x_set_repeat, reads_the_next_replies_after_a_setup_reply_of_any_length)
+{
+	for (const size_t vendor : {size_t{20}, size_t{984}, size_t{985}, size_t{12000}}) {
+		fake_x11 io;
+		io.replies = accepting_server(vendor);
+		char detail[256] = "";
+		const typra::budget wait = {typra::now_ms() + 60000, 1500};
+		EXPECT_TRUE(typra::x_set_repeat(
+			io, ":0", wait, typra::decode(0x0100), detail, sizeof detail))
+			<< vendor << ": " << detail;
+		EXPECT_EQ(io.at, io.replies.size()) << vendor;
+	}
+}
 
 }  // namespace

@@ -90,6 +90,19 @@ int system_x11::send(const uint8_t* p, size_t n)
 	return send_all(fd_, p, n, deadline_);
 }
 
+// Reads what the server sent into in_: 0, or an error as receive's.
+int system_x11::fill()
+{
+	const long got = receive_some(fd_, in_, sizeof in_, deadline_);
+	if (got < 0)
+		return static_cast<int>(-got);
+	if (got == 0)
+		return ECONNRESET;
+	start_ = 0;
+	end_ = static_cast<size_t>(got);
+	return 0;
+}
+
 int system_x11::receive(uint8_t* p, size_t n)
 {
 	while (n > 0) {
@@ -102,20 +115,34 @@ int system_x11::receive(uint8_t* p, size_t n)
 			continue;
 		}
 		// A large read goes straight to p; small ones take what else came.
-		const bool direct = n >= sizeof in_;
-		const long got =
-			receive_some(fd_, direct ? p : in_, direct ? n : sizeof in_, deadline_);
+		if (n < sizeof in_) {
+			const int error = fill();
+			if (error)
+				return error;
+			continue;
+		}
+		const long got = receive_some(fd_, p, n, deadline_);
 		if (got < 0)
 			return static_cast<int>(-got);
 		if (got == 0)
 			return ECONNRESET;
-		if (direct) {
-			p += got;
-			n -= static_cast<size_t>(got);
-		} else {
-			start_ = 0;
-			end_ = static_cast<size_t>(got);
+		p += got;
+		n -= static_cast<size_t>(got);
+	}
+	return 0;
+}
+
+int system_x11::skip(size_t n)
+{
+	while (n > 0) {
+		if (start_ == end_) {
+			const int error = fill();
+			if (error)
+				return error;
 		}
+		const size_t take = n < end_ - start_ ? n : end_ - start_;
+		start_ += take;
+		n -= take;
 	}
 	return 0;
 }

@@ -35,6 +35,8 @@ public:
 	// Exactly n bytes: 0, ETIMEDOUT, ECONNRESET when the server closed
 	// first, or errno.
 	virtual int receive(uint8_t* p, size_t n) = 0;
+	// Reads n bytes and drops them: as receive.
+	virtual int skip(size_t n) = 0;
 	virtual void close() = 0;
 
 protected:
@@ -47,10 +49,12 @@ public:
 	int connect(const x_display& d, x_connection& c) override;
 	int send(const uint8_t* p, size_t n) override;
 	int receive(uint8_t* p, size_t n) override;
+	int skip(size_t n) override;
 	void close() override;
 
 private:
 	int connect_local(const x_display& d, x_connection& c);
+	int fill();
 	int fd_ = -1;
 	long long deadline_ = 0;
 	system_peer peers_;

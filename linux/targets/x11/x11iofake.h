@@ -40,6 +40,13 @@ public:
 		at += n;
 		return 0;
 	}
+	int skip(size_t n) override
+	{
+		if (replies.size() - at < n)
+			return ETIMEDOUT;
+		at += n;
+		return 0;
+	}
 	void close() override { closed = true; }
 };
 

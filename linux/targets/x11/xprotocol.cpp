@@ -102,32 +102,40 @@ size_t setup_follows(const uint8_t* head)
 bool parse_setup(const uint8_t* p, size_t n, setup_reply& r)
 {
 	r = setup_reply{};
-	if (n < setup_head || n != setup_head + setup_follows(p))
+	if (n < setup_head)
+		return false;
+	const size_t whole = setup_head + setup_follows(p);
+	if (n > whole || n < (whole < setup_kept ? whole : setup_kept))
 		return false;
 	if (!setup_plausible(p))
 		return false;
 	r.status = p[0];
 	r.major = get16(p, 2);
+	size_t start = setup_head;
 	switch (r.status) {
 	case setup_failed:
 		// Byte 1 is the reason's length.
-		r.text = p + setup_head;
 		r.text_len = p[1];
-		return r.text_len <= n - setup_head;
+		break;
 	case setup_authenticate:
-		r.text = p + setup_head;
-		r.text_len = n - setup_head;
-		return true;
+		r.text_len = whole - setup_head;
+		break;
 	case setup_success:
-		if (n < vendor_start)
+		if (whole < vendor_start)
 			return false;
 		r.max_request = get16(p, max_request_length);
-		r.text = p + vendor_start;
+		start = vendor_start;
 		r.text_len = get16(p, vendor_length);
-		return r.text_len <= n - vendor_start;
+		break;
 	default:
 		return false;
 	}
+	if (r.text_len > whole - start)
+		return false;
+	r.text = p + start;
+	if (r.text_len > n - start)
+		r.text_len = n - start;
+	return true;
 }
 
 size_t query_extension(const char* name, uint8_t* out, size_t size)

@@ -62,7 +62,12 @@ struct setup_reply {
 	size_t text_len;
 };
 
-// The whole setup reply, head and all; false when it is not one.
+// What typra reads of a setup reply, head and all: a success's fixed part
+// and any refusal's reason fit; the screens and formats beyond are skipped.
+constexpr size_t setup_kept = 1024;
+
+// The setup reply, head and all: the whole of it, or at least its first
+// setup_kept bytes (the text cut there); false when it is not one.
 bool parse_setup(const uint8_t* p, size_t n, setup_reply& r);
 
 // QueryExtension for name into out (room for 8 + name padded): its size,

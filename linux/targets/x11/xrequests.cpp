@@ -56,9 +56,6 @@ constexpr char xkb_extension[] = "XKEYBOARD";
 // The sequence numbers of typra's requests, in the order they are sent.
 enum sequence : uint8_t { query_xkb = 1, query_xwayland, use_xkb, set_controls_xkb, get_xkb };
 
-// The setup reply (its length is 16 bits of 4-byte units): too large for
-// the stack, and touched only as far as used.
-uint8_t setup_buffer[8 + (0xFFFF * 4)];
 // The longest reply or event typra reads: GetControls' is the longest it asks for.
 constexpr size_t packet_max = 1024;
 
@@ -155,26 +152,30 @@ bool setup(const x_display& d, const exchange& x)
 	uint8_t request[12 + sizeof cookie_name + cookie_max + 4];
 	const size_t n = setup_request(data ? cookie_name : nullptr,
 		data ? sizeof cookie_name - 1 : 0, data, len, request, sizeof request);
+	uint8_t reply[setup_kept];
 	int error = x.io.send(request, n);
 	if (error == 0)
-		error = x.io.receive(setup_buffer, 8);
+		error = x.io.receive(reply, 8);
 	if (error) {
 		x.broken(error, " during setup");
 		return false;
 	}
 	// No status or version it could be: not worth waiting for the rest.
-	if (!setup_plausible(setup_buffer)) {
+	if (!setup_plausible(reply)) {
 		x.garbled();
 		return false;
 	}
-	const size_t follows = setup_follows(setup_buffer);
-	error = x.io.receive(setup_buffer + 8, follows);
+	const size_t follows = setup_follows(reply);
+	const size_t kept = follows < sizeof reply - 8 ? follows : sizeof reply - 8;
+	error = x.io.receive(reply + 8, kept);
+	if (error == 0 && kept < follows)
+		error = x.io.skip(follows - kept);
 	if (error) {
 		x.broken(error, " during setup");
 		return false;
 	}
 	setup_reply r{};
-	if (!parse_setup(setup_buffer, 8 + follows, r)) {
+	if (!parse_setup(reply, 8 + kept, r)) {
 		x.garbled();
 		return false;
 	}
