@@ -2,14 +2,19 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 namespace typra {
 
 void text::add(const char* s)
 {
-	while (*s && used_ + 1 < size_)
-		buf_[used_++] = *s++;
-	cut_ = cut_ || *s;
+	const size_t n = strlen(s);
+	const size_t room = used_ < size_ ? size_ - used_ - 1 : 0;
+	const size_t k = n < room ? n : room;
+	if (k > 0)
+		memcpy(buf_ + used_, s, k);
+	used_ += k;
+	cut_ = cut_ || k < n;
 	if (size_)
 		buf_[used_] = '\0';
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "text/text.h"
@@ -93,6 +94,42 @@ TEST(text, says_so_when_it_cut)
 	t.add("8");
 	EXPECT_TRUE(t.cut());
 	EXPECT_STREQ(buf, "1234567");
+}
+
+// Two texts added into a buffer of size: what it holds, and whether it cut.
+struct adding {
+	size_t size;
+	const char* first;
+	const char* second;
+	const char* holds;
+	bool cut;
+};
+
+const adding addings[] = {
+	{4, "ab", "c", "abc", false},
+	{4, "ab", "cd", "abc", true},
+	{4, "abcd", "", "abc", true},
+	{4, "", "", "", false},
+	{1, "", "", "", false},
+	{1, "a", "", "", true},
+	{0, "", "", nullptr, false},
+	{0, "a", "", nullptr, true},
+};
+
+TEST(text, adds_what_fits_and_says_what_did_not)
+{
+	for (const adding& a : addings) {
+		char buf[8] = "zzzzzzz";
+		typra::text t(a.size ? buf : nullptr, a.size);
+		t.add(a.first);
+		t.add(a.second);
+		if (a.holds) {
+			EXPECT_STREQ(buf, a.holds) << a.first << "+" << a.second;
+			EXPECT_EQ(t.used(), std::strlen(a.holds));
+		}
+		EXPECT_EQ(t.cut(), a.cut) << a.size << ":" << a.first << "+" << a.second;
+		EXPECT_STREQ(buf + 4, "zzz");  // nothing past size
+	}
 }
 
 }  // namespace
