@@ -42,10 +42,11 @@ public:
 	bool line(char* text, size_t size)
 	{
 		for (;;) {
-			for (size_t i = 0; i + 1 < used_; ++i) {
-				if (buf_[i] == '\r' && buf_[i + 1] == '\n') {
+			const uint8_t* p = buf_ + at_;
+			for (size_t i = 0; at_ + i + 1 < used_; ++i) {
+				if (p[i] == '\r' && p[i + 1] == '\n') {
 					const size_t k = i < size - 1 ? i : size - 1;
-					memcpy(text, buf_, k);
+					memcpy(text, p, k);
 					text[k] = '\0';
 					consume(i + 2);
 					return true;
@@ -84,12 +85,20 @@ public:
 		return true;
 	}
 
+	// What is left unread moves to the inbox's start, for the next exchange.
+	void keep_rest()
+	{
+		memmove(buf_, buf_ + at_, used_ - at_);
+		used_ -= at_;
+		at_ = 0;
+	}
+
 private:
-	// The next whole message, at the buffer's start.
+	// The next whole message, at at_.
 	bool next(dbus_header& h)
 	{
 		for (;;) {
-			const parsed state = parse_header(buf_, used_, h);
+			const parsed state = parse_header(buf_ + at_, used_ - at_, h);
 			if (state == parsed::complete)
 				return true;
 			if (state == parsed::bad || h.total > sizeof(dbus_inbox::buf)) {
@@ -109,7 +118,7 @@ private:
 			out_.failed = i;
 			copy(out_.name, sizeof out_.name, h.error_name);
 			if (h.signature[0] == 's') {
-				dbus_reader body(buf_, h.total, buf_[0] == 'l');
+				dbus_reader body(buf_ + at_, h.total, buf_[at_] == 'l');
 				body.seek(h.body_start);
 				static_cast<void>(body.string(out_.message, sizeof out_.message));
 			}
@@ -119,6 +128,9 @@ private:
 	}
 	bool more()
 	{
+		// Read bytes make room once a read, not once a message.
+		if (at_ > 0)
+			keep_rest();
 		if (used_ == sizeof(dbus_inbox::buf)) {
 			out_.fault = bus_fault::protocol;
 			return false;
@@ -145,25 +157,22 @@ private:
 	bool keep(const dbus_header& h, dbus_reply& r)
 	{
 		r = dbus_reply{};
-		r.little = buf_[0] == 'l';
+		r.little = buf_[at_] == 'l';
 		copy(r.signature, sizeof r.signature, h.signature);
 		r.size = h.total - h.body_start;
 		if (r.size > sizeof r.body) {
 			out_.fault = bus_fault::protocol;
 			return false;
 		}
-		memcpy(r.body, buf_ + h.body_start, r.size);
+		memcpy(r.body, buf_ + at_ + h.body_start, r.size);
 		return true;
 	}
-	void consume(size_t n)
-	{
-		memmove(buf_, buf_ + n, used_ - n);
-		used_ -= n;
-	}
+	void consume(size_t n) { at_ += n; }
 
 	dbus_io& t_;
 	uint8_t* buf_;
 	size_t& used_;
+	size_t at_ = 0;  // where the unread bytes start
 	bus_outcome& out_;
 	long long deadline_;
 	int timeoutms_;
@@ -188,6 +197,15 @@ bool same_header(const dbus_call& a, const dbus_call& b)
 	       same(a.signature, b.signature);
 }
 
+// typra's messages are little-endian ('l').
+void put32_le(uint8_t* p, uint32_t v)
+{
+	p[0] = static_cast<uint8_t>(v);
+	p[1] = static_cast<uint8_t>(v >> 8);
+	p[2] = static_cast<uint8_t>(v >> 16);
+	p[3] = static_cast<uint8_t>(v >> 24);
+}
+
 // c as serial, with the header of the message at before (of header bytes,
 // its padding included); 0 when it doesn't fit.
 size_t message_like(const dbus_call& c, uint32_t serial, const uint8_t* before, size_t header,
@@ -196,9 +214,8 @@ size_t message_like(const dbus_call& c, uint32_t serial, const uint8_t* before, 
 	if (header > size || c.body_size > size - header)
 		return 0;
 	memcpy(out, before, header);
-	const uint32_t fixed[2] = {static_cast<uint32_t>(c.body_size), serial};
-	for (size_t i = 0; i < 8; ++i)
-		out[4 + i] = static_cast<uint8_t>(fixed[i / 4] >> (8 * (i % 4)));
+	put32_le(out + 4, static_cast<uint32_t>(c.body_size));
+	put32_le(out + 8, serial);
 	if (c.body_size > 0)
 		memcpy(out + header, c.body, c.body_size);
 	return header + c.body_size;
@@ -313,7 +330,7 @@ bus_outcome dbus_connection::exchange(const char* address, const char* runtime_d
 	conversation talk(t_, in_, out, t_.now() + timeout_ms, timeout_ms);
 	const bool fresh = serial_ == 0;
 	bool ok = !fresh || open_bus(t_, bus, talk, out);
-	uint8_t msg[2048] = {};
+	uint8_t msg[2048];  // every byte sent is written
 	bool wait[max_batch + 1] = {};
 	size_t waits = 0;
 	size_t n = 0;
@@ -331,6 +348,7 @@ bus_outcome dbus_connection::exchange(const char* address, const char* runtime_d
 		close();
 		return out;
 	}
+	talk.keep_rest();
 	serial_ = first + static_cast<uint32_t>(waits);
 	copy(where_, sizeof where_, out.where);
 	out.fault = bus_fault::none;

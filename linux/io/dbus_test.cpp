@@ -199,6 +199,22 @@ void PrintTo(const exchange& e, std::ostream* os)
 	*os << e.name;
 }
 
+const std::string signal_from_bus = from_bus(typra::dbus_signal, 0);
+
+// The bus's answer as reads of a full inbox (4096 bytes), then of 16
+// bytes: signals fill it again and again before the call's reply.
+std::vector<std::string> through_a_full_inbox()
+{
+	std::string stream = auth_ok + from_bus(typra::dbus_method_return, 1);
+	while (stream.size() < 3 * 4096)
+		stream += signal_from_bus;
+	stream += from_bus(typra::dbus_method_return, 2);
+	std::vector<std::string> reads = {auth_ok, stream.substr(auth_ok.size(), 4096 - auth_ok.size())};
+	for (size_t at = 4096; at < stream.size(); at += 16)
+		reads.push_back(stream.substr(at, 16));
+	return reads;
+}
+
 const exchange exchanges[] = {
 	{"replied", nullptr, "/run/user/1000", 0,
 		{auth_ok, from_bus(typra::dbus_method_return, 1) + from_bus(typra::dbus_signal, 0),
@@ -234,6 +250,8 @@ const exchange exchanges[] = {
 		"/r/bus", false,
 		"org.freedesktop.DBus.Error.ServiceUnknown: The name ca.desrt.dconf was not "
 		"provided by any .service files"},
+	{"signals_past_a_full_inbox", nullptr, "/r", 0, through_a_full_inbox(), "/r/bus", true,
+		""},
 	{"error_for_hello", nullptr, "/r", 0,
 		{auth_ok,
 			from_bus(typra::dbus_error, 1, "org.freedesktop.DBus.Error.AccessDenied",
@@ -450,8 +468,6 @@ void PrintTo(const kept_case& c, std::ostream* os)
 {
 	*os << c.name;
 }
-
-const std::string signal_from_bus = from_bus(typra::dbus_signal, 0);
 
 const kept_case kept_cases[] = {
 	{"the_same_bus_goes_on", {"/r", "/r"},
