@@ -1,20 +1,23 @@
 #include "linux/io/env.h"
 
-#include <string.h>
 #include <unistd.h>
 
 namespace typra {
 
 const char* raw_variable(const char* name)
 {
-	// getenv, with each entry's first byte looked at before the rest: a
-	// session's environment holds dozens, and the run asks for a dozen.
-	const size_t n = strlen(name);
-	if (n == 0 || !environ)
+	// getenv, comparing each entry only as far as it matches: a session's
+	// environment holds dozens, and the run asks for about fifteen.
+	if (!name[0] || !environ)
 		return nullptr;
-	for (char** e = environ; *e; ++e)
-		if (**e == *name && strncmp(*e, name, n) == 0 && (*e)[n] == '=')
-			return *e + n + 1;
+	for (char** e = environ; *e; ++e) {
+		const char* p = *e;
+		const char* q = name;
+		while (*q && *p == *q)
+			++p, ++q;
+		if (!*q && *p == '=')
+			return p + 1;
+	}
 	return nullptr;
 }
 
