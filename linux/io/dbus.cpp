@@ -156,7 +156,6 @@ private:
 	}
 	bool keep(const dbus_header& h, dbus_reply& r)
 	{
-		r = dbus_reply{};
 		r.little = buf_[at_] == 'l';
 		copy(r.signature, sizeof r.signature, h.signature);
 		r.size = h.total - h.body_start;
@@ -178,8 +177,16 @@ private:
 	int timeoutms_;
 };
 
-const dbus_call hello = {dbus_method_call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-	"org.freedesktop.DBus", "Hello", nullptr, nullptr, 0};
+// BEGIN, then the Hello, serial 1, as dbus_message makes it (a test
+// compares them): the fixed part (110 bytes of fields), then the path,
+// interface, destination and member, each 8-aligned.
+constexpr char begin_hello[] =
+	"BEGIN\r\n"
+	"l\1\0\1" "\0\0\0\0" "\1\0\0\0" "\x6e\0\0\0"
+	"\1\1o\0" "\x15\0\0\0" "/org/freedesktop/DBus\0" "\0\0"
+	"\2\1s\0" "\x14\0\0\0" "org.freedesktop.DBus\0" "\0\0\0"
+	"\6\1s\0" "\x14\0\0\0" "org.freedesktop.DBus\0" "\0\0\0"
+	"\3\1s\0" "\5\0\0\0" "Hello\0" "\0\0";
 const dbus_call get_id = {dbus_method_call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
 	"org.freedesktop.DBus", "GetId", nullptr, nullptr, 0};
 
@@ -228,14 +235,12 @@ size_t message_like(const dbus_call& c, uint32_t serial, const uint8_t* before, 
 size_t batch_message(const dbus_call* calls, size_t count, uint32_t first, uint8_t* msg,
 	size_t size, bool (&wait)[max_batch + 1], size_t& waits)
 {
-	static const char begin[] = "BEGIN\r\n";
 	size_t n = 0;
 	if (first == 2) {
-		if (size < sizeof begin)
+		if (size < sizeof begin_hello)
 			return 0;
-		memcpy(msg, begin, sizeof begin - 1);
-		n = sizeof begin - 1;
-		n += dbus_message(hello, 1, msg + n, size - n);
+		n = sizeof begin_hello - 1;
+		memcpy(msg, begin_hello, n);
 	}
 	bool signal = false;
 	size_t last = 0;  // where the message before starts

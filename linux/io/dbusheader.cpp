@@ -159,7 +159,13 @@ size_t dbus_message(const dbus_call& c, uint32_t serial, uint8_t* out, size_t si
 
 parsed parse_header(const uint8_t* p, size_t n, dbus_header& h)
 {
-	h = dbus_header{};
+	// The texts are read only as far as their NUL.
+	h.type = 0;
+	h.reply_serial = 0;
+	h.error_name[0] = '\0';
+	h.signature[0] = '\0';
+	h.body_start = 0;
+	h.total = 0;
 	if (n < fixed_header)
 		return parsed::partial;
 	if (p[0] != 'l' && p[0] != 'B')

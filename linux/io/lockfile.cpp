@@ -48,7 +48,7 @@ const machine& this_machine()
 	if (read)
 		return m;
 	read = true;
-	struct utsname u = {};
+	struct utsname u;  // uname fills it
 	if (uname(&u) == 0)
 		copy(m.host, sizeof m.host, u.nodename);
 	first_line("/etc/machine-id", m.id, sizeof m.id);
