@@ -43,7 +43,9 @@ public:
 			++at_;
 		if (!*at_)
 			return false;
-		const size_t n = strcspn(at_, "/");
+		size_t n = 0;
+		while (at_[n] && at_[n] != '/')
+			++n;
 		if (n > NAME_MAX)
 			return false;
 		memcpy(name, at_, n);
@@ -140,6 +142,10 @@ private:
 	// 0 or an error; done once at the file's own name.
 	int step(bool last, bool& done)
 	{
+		// A folder on the way opens as one (O_NOFOLLOW refuses a link, which
+		// is then looked at below): one call where two were.
+		if (!last && reopen(at_, at_, name_) == 0)
+			return 0;
 		struct stat st = {};
 		if (fstatat(at_, name_, &st, AT_SYMLINK_NOFOLLOW) != 0)
 			return absent(errno, last, done);

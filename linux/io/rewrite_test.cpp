@@ -232,6 +232,23 @@ TEST_F(rewrite, a_link_stays_and_the_file_it_names_is_edited)
 	EXPECT_EQ(names(dir_), "f real");
 }
 
+// A folder on the way that is a link of one's own (~/.config kept
+// elsewhere), relative or absolute, leads to the file, and stays a link.
+TEST_F(rewrite, a_folder_link_of_ones_own_is_followed)
+{
+	ASSERT_EQ(mkdir(at("dotfiles").c_str(), 0700), 0);
+	put(at("dotfiles/f"), "typra=1\n", 0600);
+	ASSERT_EQ(symlink("dotfiles", at("config").c_str()), 0);
+	ASSERT_EQ(symlink(at("dotfiles").c_str(), at("absolute").c_str()), 0);
+	for (const char* via : {"config/f", "absolute/f"}) {
+		line_edit e(via[0] == 'c' ? "5" : "6");
+		EXPECT_EQ(run(at(via), e), rewritten::done) << via << ": " << detail_;
+		EXPECT_EQ(contents(at("dotfiles/f")), via[0] == 'c' ? "typra=5\n" : "typra=6\n");
+		EXPECT_TRUE(S_ISLNK(stat_of(at(via).substr(0, at(via).size() - 2)).st_mode)) << via;
+	}
+	EXPECT_EQ(names(dir_), "absolute config dotfiles");
+}
+
 // A read-back that fails says the file may have changed, never that it
 // did not; one that doesn't hold the change says what it lacks.
 TEST_F(rewrite, a_read_back_that_fails_says_it_may_have_changed)
