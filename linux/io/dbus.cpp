@@ -179,7 +179,8 @@ private:
 
 // BEGIN, then the Hello, serial 1, as dbus_message makes it (a test
 // compares them): the fixed part (110 bytes of fields), then the path,
-// interface, destination and member, each 8-aligned.
+// interface, destination and member, each 8-aligned, one a line.
+// clang-format off
 constexpr char begin_hello[] =
 	"BEGIN\r\n"
 	"l\1\0\1" "\0\0\0\0" "\1\0\0\0" "\x6e\0\0\0"
@@ -187,6 +188,8 @@ constexpr char begin_hello[] =
 	"\2\1s\0" "\x14\0\0\0" "org.freedesktop.DBus\0" "\0\0\0"
 	"\6\1s\0" "\x14\0\0\0" "org.freedesktop.DBus\0" "\0\0\0"
 	"\3\1s\0" "\5\0\0\0" "Hello\0" "\0\0";
+// clang-format on
+
 const dbus_call get_id = {dbus_method_call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
 	"org.freedesktop.DBus", "GetId", nullptr, nullptr, 0};
 

@@ -206,10 +206,11 @@ const std::string signal_from_bus = from_bus(typra::dbus_signal, 0);
 std::vector<std::string> through_a_full_inbox()
 {
 	std::string stream = auth_ok + from_bus(typra::dbus_method_return, 1);
-	while (stream.size() < 3 * 4096)
+	while (stream.size() < size_t{3} * 4096)
 		stream += signal_from_bus;
 	stream += from_bus(typra::dbus_method_return, 2);
-	std::vector<std::string> reads = {auth_ok, stream.substr(auth_ok.size(), 4096 - auth_ok.size())};
+	std::vector<std::string> reads = {
+		auth_ok, stream.substr(auth_ok.size(), 4096 - auth_ok.size())};
 	for (size_t at = 4096; at < stream.size(); at += 16)
 		reads.push_back(stream.substr(at, 16));
 	return reads;
@@ -250,8 +251,7 @@ const exchange exchanges[] = {
 		"/r/bus", false,
 		"org.freedesktop.DBus.Error.ServiceUnknown: The name ca.desrt.dconf was not "
 		"provided by any .service files"},
-	{"signals_past_a_full_inbox", nullptr, "/r", 0, through_a_full_inbox(), "/r/bus", true,
-		""},
+	{"signals_past_a_full_inbox", nullptr, "/r", 0, through_a_full_inbox(), "/r/bus", true, ""},
 	{"error_for_hello", nullptr, "/r", 0,
 		{auth_ok,
 			from_bus(typra::dbus_error, 1, "org.freedesktop.DBus.Error.AccessDenied",

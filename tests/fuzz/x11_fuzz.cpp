@@ -49,15 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (size < 8)
 		return 0;
 	const size_t whole = 8 + typra::setup_follows(data);
-	const size_t kept = whole < typra::setup_kept ? whole : typra::setup_kept;
 	typra::setup_reply r{};
-	if (size < kept) {
+	if (size < whole && size < typra::setup_kept) {
 		// Only a whole reply, or its first setup_kept bytes, is one.
 		const std::vector<uint8_t> part(data, data + size);
 		check(!typra::parse_setup(part.data(), size, r));
 		return 0;
 	}
-	const size_t n = kept;
+	const size_t n = size < whole ? size : whole;
 	const std::vector<uint8_t> setup(data, data + n);
 	if (typra::parse_setup(setup.data(), n, r)) {
 		check(r.status <= typra::setup_authenticate &&

@@ -105,7 +105,8 @@ bool parse_setup(const uint8_t* p, size_t n, setup_reply& r)
 	if (n < setup_head)
 		return false;
 	const size_t whole = setup_head + setup_follows(p);
-	if (n > whole || n < (whole < setup_kept ? whole : setup_kept))
+	// Short of the whole reply, at least setup_kept of it.
+	if (n > whole || (n < whole && n < setup_kept))
 		return false;
 	if (!setup_plausible(p))
 		return false;

@@ -123,22 +123,23 @@ const setup_case setup_cases[] = {
 	{"reason_beyond_the_reply", with(setup_reply(0, 11, "ab", 0), 1, 9), false, 0, 0, ""},
 	{"success_without_its_fixed_part", setup_reply(1, 11, "", 0), true, 1, 0, ""},
 	// A long reply is read as far as setup_kept; its text is cut there.
-	{"long_success_whole", setup_reply(1, 11, std::string(2000, 'v'), 0xFFFF), true, 1,
-		0xFFFF, std::string(2000, 'v')},
-	{"long_success_kept", cut(setup_reply(1, 11, std::string(2000, 'v'), 0xFFFF), 1024),
-		true, 1, 0xFFFF, std::string(1024 - 40, 'v')},
+	{"long_success_whole", setup_reply(1, 11, std::string(2000, 'v'), 0xFFFF), true, 1, 0xFFFF,
+		std::string(2000, 'v')},
+	{"long_success_kept", cut(setup_reply(1, 11, std::string(2000, 'v'), 0xFFFF), 1024), true,
+		1, 0xFFFF, std::string(1024 - 40, 'v')},
 	{"long_success_short_of_kept",
 		cut(setup_reply(1, 11, std::string(2000, 'v'), 0xFFFF), 1020), false, 0, 0, ""},
 	{"long_vendor_beyond_the_reply",
 		cut(with(setup_reply(1, 11, std::string(2000, 'v'), 0xFFFF), 25, 0xFF), 1024),
 		false, 0, 0, ""},
-	{"long_authenticate_kept", cut(setup_reply(2, 0, std::string(3000, 'a'), 0), 1024), true,
-		2, 0, std::string(1024 - 8, 'a')},
-	{"more_than_the_reply", [] {
-		 bytes b = setup_reply(1, 11, "x", 0xFFFF);
-		 b.push_back(0);
-		 return b;
-	 }(),
+	{"long_authenticate_kept", cut(setup_reply(2, 0, std::string(3000, 'a'), 0), 1024), true, 2,
+		0, std::string(1024 - 8, 'a')},
+	{"more_than_the_reply",
+		[] {
+			bytes b = setup_reply(1, 11, "x", 0xFFFF);
+			b.push_back(0);
+			return b;
+		}(),
 		false, 0, 0, ""},
 };
 
