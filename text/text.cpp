@@ -14,7 +14,7 @@ void text::add(const char* s)
 	if (k > 0)
 		memcpy(buf_ + used_, s, k);
 	used_ += k;
-	cut_ = cut_ || k < n;
+	cut_ = cut_ || n > room;
 	if (size_)
 		buf_[used_] = '\0';
 }

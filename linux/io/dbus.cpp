@@ -338,19 +338,18 @@ bus_outcome dbus_connection::exchange(const char* address, const char* runtime_d
 	conversation talk(t_, in_, out, t_.now() + timeout_ms, timeout_ms);
 	const bool fresh = serial_ == 0;
 	bool ok = !fresh || open_bus(t_, bus, talk, out);
-	uint8_t msg[2048];  // every byte sent is written
 	bool wait[max_batch + 1] = {};
 	size_t waits = 0;
 	size_t n = 0;
 	const uint32_t first = fresh ? 2 : serial_;
 	if (ok) {
-		n = batch_message(calls, count, first, msg, sizeof msg, wait, waits);
+		n = batch_message(calls, count, first, out_, sizeof out_, wait, waits);
 		if (n == 0) {
 			out.fault = bus_fault::protocol;
 			ok = false;
 		}
 	}
-	ok = ok && talk.send(msg, n) &&
+	ok = ok && talk.send(out_, n) &&
 	     talk.replies(first, wait, waits, replies, replies ? count : 0);
 	if (!ok) {
 		close();

@@ -49,8 +49,9 @@ public:
 private:
 	dbus_io& t_;
 	dbus_inbox in_{};
-	uint32_t serial_ = 0;   // the next call's; 0 before the Hello
-	char where_[512] = {};  // as bus_outcome names its socket
+	uint8_t out_[2048] = {};  // the calls being sent
+	uint32_t serial_ = 0;     // the next call's; 0 before the Hello
+	char where_[512] = {};    // as bus_outcome names its socket
 };
 
 // How long the session bus may take, in ms, when the run has that much left.

@@ -134,8 +134,8 @@ bool parse_setup(const uint8_t* p, size_t n, setup_reply& r)
 	if (r.text_len > whole - start)
 		return false;
 	r.text = p + start;
-	if (r.text_len > n - start)
-		r.text_len = n - start;
+	// Cut where what was read ends.
+	r.text_len = r.text_len < n - start ? r.text_len : n - start;
 	return true;
 }
 

@@ -166,10 +166,11 @@ bool setup(const x_display& d, const exchange& x)
 		return false;
 	}
 	const size_t follows = setup_follows(reply);
-	const size_t kept = follows < sizeof reply - 8 ? follows : sizeof reply - 8;
+	const size_t skipped = follows > sizeof reply - 8 ? follows - (sizeof reply - 8) : 0;
+	const size_t kept = follows - skipped;
 	error = x.io.receive(reply + 8, kept);
-	if (error == 0 && kept < follows)
-		error = x.io.skip(follows - kept);
+	if (error == 0 && skipped > 0)
+		error = x.io.skip(skipped);
 	if (error) {
 		x.broken(error, " during setup");
 		return false;
