@@ -207,15 +207,6 @@ bool same_header(const dbus_call& a, const dbus_call& b)
 	       same(a.signature, b.signature);
 }
 
-// typra's messages are little-endian ('l').
-void put32_le(uint8_t* p, uint32_t v)
-{
-	p[0] = static_cast<uint8_t>(v);
-	p[1] = static_cast<uint8_t>(v >> 8);
-	p[2] = static_cast<uint8_t>(v >> 16);
-	p[3] = static_cast<uint8_t>(v >> 24);
-}
-
 // c as serial, with the header of the message at before (of header bytes,
 // its padding included); 0 when it doesn't fit.
 size_t message_like(const dbus_call& c, uint32_t serial, const uint8_t* before, size_t header,
@@ -224,8 +215,8 @@ size_t message_like(const dbus_call& c, uint32_t serial, const uint8_t* before, 
 	if (header > size || c.body_size > size - header)
 		return 0;
 	memcpy(out, before, header);
-	put32_le(out + 4, static_cast<uint32_t>(c.body_size));
-	put32_le(out + 8, serial);
+	wire_put_u32(out + 4, static_cast<uint32_t>(c.body_size));
+	wire_put_u32(out + 8, serial);
 	if (c.body_size > 0)
 		memcpy(out + header, c.body, c.body_size);
 	return header + c.body_size;

@@ -2,7 +2,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <string.h>
 
 #include "linux/io/dbuswire.h"
 
@@ -42,25 +41,6 @@ size_t align8(size_t n)
 	return (n + 7) & ~static_cast<size_t>(7);
 }
 
-// A 32-bit value in the message's byte order.
-uint32_t get32(const uint8_t* p, bool little)
-{
-	return little ? p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24
-		      : p[3] | p[2] << 8 | p[1] << 16 | static_cast<uint32_t>(p[0]) << 24;
-}
-
-// A string's n bytes at p copied into out cut to size, unless one is a NUL
-// (the wire format allows none inside: not read as a shorter string).
-bool take_text(const uint8_t* p, size_t n, char* out, size_t size)
-{
-	if (memchr(p, 0, n) != nullptr)
-		return false;
-	const size_t k = n < size - 1 ? n : size - 1;
-	memcpy(out, p, k);
-	out[k] = '\0';
-	return true;
-}
-
 // Each value below is read from p + at, within end; each returns where the
 // next begins, 0 when the value doesn't fit or has a NUL in its place. A
 // text goes into out when it isn't null.
@@ -69,7 +49,7 @@ size_t signature_value(const uint8_t* p, size_t at, size_t end, char* out, size_
 	if (at >= end)
 		return 0;
 	const size_t n = p[at];
-	if (end - at < n + 2 || p[at + 1 + n] != 0 || (out && !take_text(p + at + 1, n, out, size)))
+	if (end - at < n + 2 || p[at + 1 + n] != 0 || (out && !wire_text(p + at + 1, n, out, size)))
 		return 0;
 	return at + n + 2;
 }
@@ -79,7 +59,7 @@ size_t u32_value(const uint8_t* p, size_t at, size_t end, bool little, uint32_t&
 	at = (at + 3) & ~static_cast<size_t>(3);
 	if (at > end || end - at < 4)
 		return 0;
-	v = get32(p + at, little);
+	v = wire_u32(p + at, little);
 	return at + 4;
 }
 
@@ -88,7 +68,7 @@ size_t string_value(const uint8_t* p, size_t at, size_t end, bool little, char* 
 	uint32_t n = 0;
 	at = u32_value(p, at, end, little, n);
 	if (at == 0 || end - at < static_cast<size_t>(n) + 1 || p[at + n] != 0 ||
-		(out && !take_text(p + at, n, out, size)))
+		(out && !wire_text(p + at, n, out, size)))
 		return 0;
 	return at + n + 1;
 }
@@ -171,8 +151,8 @@ parsed parse_header(const uint8_t* p, size_t n, dbus_header& h)
 	if (p[0] != 'l' && p[0] != 'B')
 		return parsed::bad;
 	const bool little = p[0] == 'l';
-	const uint32_t body_len = get32(p + 4, little);
-	const uint32_t fields_len = get32(p + 12, little);
+	const uint32_t body_len = wire_u32(p + 4, little);
+	const uint32_t fields_len = wire_u32(p + 12, little);
 	h.type = p[1];
 	h.body_start = align8(fixed_header + fields_len);
 	h.total = h.body_start + body_len;

@@ -22,16 +22,15 @@ void dbus_writer::byte(uint8_t b)
 
 void dbus_writer::put32(size_t at, uint32_t v)
 {
-	for (int i = 0; i < 4; ++i)
-		if (at + i < size_)
-			buf_[at + i] = static_cast<uint8_t>(v >> (8 * i));
+	if (at <= size_ && size_ - at >= 4)
+		wire_put_u32(buf_ + at, v);
 }
 
 void dbus_writer::u32(uint32_t v)
 {
 	align(4);
-	const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-		static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+	uint8_t b[4];
+	wire_put_u32(b, v);
 	bytes(b, sizeof b);
 }
 
@@ -81,9 +80,7 @@ bool dbus_reader::u32(uint32_t& v)
 {
 	if (!align(4) || at_ + 4 > n_)
 		return false;
-	const uint8_t* b = p_ + at_;
-	v = little_ ? b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24
-		    : b[3] | b[2] << 8 | b[1] << 16 | static_cast<uint32_t>(b[0]) << 24;
+	v = wire_u32(p_ + at_, little_);
 	at_ += 4;
 	return true;
 }
@@ -96,28 +93,10 @@ bool dbus_reader::byte(uint8_t& b)
 	return true;
 }
 
-bool dbus_reader::bytes(void* out, size_t n)
-{
-	if (at_ > n_ || n > n_ - at_)
-		return false;
-	memcpy(out, p_ + at_, n);
-	at_ += n;
-	return true;
-}
-
 bool dbus_reader::text(size_t n, char* out, size_t size)
 {
-	if (at_ + n + 1 > n_ || p_[at_ + n] != 0)
+	if (at_ + n + 1 > n_ || p_[at_ + n] != 0 || (out && !wire_text(p_ + at_, n, out, size)))
 		return false;
-	// The wire format allows no NUL inside a string: one there is not read
-	// as a shorter string.
-	if (out && memchr(p_ + at_, 0, n) != nullptr)
-		return false;
-	if (out && size) {
-		const size_t k = n < size - 1 ? n : size - 1;
-		memcpy(out, p_ + at_, k);
-		out[k] = '\0';
-	}
 	at_ += n + 1;
 	return true;
 }

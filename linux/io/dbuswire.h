@@ -3,8 +3,40 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 namespace typra {
+
+// A 32-bit value at p in a message's byte order.
+inline uint32_t wire_u32(const uint8_t* p, bool little)
+{
+	return little ? p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24
+		      : p[3] | p[2] << 8 | p[1] << 16 | static_cast<uint32_t>(p[0]) << 24;
+}
+
+// v at p as typra writes every message: little-endian.
+inline void wire_put_u32(uint8_t* p, uint32_t v)
+{
+	p[0] = static_cast<uint8_t>(v);
+	p[1] = static_cast<uint8_t>(v >> 8);
+	p[2] = static_cast<uint8_t>(v >> 16);
+	p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+// A string's n bytes at p into out, cut to size and NUL-terminated; false
+// when one of them is a NUL (the wire format allows none inside a string:
+// one there is not read as a shorter string).
+inline bool wire_text(const uint8_t* p, size_t n, char* out, size_t size)
+{
+	if (memchr(p, 0, n) != nullptr)
+		return false;
+	if (size > 0) {
+		const size_t k = n < size - 1 ? n : size - 1;
+		memcpy(out, p, k);
+		out[k] = '\0';
+	}
+	return true;
+}
 
 // Marshals values in D-Bus's little-endian wire format into a fixed buffer.
 // Alignment is from the buffer's start, so a body marshalled on its own
@@ -52,7 +84,6 @@ public:
 	bool align(size_t a);
 	bool byte(uint8_t& b);
 	bool u32(uint32_t& v);
-	bool bytes(void* out, size_t n);
 	// A string (also an object path) or signature, copied cut to size
 	// (out may be null to skip it: then only its end is checked).
 	bool string(char* out, size_t size);
