@@ -22,14 +22,10 @@ mine() {  # the user's file with this delay and interval
 }
 seed() { mkdir -p "${conf%/*}" && mine 300 25 >"$conf"; }
 session=LXDE
-# lxsession's children learn its pid from it, as typra does here. When it
-# starts it writes its own keys into the file one by one, each change
-# reloading its settings into the X server: started once its log is still.
-start() {
+# lxsession logs each reload of its file into the X server: done once its
+# log has been still a moment.
+log_still() {
 	local log=$HOME/.cache/lxsession/$session/run.log size=-1 still=0
-	rm -f "$log"
-	start_daemon lxsession -s "$session" -e LXDE
-	export _LXSESSION_PID=$daemon
 	for _ in $(seq 100); do
 		[ "$(stat -c %s "$log" 2>/dev/null || echo -1)" = "$size" ] && still=$((still + 1)) || still=0
 		[ $still -ge 3 ] && [ "$size" != -1 ] && return 0
@@ -37,14 +33,25 @@ start() {
 		sleep 0.1
 	done
 }
+# lxsession's children learn its pid from it, as typra does here. When it
+# starts it writes its own keys into the file one by one, each change
+# reloading its settings: started once its log is still.
+start() {
+	rm -f "$HOME/.cache/lxsession/$session/run.log"
+	start_daemon lxsession -s "$session" -e LXDE
+	export _LXSESSION_PID=$daemon
+	log_still
+}
 stop() { stop_daemon; }
 store() { echo "$(v Keyboard Delay) $(v Keyboard Interval)"; }
 others() { echo "$(v GTK sNet/ThemeName) $(v Mouse LeftHanded) $(v Keyboard Beep) $(v Session disable_autostart)"; }
 store_from="300 25" store_fast="500 33" store_slow="500 500"
 others="Clearlooks 1 1 all"
 
-# lxsession applies a changed file by itself, a moment after typra.
-settle() { xkb_becomes "$1"; }
+# lxsession applies a changed file by itself, a moment after typra: what
+# X clients get is read once that reload is over (the reload of a run
+# before, late on a loaded machine, passes through other values).
+settle() { log_still && xkb_becomes "$1"; }
 
 # Every byte but the two values as lxsession left it: it writes its own
 # keys into the file when it starts.
