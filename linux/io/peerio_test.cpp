@@ -63,29 +63,31 @@ TEST(system_peer, names_the_listener_of_a_path_and_of_an_abstract_name)
 }
 
 // The arguments the child runs with, each ending in a NUL.
-constexpr char args[] = "sh\0-c\0read x\0typra\0-C /a b\0";
+constexpr char args[] = "sh\0-c\0echo; read x\0typra\0-C /a b\0";
 constexpr size_t args_len = sizeof args - 1;
 
-// sh waiting on read, with those arguments: started, and exec'd once the
-// close-on-exec pipe reads as ended.
+// sh waiting on read, with those arguments. Its echo says the exec is over:
+// a close-on-exec pipe reads as ended before the kernel sets the new name
+// and arguments.
 class waiting_sh : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		int started[2];
-		ASSERT_EQ(pipe2(started, O_CLOEXEC), 0);
+		int ready[2];
+		ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
 		ASSERT_EQ(pipe(input_), 0);
 		pid_ = fork();
 		ASSERT_GE(pid_, 0);
 		if (pid_ == 0) {
 			dup2(input_[0], 0);
-			execl("/bin/sh", "sh", "-c", "read x", "typra", "-C /a b", nullptr);
+			dup2(ready[1], 1);
+			execl("/bin/sh", "sh", "-c", "echo; read x", "typra", "-C /a b", nullptr);
 			_exit(127);
 		}
-		close(started[1]);
+		close(ready[1]);
 		char c = 0;
-		ASSERT_EQ(read(started[0], &c, 1), 0);
-		close(started[0]);
+		ASSERT_EQ(read(ready[0], &c, 1), 1);
+		close(ready[0]);
 	}
 	void TearDown() override
 	{
