@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		check(strnlen(value, out_size) < out_size);
 	check(value[out_size] == 'x');
 
-	const size_t room = n + 256;
+	// Room for any edit: a line that sets a key (10 bytes at least) grows
+	// by 6 at most ("repeat"), and the added lines take less than 256.
+	const size_t room = 2 * n + 256;
 	std::unique_ptr<char[]> out(new char[room]);
 	const typra::kconfig_edit e =
 		typra::kconfig_set(ini.get(), n, "Keyboard", keys, values, 3, out.get(), room);
@@ -58,6 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		return 0;
 	}
 	check(e.n > 0);
+	// One byte short, the edit says it doesn't fit and writes none past.
+	std::unique_ptr<char[]> tight(new char[e.n]);
+	tight[e.n - 1] = 'x';
+	const typra::kconfig_edit t =
+		typra::kconfig_set(ini.get(), n, "Keyboard", keys, values, 3, tight.get(), e.n - 1);
+	check(t.n == 0 && t.locked == typra::kconfig_lock::none && tight[e.n - 1] == 'x');
 	for (size_t i = 0; i < 3; ++i)
 		check(read(out.get(), e.n, "Keyboard", keys[i]) == values[i]);
 	const char* const others[][2] = {{"Keyboard", "NumLock"}, {"Keyboard", "RepeatRate[de]"},
