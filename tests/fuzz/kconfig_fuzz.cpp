@@ -62,10 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	check(e.n > 0);
 	// One byte short, the edit says it doesn't fit and writes none past.
 	std::unique_ptr<char[]> tight(new char[e.n]);
-	tight[e.n - 1] = 'x';
+	char* const short_out = tight.get();
+	short_out[e.n - 1] = 'x';
 	const typra::kconfig_edit t =
-		typra::kconfig_set(ini.get(), n, "Keyboard", keys, values, 3, tight.get(), e.n - 1);
-	check(t.n == 0 && t.locked == typra::kconfig_lock::none && tight[e.n - 1] == 'x');
+		typra::kconfig_set(ini.get(), n, "Keyboard", keys, values, 3, short_out, e.n - 1);
+	check(t.n == 0 && t.locked == typra::kconfig_lock::none && short_out[e.n - 1] == 'x');
 	for (size_t i = 0; i < 3; ++i)
 		check(read(out.get(), e.n, "Keyboard", keys[i]) == values[i]);
 	const char* const others[][2] = {{"Keyboard", "NumLock"}, {"Keyboard", "RepeatRate[de]"},
