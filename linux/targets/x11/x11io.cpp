@@ -103,36 +103,8 @@ int system_x11::fill()
 	return 0;
 }
 
-int system_x11::receive(uint8_t* p, size_t n)
-{
-	while (n > 0) {
-		if (start_ < end_) {
-			const size_t take = n < end_ - start_ ? n : end_ - start_;
-			memcpy(p, in_ + start_, take);
-			start_ += take;
-			p += take;
-			n -= take;
-			continue;
-		}
-		// A large read goes straight to p; small ones take what else came.
-		if (n < sizeof in_) {
-			const int error = fill();
-			if (error)
-				return error;
-			continue;
-		}
-		const long got = receive_some(fd_, p, n, deadline_);
-		if (got < 0)
-			return static_cast<int>(-got);
-		if (got == 0)
-			return ECONNRESET;
-		p += got;
-		n -= static_cast<size_t>(got);
-	}
-	return 0;
-}
-
-int system_x11::skip(size_t n)
+// n bytes of what the server sent into p, or dropped when p is null.
+int system_x11::take(uint8_t* p, size_t n)
 {
 	while (n > 0) {
 		if (start_ == end_) {
@@ -140,11 +112,25 @@ int system_x11::skip(size_t n)
 			if (error)
 				return error;
 		}
-		const size_t take = n < end_ - start_ ? n : end_ - start_;
-		start_ += take;
-		n -= take;
+		const size_t k = n < end_ - start_ ? n : end_ - start_;
+		if (p) {
+			memcpy(p, in_ + start_, k);
+			p += k;
+		}
+		start_ += k;
+		n -= k;
 	}
 	return 0;
+}
+
+int system_x11::receive(uint8_t* p, size_t n)
+{
+	return take(p, n);
+}
+
+int system_x11::skip(size_t n)
+{
+	return take(nullptr, n);
 }
 
 void system_x11::close()

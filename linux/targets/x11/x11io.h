@@ -55,6 +55,7 @@ public:
 private:
 	int connect_local(const x_display& d, x_connection& c);
 	int fill();
+	int take(uint8_t* p, size_t n);
 	int fd_ = -1;
 	long long deadline_ = 0;
 	system_peer peers_;
