@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -155,18 +154,10 @@ TEST(x11_target, present_with_display_unless_wayland)
 
 namespace {
 
-// A setup refusal as the server sends it: status 0, the reason's length,
-// protocol 11.0, the padded reason's length in 4-byte units, the reason.
+// A setup refusal of protocol 11 for reason.
 std::string refusal(const std::string& reason)
 {
-	std::string r(8, '\0');
-	r[1] = static_cast<char>(reason.size());
-	const uint16_t major = 11;
-	const size_t padded = (reason.size() + 3) / 4 * 4;
-	const auto words = static_cast<uint16_t>(padded / 4);
-	std::memcpy(&r[2], &major, 2);
-	std::memcpy(&r[6], &words, 2);
-	return r + reason + std::string(padded - reason.size(), '\0');
+	return x_setup_reply(typra::setup_failed, 11, reason, 0);
 }
 
 // What the target says as the server, or its socket, answers.
@@ -266,18 +257,12 @@ INSTANTIATE_TEST_SUITE_P(table, talk_test, testing::ValuesIn(talks),
 
 namespace {
 
-void put16(std::string& s, size_t at, unsigned v)
-{
-	const auto w = static_cast<uint16_t>(v);
-	std::memcpy(&s[at], &w, 2);
-}
-
 // A reply of 32 bytes and units 4-byte units more: type 1, its sequence.
 std::string reply(unsigned sequence, uint32_t units)
 {
 	std::string r(32 + static_cast<size_t>(units) * 4, '\0');
 	r[0] = 1;
-	put16(r, 2, sequence);
+	x_put16(r, 2, sequence);
 	std::memcpy(&r[4], &units, 4);
 	return r;
 }
@@ -287,22 +272,16 @@ std::string reply(unsigned sequence, uint32_t units)
 // XKB at opcode 140, no XWAYLAND, and the preset read back.
 std::string accepting_server(size_t vendor)
 {
-	const size_t padded = (vendor + 3) / 4 * 4;
-	std::string setup(40 + padded, '\0');
-	setup[0] = 1;
-	put16(setup, 2, 11);
-	put16(setup, 6, static_cast<unsigned>((setup.size() - 8) / 4));
-	put16(setup, 24, static_cast<unsigned>(vendor));
-	put16(setup, 26, 0xFFFF);
-	std::fill(setup.begin() + 40, setup.begin() + 40 + static_cast<long>(vendor), 'v');
+	const std::string setup =
+		x_setup_reply(typra::setup_success, 11, std::string(vendor, 'v'), 0xFFFF);
 	std::string xkb = reply(1, 0);
 	xkb[8] = 1;
 	xkb[9] = static_cast<char>(140);
 	std::string use = reply(3, 0);
 	use[1] = 1;
 	std::string controls = reply(5, 15);
-	put16(controls, 20, 500);
-	put16(controls, 22, 33);
+	x_put16(controls, 20, 500);
+	x_put16(controls, 22, 33);
 	controls[56] = 1;  // RepeatKeys
 	return setup + xkb + reply(2, 0) + use + controls;
 }

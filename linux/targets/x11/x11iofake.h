@@ -7,6 +7,7 @@
 #include <string>
 
 #include "linux/targets/x11/x11io.h"
+#include "linux/targets/x11/xprotocol.h"
 
 // A scripted X server: records what typra connects to and sends, and
 // answers from a string of bytes; past its end a receive is late.
@@ -34,11 +35,11 @@ public:
 	}
 	int receive(uint8_t* p, size_t n) override
 	{
-		if (replies.size() - at < n)
-			return ETIMEDOUT;
-		replies.copy(reinterpret_cast<char*>(p), n, at);
-		at += n;
-		return 0;
+		const size_t from = at;
+		const int error = skip(n);
+		if (error == 0)
+			replies.copy(reinterpret_cast<char*>(p), n, from);
+		return error;
 	}
 	int skip(size_t n) override
 	{
@@ -49,5 +50,34 @@ public:
 	}
 	void close() override { closed = true; }
 };
+
+// A 16-bit number at s[at] in this machine's order, as a server answers.
+inline void x_put16(std::string& s, size_t at, unsigned v)
+{
+	const auto w = static_cast<uint16_t>(v);
+	std::memcpy(&s[at], &w, 2);
+}
+
+// A setup reply as a server sends it: status, major version and what
+// follows, padded: a success's fixed part (with max_request) and its vendor
+// text, or a refusal's reason.
+inline std::string x_setup_reply(
+	uint8_t status, unsigned major, const std::string& text, unsigned max_request)
+{
+	const size_t fixed = status == typra::setup_success ? 32 : 0;
+	const size_t follows = fixed + ((text.size() + 3) & ~size_t{3});
+	std::string s(8 + follows, '\0');
+	s[0] = static_cast<char>(status);
+	x_put16(s, 2, major);
+	x_put16(s, 6, static_cast<unsigned>(follows / 4));
+	if (status == typra::setup_failed)
+		s[1] = static_cast<char>(text.size());
+	if (status == typra::setup_success) {
+		x_put16(s, 24, static_cast<unsigned>(text.size()));
+		x_put16(s, 26, max_request);
+	}
+	s.replace(8 + fixed, text.size(), text);
+	return s;
+}
 
 #endif

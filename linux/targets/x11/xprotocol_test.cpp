@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "linux/targets/x11/x11iofake.h"
 #include "linux/targets/x11/xprotocol.h"
 
 namespace {
@@ -61,24 +62,10 @@ TEST(setup_request, without_a_cookie_is_the_12_bytes_alone)
 	EXPECT_EQ(typra::setup_request("MIT-MAGIC-COOKIE-1", 18, out, 16, out, 47), 0U);
 }
 
-// A setup reply: status, version, what follows, and for a success the
-// maximum request length and the vendor.
 bytes setup_reply(uint8_t status, unsigned major, const std::string& text, unsigned max_request)
 {
-	const size_t fixed = status == typra::setup_success ? 32 : 0;
-	const size_t follows = fixed + ((text.size() + 3) & ~size_t{3});
-	bytes b(8 + follows, 0);
-	b[0] = status;
-	put16(b, 2, major);
-	put16(b, 6, static_cast<unsigned>(follows / 4));
-	if (status == typra::setup_failed)
-		b[1] = static_cast<uint8_t>(text.size());
-	if (status == typra::setup_success) {
-		put16(b, 24, static_cast<unsigned>(text.size()));
-		put16(b, 26, max_request);
-	}
-	std::memcpy(b.data() + 8 + fixed, text.data(), text.size());
-	return b;
+	const std::string s = x_setup_reply(status, major, text, max_request);
+	return bytes(s.begin(), s.end());
 }
 
 struct setup_case {
