@@ -54,11 +54,21 @@ trap cleanup EXIT
 cp "$exe_dir/typra.exe" "$exe_dir/reader.exe" "$dir/"
 
 # With a server up first, each run takes a few hundredths of a second.
-wineserver -p || unavailable "wineserver does not start"
-wineboot -i >"$dir/wineboot.log" 2>&1 || {
+# On a loaded machine the first boot of a prefix once failed to load
+# kernel32.dll: a fresh prefix is tried once more, the failure shown.
+boot() {
+	wineserver -p || unavailable "wineserver does not start"
+	wineboot -i >"$dir/wineboot.log" 2>&1 && return 0
 	cat "$dir/wineboot.log" >&2
-	unavailable "wineboot could not make a prefix"
+	return 1
 }
+if ! boot; then
+	echo "wine: wineboot failed; once more in a fresh prefix"
+	wineserver -k 2>/dev/null
+	wineserver -w 2>/dev/null
+	rm -rf "$WINEPREFIX" && mkdir "$WINEPREFIX"
+	boot || unavailable "wineboot could not make a prefix"
+fi
 
 # The reader's C runtime ends its line in CR LF.
 reader() { wine "$dir/reader.exe" "$@" | tr -d '\r'; }
