@@ -46,6 +46,23 @@ xkb_becomes() {
 	done
 	return 1
 }
+# Waits up to 15 s for X clients to get WANT and keep it for a second: a
+# desktop's daemon applies its store a moment after typra, and on a loaded
+# machine a change of the case before, applied late, passes through another
+# value first.
+xkb_holds() {
+	local held=0
+	for _ in $(seq 150); do
+		[ "$(xkb)" = "$1" ] && held=$((held + 1)) || held=0
+		[ $held -ge 10 ] && return 0
+		sleep 0.1
+	done
+	return 1
+}
+# A desktop's part may say itself when its daemon is done (settle).
+settled() {
+	if declare -F settle >/dev/null; then settle "$1"; else xkb_holds "$1"; fi
+}
 # Ends the process that owns NAME on the session bus, and waits for it.
 end_owner() {
 	local pid
@@ -181,7 +198,7 @@ runs() {
 	got_err=$(cat "$WORK/run/err")
 	if [ $status -ne 0 ] || [ "$got" != "$out" ] || [ "$got_err" != "$err" ]; then
 		fail "$DESKTOP $name: exit $status, stdout '$got' (want '$out'), stderr '$got_err' (want '$err')"
-	elif declare -F settle >/dev/null && ! settle "$want"; then
+	elif ! settled "$want"; then
 		fail "$DESKTOP $name: X clients get '$(xkb)' and not yet '$want'"
 	elif [ "$(xkb)" != "$want" ]; then
 		fail "$DESKTOP $name: X clients get '$(xkb)', want '$want'"

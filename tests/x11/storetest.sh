@@ -82,5 +82,7 @@ kill -- -$session 2>/dev/null
 if [ $status -ne 0 ]; then
 	echo "--- the session's log:" >&2
 	tail -40 "$work/session.log" >&2
+	echo "--- the desktop's log:" >&2
+	tail -20 "$work/run/daemon.log" >&2
 fi
 exit $status
