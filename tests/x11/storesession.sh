@@ -38,30 +38,23 @@ done
 [ -S "$XDG_RUNTIME_DIR/bus" ] || unavailable "dbus-daemon did not start"
 
 xkb() { "$bin/xkbrep" get | head -1 | awk '{ print $1, $2, $3 }'; }
-# Waits up to 15 s for X clients to get WANT; false if they don't.
+# Waits up to 15 s for X clients to get WANT, and to keep it for TIMES reads
+# a tenth of a second apart (default 1); false if they don't.
 xkb_becomes() {
-	for _ in $(seq 150); do
-		[ "$(xkb)" = "$1" ] && return 0
-		sleep 0.1
-	done
-	return 1
-}
-# Waits up to 15 s for X clients to get WANT and keep it for a second: a
-# desktop's daemon applies its store a moment after typra, and on a loaded
-# machine a change of the case before, applied late, passes through another
-# value first.
-xkb_holds() {
 	local held=0
 	for _ in $(seq 150); do
 		[ "$(xkb)" = "$1" ] && held=$((held + 1)) || held=0
-		[ $held -ge 10 ] && return 0
+		[ $held -ge "${2:-1}" ] && return 0
 		sleep 0.1
 	done
 	return 1
 }
 # A desktop's part may say itself when its daemon is done (settle).
 settled() {
-	if declare -F settle >/dev/null; then settle "$1"; else xkb_holds "$1"; fi
+	# Without one, a second's hold: a desktop's daemon applies its store a
+	# moment after typra, and on a loaded machine a change of the case
+	# before, applied late, passes through another value first.
+	if declare -F settle >/dev/null; then settle "$1"; else xkb_becomes "$1" 10; fi
 }
 # Ends the process that owns NAME on the session bus, and waits for it.
 end_owner() {
